@@ -1,0 +1,27 @@
+# The display runtime (headless), the platform layer and their tests.
+add_library(tob_runtime STATIC
+  src/runtime/clip.cpp
+  src/runtime/library.cpp
+  src/runtime/event_loop.cpp
+  src/runtime/tween.cpp
+  src/runtime/stage.cpp)
+target_include_directories(tob_runtime PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tob_runtime PUBLIC nlohmann_json::nlohmann_json)
+
+add_library(tob_platform STATIC
+  src/platform/file_store.cpp
+  src/platform/links.cpp
+  src/platform/service_names.cpp)
+target_link_libraries(tob_platform PUBLIC tob_runtime)
+
+include(GoogleTest)
+add_executable(runtime_tests
+  tests/runtime/listeners_test.cpp
+  tests/runtime/timeline_test.cpp
+  tests/runtime/time_test.cpp
+  tests/runtime/pointer_test.cpp
+  tests/runtime/library_test.cpp
+  tests/platform/file_store_test.cpp
+  tests/platform/links_test.cpp)
+target_link_libraries(runtime_tests PRIVATE tob_platform GTest::gtest_main)
+gtest_discover_tests(runtime_tests)

@@ -1,0 +1,74 @@
+#pragma once
+// The app's lifecycle as the game sees it: activate and deactivate events, key
+// presses with the Back key, ending the app and the system idle mode.
+#include <functional>
+#include <string>
+
+#include "runtime/signal.h"
+
+namespace tob {
+
+enum class Key { Back, Other };
+
+struct KeyEvent {
+    Key key = Key::Other;
+    bool defaultPrevented = false;
+    void preventDefault() { defaultPrevented = true; }
+};
+
+struct LifecycleEvent {
+    std::string type;   // "activate" or "deactivate"
+};
+
+enum class IdleMode { Normal, KeepAwake };
+
+class Lifecycle {
+public:
+    virtual ~Lifecycle() = default;
+    rt::Signal<LifecycleEvent> activate;
+    rt::Signal<LifecycleEvent> deactivate;
+    rt::Signal<KeyEvent> keyDown;
+
+    // Ends the app. The front end (or the driver) is told through onExit.
+    virtual void exitApp() {
+        ended_ = true;
+        if (onExit) onExit();
+    }
+    virtual void setIdleMode(IdleMode mode) {
+        idle_ = mode;
+        if (onIdleMode) onIdleMode(mode);
+    }
+    IdleMode idleMode() const { return idle_; }
+    bool ended() const { return ended_; }
+
+    // Front-end side: deliver platform events to the game.
+    void sendActivate() { LifecycleEvent e{"activate"}; activate.dispatch(e); }
+    void sendDeactivate() { LifecycleEvent e{"deactivate"}; deactivate.dispatch(e); }
+    // Returns whether the game cancelled the key's default action.
+    bool sendKey(Key k) {
+        KeyEvent e{k, false};
+        keyDown.dispatch(e);
+        return e.defaultPrevented;
+    }
+
+    std::function<void()> onExit;
+    std::function<void(IdleMode)> onIdleMode;
+
+private:
+    bool ended_ = false;
+    IdleMode idle_ = IdleMode::Normal;
+};
+
+struct ScreenFacts {
+    double dpi = 160;
+    int resolutionX = 1280;
+};
+
+// The development log. Lines carry no behaviour; the game keeps no log file.
+class DebugLog {
+public:
+    virtual ~DebugLog() = default;
+    virtual void write(const std::string& line) = 0;
+};
+
+}  // namespace tob

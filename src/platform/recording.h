@@ -1,0 +1,110 @@
+#pragma once
+// Recording doubles of the platform services, for tests and the scripted driver:
+// each call is kept as a line of what happened, and told to an observer.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "links.h"
+#include "lifecycle.h"
+#include "services.h"
+#include "sound.h"
+#include "store.h"
+
+namespace tob {
+
+// One thing the platform was asked to do.
+struct Happening {
+    std::string kind;                      // sound, sound-stop-all, link, ad, games, log, idle, exit
+    std::string op;                        // for ad and games: the operation; for sound: the asset
+    std::vector<std::string> args;
+    double from = 0;                       // sound start position
+};
+
+class Recorder {
+public:
+    void add(Happening h) {
+        if (observer) observer(h);
+        all.push_back(std::move(h));
+    }
+    std::vector<Happening> all;
+    std::function<void(const Happening&)> observer;
+    std::vector<Happening> of(const std::string& kind) const {
+        std::vector<Happening> out;
+        for (const auto& h : all)
+            if (h.kind == kind) out.push_back(h);
+        return out;
+    }
+    void clear() { all.clear(); }
+};
+
+class RecordingLog : public DebugLog {
+public:
+    explicit RecordingLog(Recorder& r) : rec_(r) {}
+    void write(const std::string& line) override { rec_.add({"log", "", {line}, 0}); }
+
+private:
+    Recorder& rec_;
+};
+
+class RecordingLinks : public LinkOpener {
+public:
+    RecordingLinks(Recorder& r, DebugLog& log) : rec_(r), log_(log) {}
+    void open(const std::string& url, const std::string& window) override {
+        if (!isWebAddress(url)) {
+            log_.write("link refused (not an http or https address): " + url);
+            return;
+        }
+        rec_.add({"link", "", {url, window}, 0});
+    }
+
+private:
+    Recorder& rec_;
+    DebugLog& log_;
+};
+
+class RecordingAds : public AdsClient {
+public:
+    explicit RecordingAds(Recorder& r) : rec_(r) {}
+    void init(const std::string& unit) override { rec_.add({"ad", "init", {unit}, 0}); }
+    bool isSupported() const override { return supported; }
+    void selectUnit(const std::string& unit) override { rec_.add({"ad", "select-unit", {unit}, 0}); }
+    void showBanner(BannerKind k, HAlign h, VAlign v) override {
+        if (!failWith.empty()) throw AdError(failWith);
+        rec_.add({"ad", "show-banner", {toString(k), toString(h), toString(v)}, 0});
+    }
+    void removeBanner() override {
+        if (!failWith.empty()) throw AdError(failWith);
+        rec_.add({"ad", "remove-banner", {}, 0});
+    }
+    void requestInterstitial(const std::string& unit, bool show) override {
+        rec_.add({"ad", "request-interstitial", {unit, show ? "show-when-loaded" : "hold"}, 0});
+    }
+    bool supported = true;
+    std::string failWith;   // when set, show and remove raise an error with this message
+
+private:
+    Recorder& rec_;
+};
+
+class RecordingGames : public GamesClient {
+public:
+    explicit RecordingGames(Recorder& r) : rec_(r) {}
+    bool isSupported() const override { return supported; }
+    void create() override { rec_.add({"games", "create", {}, 0}); }
+    void requestSignIn() override { rec_.add({"games", "sign-in", {}, 0}); }
+    void unlockAchievement(const std::string& id) override { rec_.add({"games", "unlock", {id}, 0}); }
+    void submitScore(const std::string& board, long long score) override {
+        rec_.add({"games", "submit", {board, std::to_string(score)}, 0});
+    }
+    void showLeaderboards() override { rec_.add({"games", "show-leaderboards", {}, 0}); }
+    void showAchievements() override { rec_.add({"games", "show-achievements", {}, 0}); }
+    bool supported = true;
+
+private:
+    Recorder& rec_;
+};
+
+}  // namespace tob

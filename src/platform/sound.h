@@ -1,0 +1,46 @@
+#pragma once
+// Playing the app's own sound assets.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tob {
+
+class SoundChannel {
+public:
+    virtual ~SoundChannel() = default;
+    virtual double position() const = 0;     // ms from the sound's start
+    virtual void stop() = 0;
+    virtual double leftPeak() const = 0;     // 0..1 while playing, 0 once stopped
+    virtual double rightPeak() const = 0;
+    virtual double volume() const = 0;
+    virtual void setVolume(double v) = 0;
+    virtual bool playing() const = 0;
+    // Runs once when the playback reaches the end of the sound (not when stopped).
+    std::function<void()> onComplete;
+};
+
+class SoundSystem {
+public:
+    virtual ~SoundSystem() = default;
+    virtual std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) = 0;
+    virtual void stopAll() = 0;
+};
+
+// A sound object of the game: an asset by name, played afresh at each play.
+class Sound {
+public:
+    Sound() = default;
+    Sound(SoundSystem* system, std::string asset) : system_(system), asset_(std::move(asset)) {}
+    std::shared_ptr<SoundChannel> play(double fromMs = 0) const {
+        return system_ ? system_->play(asset_, fromMs) : nullptr;
+    }
+    const std::string& asset() const { return asset_; }
+    explicit operator bool() const { return system_ != nullptr; }
+
+private:
+    SoundSystem* system_ = nullptr;
+    std::string asset_;
+};
+
+}  // namespace tob

@@ -1,0 +1,99 @@
+#include "virtual_sound.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tob {
+
+class VirtualSoundSystem::Channel : public SoundChannel, public std::enable_shared_from_this<Channel> {
+public:
+    Channel(rt::EventLoop& loop, std::shared_ptr<PcmClip> clip, double from, double duration)
+        : loop_(loop), clip_(std::move(clip)), from_(from), start_(loop.now()), duration_(duration) {}
+
+    void arm() {
+        std::weak_ptr<Channel> self = shared_from_this();
+        const double left = std::max(0.0, duration_ - from_);
+        loop_.setTimeout(left, [self] {
+            auto c = self.lock();
+            if (!c || !c->playing_) return;
+            c->stoppedAt_ = c->duration_;
+            c->playing_ = false;
+            if (c->onComplete) {
+                auto fn = c->onComplete;
+                fn();
+            }
+        });
+    }
+    double position() const override { return playing_ ? std::min(duration_, from_ + loop_.now() - start_) : stoppedAt_; }
+    void stop() override {
+        if (!playing_) return;
+        stoppedAt_ = position();
+        playing_ = false;
+    }
+    double peakOf(int ch) const {
+        if (!playing_ || !clip_) return 0;
+        return std::min(1.0, clip_->peak(ch, position(), 50) * volume_);
+    }
+    double leftPeak() const override { return peakOf(0); }
+    double rightPeak() const override { return peakOf(1); }
+    double volume() const override { return volume_; }
+    void setVolume(double v) override { volume_ = std::clamp(v, 0.0, 1.0); }
+    bool playing() const override { return playing_; }
+
+private:
+    rt::EventLoop& loop_;
+    std::shared_ptr<PcmClip> clip_;
+    double from_, start_, duration_;
+    double stoppedAt_ = 0;
+    double volume_ = 1;
+    bool playing_ = true;
+};
+
+VirtualSoundSystem::VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec,
+                                       std::map<std::string, std::shared_ptr<PcmClip>> clips, double defaultMs)
+    : loop_(loop), rec_(rec), clips_(std::move(clips)), defaultMs_(defaultMs) {}
+
+std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset, double fromMs) {
+    rec_.add({"sound", asset, {}, fromMs});
+    auto it = clips_.find(asset);
+    std::shared_ptr<PcmClip> clip = it == clips_.end() ? nullptr : it->second;
+    const double duration = clip ? clip->durationMs() : defaultMs_;
+    auto ch = std::make_shared<Channel>(loop_, clip, fromMs, duration);
+    ch->arm();
+    live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& w) { return w.expired() || !w.lock()->playing(); }),
+                live_.end());
+    live_.push_back(ch);
+    return ch;
+}
+
+void VirtualSoundSystem::stopAll() {
+    rec_.add({"sound-stop-all", "", {}, 0});
+    for (auto& w : live_)
+        if (auto c = w.lock()) c->stop();
+    live_.clear();
+}
+
+size_t VirtualSoundSystem::playingCount() const {
+    size_t n = 0;
+    for (auto& w : live_)
+        if (auto c = w.lock(); c && c->playing()) ++n;
+    return n;
+}
+
+std::map<std::string, std::shared_ptr<PcmClip>> loadSoundFolder(const std::string& dir,
+                                                                 const std::function<void(const std::string&)>& log) {
+    std::map<std::string, std::shared_ptr<PcmClip>> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (e.path().extension() != ".wav") continue;
+        try {
+            out[e.path().stem().string()] = std::make_shared<PcmClip>(loadWav(e.path().string()));
+        } catch (const std::exception& ex) {
+            if (log) log(ex.what());
+        }
+    }
+    if (ec && log) log("sound folder " + dir + " cannot be read: " + ec.message());
+    return out;
+}
+
+}  // namespace tob

@@ -1,0 +1,40 @@
+#pragma once
+// Sound on the virtual clock: every play is recorded, and each channel moves
+// through its asset's real samples as the loop's time goes on, so positions,
+// peaks and the end of a playback behave as they would on a speaker.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/recording.h"
+#include "platform/sound.h"
+#include "platform/wav_file.h"
+#include "runtime/event_loop.h"
+
+namespace tob {
+
+class VirtualSoundSystem : public SoundSystem {
+public:
+    // clips: the decoded assets by name; an asset not there plays for defaultMs, silent.
+    VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec, std::map<std::string, std::shared_ptr<PcmClip>> clips,
+                       double defaultMs = 500);
+    std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) override;
+    void stopAll() override;
+    size_t playingCount() const;
+
+private:
+    class Channel;
+    rt::EventLoop& loop_;
+    Recorder& rec_;
+    std::map<std::string, std::shared_ptr<PcmClip>> clips_;
+    double defaultMs_;
+    std::vector<std::weak_ptr<Channel>> live_;
+};
+
+// Loads every *.wav of a folder, by file name without extension.
+std::map<std::string, std::shared_ptr<PcmClip>> loadSoundFolder(const std::string& dir,
+                                                                 const std::function<void(const std::string&)>& log);
+
+}  // namespace tob

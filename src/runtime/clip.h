@@ -1,0 +1,132 @@
+#pragma once
+// The display tree: clips with a transform, visibility, an optional text, pointer
+// settings, a timeline and named event listeners.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clip_def.h"
+#include "geometry.h"
+#include "signal.h"
+
+namespace rt {
+
+class Clip;
+class Library;
+using ClipPtr = std::shared_ptr<Clip>;
+
+namespace ev {
+inline constexpr const char* Click = "click";
+inline constexpr const char* MouseDown = "mouseDown";
+inline constexpr const char* MouseUp = "mouseUp";
+inline constexpr const char* MouseOver = "mouseOver";
+inline constexpr const char* MouseOut = "mouseOut";
+inline constexpr const char* MouseLeave = "mouseLeave";   // the pointer left the stage
+inline constexpr const char* EnterFrame = "enterFrame";
+}  // namespace ev
+
+struct Event {
+    std::string type;
+    ClipPtr target;            // where the event started
+    Clip* currentTarget = nullptr;
+    Point stage;               // pointer position on the stage
+    bool bubbles = true;
+};
+
+class Clip : public std::enable_shared_from_this<Clip> {
+public:
+    Clip(std::string name, const ClipDef* def, Library* library);
+    ~Clip();
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+
+    // Builds a clip from a definition, with its children, and runs frame 1's script.
+    static ClipPtr create(const std::string& name, const ClipDef* def, Library* library);
+    static ClipPtr createEmpty(const std::string& name, Library* library = nullptr);
+
+    // Identity and tree
+    std::string name;
+    Clip* parent() const { return parent_; }
+    const std::vector<ClipPtr>& children() const { return children_; }
+    Clip* child(const std::string& childName) const;
+    ClipPtr childPtr(const std::string& childName) const;
+    Clip* find(const std::string& dottedPath) const;    // "a.b.c" below this clip
+    void addChild(ClipPtr c);        // on top of every other child
+    void removeChild(Clip* c);
+    bool contains(const Clip* c) const;   // c is this clip or below it
+    std::string path() const;        // dotted names from the top
+
+    // Display properties
+    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
+    bool visible = true;
+    std::optional<std::string> text;
+    std::optional<TextStyle> textStyle;
+
+    // Pointer settings
+    bool buttonMode = false;
+    bool useHandCursor = true;
+    bool mouseEnabled = true;
+    bool mouseChildren = true;
+
+    // Timeline
+    const ClipDef* def() const { return def_; }
+    int currentFrame() const { return currentFrame_; }
+    int totalFrames() const { return def_ ? def_->frames : 1; }
+    bool isPlaying() const { return playing_; }
+    std::string currentLabel() const;
+    void gotoAndStop(int frame);
+    void gotoAndStop(const std::string& frameOrLabel);
+    void gotoAndPlay(int frame);
+    void gotoAndPlay(const std::string& frameOrLabel);
+    void play();
+    void stop();
+    // The game's own script for a frame; runs after the content's script when the frame is entered.
+    void setFrameScript(int frame, std::function<void()> fn);
+    // One display frame: a playing clip moves on one frame, going back to 1 after its last.
+    void advanceFrame();
+
+    // Events
+    void on(const std::string& type, const std::string& handlerName, Signal<Event>::Handler fn);
+    void off(const std::string& type, const std::string& handlerName);
+    bool hasListener(const std::string& type, const std::string& handlerName) const;
+    bool hasListeners(const std::string& type) const;
+    std::vector<std::string> listenerNames(const std::string& type) const;
+    void dispatchHere(Event& e);     // runs this clip's own listeners only
+
+    // Geometry
+    Matrix localMatrix() const { return Matrix::of(x, y, scaleX, scaleY, rotation); }
+    Matrix globalMatrix() const;     // to stage coordinates
+    Point globalToLocal(Point stagePoint) const;
+    Point localToGlobal(Point local) const;
+    Rect ownBounds() const;          // drawn graphics of the current frame, local coordinates
+    Rect bounds() const;             // with children, local coordinates
+    double width() const { return bounds().w * scaleX; }
+
+    // Extra per-clip state for code that lives with a clip (self-wiring widgets).
+    std::shared_ptr<void> behaviour;
+
+private:
+    void enterFrame(int frame, bool runScript);
+    void syncTimelineChildren();
+    void runScripts(int frame);
+    int resolveFrame(const std::string& frameOrLabel) const;
+
+    Clip* parent_ = nullptr;
+    std::vector<ClipPtr> children_;
+    std::vector<int> childSpecIndex_;   // -1 for children added by code
+    const ClipDef* def_ = nullptr;
+    Library* library_ = nullptr;
+    int currentFrame_ = 1;
+    bool playing_ = false;
+    bool entered_ = false;
+    std::map<std::string, Signal<Event>> listeners_;
+    std::map<int, std::function<void()>> codeScripts_;
+};
+
+// Sends an event to the target and then up through every container.
+void dispatchBubbling(Event& e);
+
+}  // namespace rt

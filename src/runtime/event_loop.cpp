@@ -1,0 +1,80 @@
+#include "event_loop.h"
+
+#include <limits>
+
+namespace rt {
+
+void EventLoop::setTimeout(double ms, Task fn) { scheduleAt(now_ + (ms < 0 ? 0 : ms), std::move(fn)); }
+
+void EventLoop::scheduleAt(double t, Task fn) { queue_.push({t, seq_++, std::move(fn)}); }
+
+double EventLoop::nextDue() const {
+    return queue_.empty() ? std::numeric_limits<double>::infinity() : queue_.top().due;
+}
+
+void EventLoop::afterEvent() {
+    for (auto& fn : afterEvent_) fn();
+}
+
+void EventLoop::runUntil(double t) {
+    while (!stopped_ && !queue_.empty() && queue_.top().due <= t) {
+        Entry e = queue_.top();
+        queue_.pop();
+        if (e.due > now_) now_ = e.due;
+        e.fn();
+        afterEvent();
+    }
+    if (!stopped_ && t > now_) now_ = t;
+}
+
+RepeatingTimer::RepeatingTimer(EventLoop& loop, double periodMs)
+    : loop_(loop), period_(periodMs), generation_(std::make_shared<std::uint64_t>(0)) {}
+
+RepeatingTimer::~RepeatingTimer() { ++*generation_; }
+
+void RepeatingTimer::start() {
+    if (running_) return;
+    running_ = true;
+    arm();
+}
+
+void RepeatingTimer::stop() {
+    if (!running_) return;
+    running_ = false;
+    ++*generation_;
+}
+
+void RepeatingTimer::arm() {
+    std::weak_ptr<std::uint64_t> gen = generation_;
+    std::uint64_t mine = *generation_;
+    loop_.scheduleAt(loop_.now() + period_, [this, gen, mine] {
+        auto g = gen.lock();
+        if (!g || *g != mine || !running_) return;
+        arm();   // the next period is counted from this tick
+        if (onTick) {
+            auto fn = onTick;
+            fn();
+        }
+    });
+}
+
+FrameClock::FrameClock(EventLoop& loop, int fps, std::function<void()> onFrame)
+    : loop_(loop), fps_(fps), onFrame_(std::move(onFrame)), alive_(std::make_shared<bool>(true)) {
+    arm();
+}
+
+FrameClock::~FrameClock() { *alive_ = false; }
+
+void FrameClock::arm() {
+    std::weak_ptr<bool> alive = alive_;
+    const double due = double(count_ + 1) * 1000.0 / fps_;
+    loop_.scheduleAt(due, [this, alive] {
+        auto a = alive.lock();
+        if (!a || !*a) return;
+        ++count_;
+        arm();
+        onFrame_();
+    });
+}
+
+}  // namespace rt

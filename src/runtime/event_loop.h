@@ -1,0 +1,91 @@
+#pragma once
+// The one event loop: one-shot timeouts, repeating timers and the display frames,
+// all ordered by due time and, at the same time, by the order they were scheduled.
+// The loop never reads a clock itself: the app advances it to real time, tests and
+// the scripted driver advance it by hand.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <vector>
+
+namespace rt {
+
+class EventLoop {
+public:
+    using Task = std::function<void()>;
+
+    double now() const { return now_; }
+    // Runs fn once, ms from now. Timeouts are never cancelled.
+    void setTimeout(double ms, Task fn);
+    // Runs everything due up to time t (in ms), in order, moving now() along.
+    void runUntil(double t);
+    void advance(double ms) { runUntil(now_ + ms); }
+    // Called after every handled event (a task, a tap, a key): where grouped work such as
+    // store commits is finished.
+    void addAfterEventHook(Task fn) { afterEvent_.push_back(std::move(fn)); }
+    void afterEvent();
+    double nextDue() const;   // infinity when nothing is scheduled
+    bool stopped() const { return stopped_; }
+    void stopAll() { stopped_ = true; }
+
+    // Schedules at an absolute time; used by timers and frames. Returns nothing: owners
+    // check their own generation counters to ignore stale entries.
+    void scheduleAt(double t, Task fn);
+
+private:
+    struct Entry {
+        double due;
+        std::uint64_t seq;
+        Task fn;
+    };
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    std::priority_queue<Entry, std::vector<Entry>, Later> queue_;
+    std::uint64_t seq_ = 0;
+    double now_ = 0;
+    bool stopped_ = false;
+    std::vector<Task> afterEvent_;
+};
+
+// A repeating timer. The first tick comes one period after start; starting a running
+// timer changes nothing; a stopped timer keeps nothing pending.
+class RepeatingTimer {
+public:
+    RepeatingTimer(EventLoop& loop, double periodMs);
+    ~RepeatingTimer();
+    void start();
+    void stop();
+    bool running() const { return running_; }
+    double period() const { return period_; }
+    std::function<void()> onTick;
+
+private:
+    void arm();
+    EventLoop& loop_;
+    double period_;
+    bool running_ = false;
+    std::shared_ptr<std::uint64_t> generation_;
+};
+
+// Display frames at a fixed rate, frame k at k * (1000 / fps) ms.
+class FrameClock {
+public:
+    FrameClock(EventLoop& loop, int fps, std::function<void()> onFrame);
+    ~FrameClock();
+    int fps() const { return fps_; }
+    std::uint64_t frames() const { return count_; }
+
+private:
+    void arm();
+    EventLoop& loop_;
+    int fps_;
+    std::function<void()> onFrame_;
+    std::uint64_t count_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace rt

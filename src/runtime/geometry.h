@@ -1,0 +1,46 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 && h <= 0; }
+    bool contains(Point p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    Rect united(const Rect& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        double l = std::min(x, o.x), t = std::min(y, o.y);
+        double r = std::max(x + w, o.x + o.w), b = std::max(y + h, o.y + o.h);
+        return {l, t, r - l, b - t};
+    }
+};
+
+// 2D affine transform: [a c tx; b d ty].
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static Matrix of(double x, double y, double sx, double sy, double rotationDeg) {
+        const double r = rotationDeg * M_PI / 180.0;
+        const double cs = std::cos(r), sn = std::sin(r);
+        return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
+    }
+    Matrix operator*(const Matrix& m) const {  // this applied after m
+        return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d,
+                b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+    }
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    bool invertible() const { return std::abs(a * d - b * c) > 1e-12; }
+    Matrix inverse() const {
+        const double det = a * d - b * c;
+        if (std::abs(det) < 1e-12) return {0, 0, 0, 0, 0, 0};
+        return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
+};
+
+}  // namespace rt

@@ -1,0 +1,310 @@
+#include "library.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "clip.h"
+
+namespace rt {
+
+using nlohmann::json;
+
+namespace {
+
+struct Reader {
+    std::string source;
+    std::map<std::string, TextStyle> styles;
+
+    [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+        throw ContentError(source + ": " + where + ": " + what);
+    }
+
+    double num(const json& j, const std::string& where) const {
+        if (!j.is_number()) fail(where, "expected a number");
+        return j.get<double>();
+    }
+
+    Color color(const json& j, const std::string& where) const {
+        if (!j.is_string()) fail(where, "expected a colour like \"#3a7d44\"");
+        std::string s = j.get<std::string>();
+        if (s.size() != 7 && s.size() != 9) fail(where, "colour \"" + s + "\" is not #rrggbb or #rrggbbaa");
+        if (s[0] != '#') fail(where, "colour \"" + s + "\" must start with #");
+        auto hex = [&](size_t i) -> std::uint8_t {
+            unsigned v = 0;
+            for (size_t k = i; k < i + 2; ++k) {
+                char c = s[k];
+                v <<= 4;
+                if (c >= '0' && c <= '9') v |= unsigned(c - '0');
+                else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
+                else fail(where, "colour \"" + s + "\" has a non-hex digit");
+            }
+            return std::uint8_t(v);
+        };
+        return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : std::uint8_t(255)};
+    }
+
+    Rect rect(const json& j, const std::string& where) const {
+        if (!j.is_array() || j.size() != 4) fail(where, "expected [x, y, width, height]");
+        return {num(j[0], where), num(j[1], where), num(j[2], where), num(j[3], where)};
+    }
+
+    std::vector<Point> points(const json& j, const std::string& where) const {
+        if (!j.is_array() || j.size() < 4 || j.size() % 2) fail(where, "expected [x1, y1, x2, y2, ...]");
+        std::vector<Point> out;
+        for (size_t i = 0; i < j.size(); i += 2) out.push_back({num(j[i], where), num(j[i + 1], where)});
+        return out;
+    }
+
+    TextStyle style(const json& j, const std::string& where) const {
+        if (j.is_string()) {
+            auto it = styles.find(j.get<std::string>());
+            if (it == styles.end()) fail(where, "no text style named \"" + j.get<std::string>() + "\"");
+            return it->second;
+        }
+        if (!j.is_object()) fail(where, "a text style is a name or an object");
+        TextStyle t;
+        if (j.contains("base")) t = style(j["base"], where);
+        for (auto& [k, v] : j.items()) {
+            if (k == "base") continue;
+            else if (k == "font") t.font = v.get<std::string>();
+            else if (k == "size") t.size = num(v, where + ".size");
+            else if (k == "color") t.color = color(v, where + ".color");
+            else if (k == "width") t.width = num(v, where + ".width");
+            else if (k == "height") t.height = num(v, where + ".height");
+            else if (k == "wrap") t.wrap = v.get<bool>();
+            else if (k == "bold") t.bold = v.get<bool>();
+            else if (k == "vcenter") t.vcenter = v.get<bool>();
+            else if (k == "align") {
+                std::string a = v.get<std::string>();
+                if (a == "left") t.align = Align::Left;
+                else if (a == "center") t.align = Align::Center;
+                else if (a == "right") t.align = Align::Right;
+                else fail(where, "align must be left, center or right, not \"" + a + "\"");
+            } else fail(where, "unknown text style key \"" + k + "\"");
+        }
+        return t;
+    }
+
+    std::pair<int, int> frameRange(const json& j, const std::string& where) const {
+        if (j.is_number_integer()) return {j.get<int>(), j.get<int>()};
+        if (!j.is_array() || j.size() != 2) fail(where, "frames is N or [first, last]");
+        return {int(num(j[0], where)), int(num(j[1], where))};
+    }
+
+    GraphicShape shape(const json& j, GraphicKind kind, const std::string& where) const {
+        GraphicShape s;
+        switch (kind) {
+            case GraphicKind::Rect: s.box = rect(j.at("rect"), where); break;
+            case GraphicKind::Ellipse: s.box = rect(j.at("ellipse"), where); break;
+            case GraphicKind::Polygon: s.points = points(j.at("polygon"), where); break;
+            case GraphicKind::Line: s.points = points(j.at("line"), where); break;
+            case GraphicKind::Image: s.box = rect(j.at("box"), where); break;
+        }
+        if (j.contains("radius")) s.radius = num(j["radius"], where + ".radius");
+        if (j.contains("alpha")) s.alpha = num(j["alpha"], where + ".alpha");
+        if (j.contains("rotation")) s.rotation = num(j["rotation"], where + ".rotation");
+        return s;
+    }
+
+    Graphic graphic(const json& j, const std::string& where) const {
+        if (!j.is_object()) fail(where, "a graphic is an object");
+        Graphic g;
+        if (j.contains("rect")) g.kind = GraphicKind::Rect;
+        else if (j.contains("ellipse")) g.kind = GraphicKind::Ellipse;
+        else if (j.contains("polygon")) g.kind = GraphicKind::Polygon;
+        else if (j.contains("line")) g.kind = GraphicKind::Line;
+        else if (j.contains("image")) {
+            g.kind = GraphicKind::Image;
+            g.image = j["image"].get<std::string>();
+            if (!j.contains("box")) fail(where, "an image needs a box [x, y, width, height]");
+        } else fail(where, "a graphic needs one of rect, ellipse, polygon, line, image");
+        g.shape = shape(j, g.kind, where);
+        if (j.contains("to")) {
+            json to = j["to"];
+            // Keys not moved keep their start value.
+            for (auto& [k, v] : j.items())
+                if (!to.contains(k) && k != "to") to[k] = v;
+            g.to = shape(to, g.kind, where + ".to");
+        }
+        if (j.contains("fill")) g.fill = color(j["fill"], where + ".fill");
+        if (j.contains("stroke")) g.stroke = color(j["stroke"], where + ".stroke");
+        if (j.contains("strokeWidth")) g.strokeWidth = num(j["strokeWidth"], where + ".strokeWidth");
+        if (j.contains("frames")) std::tie(g.firstFrame, g.lastFrame) = frameRange(j["frames"], where + ".frames");
+        static const char* known[] = {"rect", "ellipse", "polygon", "line", "image", "box", "radius", "alpha",
+                                      "rotation", "to", "fill", "stroke", "strokeWidth", "frames"};
+        for (auto& [k, v] : j.items()) {
+            bool ok = false;
+            for (auto* kk : known) ok = ok || k == kk;
+            if (!ok) fail(where, "unknown graphic key \"" + k + "\"");
+        }
+        if (g.kind == GraphicKind::Line && !g.stroke) fail(where, "a line needs a stroke colour");
+        return g;
+    }
+
+    std::vector<ScriptCommand> script(const json& j, const std::string& where) const {
+        std::vector<std::string> parts;
+        if (j.is_string()) {
+            std::stringstream ss(j.get<std::string>());
+            std::string part;
+            while (std::getline(ss, part, ';')) parts.push_back(part);
+        } else if (j.is_array()) {
+            for (auto& p : j) parts.push_back(p.get<std::string>());
+        } else fail(where, "a frame script is \"cmd; cmd\" or a list of commands");
+        std::vector<ScriptCommand> out;
+        for (auto p : parts) {
+            size_t a = p.find_first_not_of(" \t"), b = p.find_last_not_of(" \t");
+            if (a == std::string::npos) continue;
+            p = p.substr(a, b - a + 1);
+            ScriptCommand c;
+            size_t sp = p.find(' ');
+            c.op = p.substr(0, sp);
+            if (sp != std::string::npos) c.arg = p.substr(p.find_first_not_of(' ', sp));
+            bool needsArg = c.op != "stop" && c.op != "play";
+            if (c.op != "stop" && c.op != "play" && c.op != "gotoAndStop" && c.op != "gotoAndPlay" &&
+                c.op != "hide" && c.op != "show" && c.op != "call")
+                fail(where, "unknown script command \"" + c.op + "\"");
+            if (needsArg && c.arg.empty()) fail(where, "\"" + c.op + "\" needs an argument");
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    ChildSpec child(const json& j, const std::string& where) const {
+        if (!j.is_object() || !j.contains("name")) fail(where, "a child needs a name");
+        ChildSpec c;
+        c.name = j["name"].get<std::string>();
+        std::string w = where + " " + c.name;
+        for (auto& [k, v] : j.items()) {
+            if (k == "name") continue;
+            else if (k == "clip") c.def = v.get<std::string>();
+            else if (k == "x") c.x = num(v, w + ".x");
+            else if (k == "y") c.y = num(v, w + ".y");
+            else if (k == "scale") c.scaleX = c.scaleY = num(v, w + ".scale");
+            else if (k == "scaleX") c.scaleX = num(v, w + ".scaleX");
+            else if (k == "scaleY") c.scaleY = num(v, w + ".scaleY");
+            else if (k == "rotation") c.rotation = num(v, w + ".rotation");
+            else if (k == "alpha") c.alpha = num(v, w + ".alpha");
+            else if (k == "visible") c.visible = v.get<bool>();
+            else if (k == "frames") std::tie(c.firstFrame, c.lastFrame) = frameRange(v, w + ".frames");
+            else if (k == "text") c.text = v.get<std::string>();
+            else if (k == "style") c.textStyle = style(v, w + ".style");
+            else if (k == "mouseEnabled") c.mouseEnabled = v.get<bool>();
+            else if (k == "mouseChildren") c.mouseChildren = v.get<bool>();
+            else if (k == "startFrame") c.startFrame = int(num(v, w + ".startFrame"));
+            else if (k == "stopped") c.stopped = v.get<bool>();
+            else fail(w, "unknown child key \"" + k + "\"");
+        }
+        if (c.text && !c.textStyle) c.textStyle = TextStyle{};
+        return c;
+    }
+
+    ClipDef def(const std::string& name, const json& j) const {
+        if (!j.is_object()) fail(name, "a clip definition is an object");
+        ClipDef d;
+        d.name = name;
+        for (auto& [k, v] : j.items()) {
+            if (k == "frames") d.frames = int(num(v, name + ".frames"));
+            else if (k == "labels") {
+                for (auto& [label, f] : v.items()) d.labels[label] = int(num(f, name + ".labels." + label));
+            } else if (k == "scripts") {
+                for (auto& [f, cmds] : v.items()) {
+                    int frame = 0;
+                    try {
+                        frame = std::stoi(f);
+                    } catch (...) {
+                        fail(name + ".scripts", "frame \"" + f + "\" is not a number");
+                    }
+                    d.scripts[frame] = script(cmds, name + ".scripts." + f);
+                }
+            } else if (k == "graphics") {
+                int i = 0;
+                for (auto& g : v) d.graphics.push_back(graphic(g, name + ".graphics[" + std::to_string(i++) + "]"));
+            } else if (k == "children") {
+                for (auto& c : v) d.children.push_back(child(c, name + ".children"));
+            } else if (k == "hitArea") d.hitArea = rect(v, name + ".hitArea");
+            else if (k == "text") d.text = v.get<std::string>();
+            else if (k == "style") d.textStyle = style(v, name + ".style");
+            else if (k == "comment") continue;
+            else fail(name, "unknown key \"" + k + "\"");
+        }
+        if (d.text && !d.textStyle) d.textStyle = TextStyle{};
+        if (d.frames < 1) fail(name, "frames must be at least 1");
+        for (auto& [label, f] : d.labels)
+            if (f < 1 || f > d.frames) fail(name, "label \"" + label + "\" points outside the timeline");
+        return d;
+    }
+};
+
+}  // namespace
+
+void Library::loadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw ContentError(path + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    loadText(ss.str(), path);
+}
+
+void Library::loadText(const std::string& text, const std::string& sourceName) {
+    json root;
+    try {
+        root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        throw ContentError(sourceName + ": not valid JSON: " + e.what());
+    }
+    if (!root.is_object()) throw ContentError(sourceName + ": the file must hold an object of clip definitions");
+    Reader r{sourceName, {}};
+    try {
+        if (root.contains("@styles"))
+            for (auto& [k, v] : root["@styles"].items()) r.styles[k] = r.style(v, "@styles." + k);
+        for (auto& [name, j] : root.items()) {
+            if (name == "@styles" || name == "@comment") continue;
+            add(r.def(name, j));
+        }
+    } catch (const json::exception& e) {
+        throw ContentError(sourceName + ": wrong type of value: " + e.what());
+    }
+}
+
+void Library::add(ClipDef def) {
+    std::string n = def.name;
+    defs_[n] = std::make_unique<ClipDef>(std::move(def));
+}
+
+const ClipDef* Library::find(const std::string& name) const {
+    auto it = defs_.find(name);
+    return it == defs_.end() ? nullptr : it->second.get();
+}
+
+const ClipDef& Library::get(const std::string& name) const {
+    const ClipDef* d = find(name);
+    if (!d) throw ContentError("no clip definition named \"" + name + "\"");
+    return *d;
+}
+
+void Library::checkComplete() const {
+    for (const auto& [name, d] : defs_) {
+        for (const auto& c : d->children)
+            if (!c.def.empty() && !find(c.def))
+                throw ContentError(name + ": child " + c.name + " uses the unknown clip \"" + c.def + "\"");
+        for (const auto& [frame, cmds] : d->scripts)
+            for (const auto& cmd : cmds)
+                if (cmd.op == "call" && !actions_.count(cmd.arg))
+                    throw ContentError(name + ": frame " + std::to_string(frame) + " calls the unknown action \"" +
+                                       cmd.arg + "\"");
+    }
+}
+
+void Library::runAction(const std::string& name, Clip& clip) const {
+    auto it = actions_.find(name);
+    if (it == actions_.end()) {
+        if (onError) onError("unknown action \"" + name + "\" in a frame script of " + clip.path());
+        return;
+    }
+    auto fn = it->second;
+    fn(clip);
+}
+
+}  // namespace rt

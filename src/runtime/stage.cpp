@@ -1,0 +1,152 @@
+#include "stage.h"
+
+#include <algorithm>
+
+namespace rt {
+
+Stage::Stage(EventLoop& loop, double w, double h)
+    : loop_(loop), width_(w), height_(h), root_(Clip::createEmpty("")), tweens_(loop) {}
+
+namespace {
+void collect(const ClipPtr& c, std::vector<ClipPtr>& out) {
+    out.push_back(c);
+    for (const auto& ch : c->children()) collect(ch, out);
+}
+
+// A hit on a clip that takes no pointer input falls to its container, and so does
+// every hit inside a container that passes no input to its children.
+struct Hit {
+    bool hit = false;
+    ClipPtr target;
+};
+
+Hit pickAt(const ClipPtr& c, Point p, const Matrix& parentToStage) {
+    if (!c->visible) return {};
+    const Matrix m = parentToStage * c->localMatrix();
+    if (!m.invertible()) return {};
+    const auto& kids = c->children();
+    for (size_t i = kids.size(); i-- > 0;) {
+        Hit h = pickAt(kids[i], p, m);
+        if (!h.hit) continue;
+        if (!c->mouseChildren || !h.target) return {true, c->mouseEnabled ? c : nullptr};
+        return h;
+    }
+    const Rect own = c->ownBounds();
+    if (!own.empty() && own.contains(m.inverse().apply(p))) return {true, c->mouseEnabled ? c : nullptr};
+    return {};
+}
+}  // namespace
+
+ClipPtr Stage::hitTest(Point p) const {
+    const auto& kids = root_->children();
+    for (size_t i = kids.size(); i-- > 0;) {
+        Hit h = pickAt(kids[i], p, root_->localMatrix());
+        if (h.hit) return h.target;
+    }
+    return nullptr;
+}
+
+void Stage::frame() {
+    std::vector<ClipPtr> all;
+    collect(root_, all);
+    for (auto& c : all)
+        if (c->isPlaying() && root_->contains(c.get())) c->advanceFrame();
+    std::vector<ClipPtr> listening;
+    all.clear();
+    collect(root_, all);
+    for (auto& c : all)
+        if (c->hasListeners(ev::EnterFrame)) listening.push_back(c);
+    for (auto& c : listening) {
+        Event e{ev::EnterFrame, c, nullptr, pointer_, false};
+        c->dispatchHere(e);
+    }
+    tweens_.update();
+}
+
+void Stage::send(const char* type, const ClipPtr& target, Point p) {
+    Event e{type, target ? target : root_, nullptr, p, true};
+    dispatchBubbling(e);
+}
+
+void Stage::pointerMove(Point p) {
+    pointer_ = p;
+    updateDrag();
+    ClipPtr now = hitTest(p);
+    ClipPtr before = hovered_.lock();
+    if (now == before) return;
+    hovered_ = now;
+    if (before && root_->contains(before.get())) send(ev::MouseOut, before, p);
+    if (now) send(ev::MouseOver, now, p);
+}
+
+void Stage::pointerDown(Point p) {
+    pointerMove(p);
+    ClipPtr t = hitTest(p);
+    pressed_ = t;
+    send(ev::MouseDown, t, p);
+}
+
+void Stage::pointerUp(Point p) {
+    pointerMove(p);
+    ClipPtr t = hitTest(p);
+    send(ev::MouseUp, t, p);
+    ClipPtr down = pressed_.lock();
+    pressed_.reset();
+    if (t && t == down) send(ev::Click, t, p);
+}
+
+void Stage::pointerLeave() {
+    ClipPtr before = hovered_.lock();
+    hovered_.reset();
+    if (before && root_->contains(before.get())) send(ev::MouseOut, before, pointer_);
+    Event e{ev::MouseLeave, root_, nullptr, pointer_, false};
+    root_->dispatchHere(e);
+}
+
+void Stage::tap(const ClipPtr& target) {
+    Point center = target->localToGlobal({target->ownBounds().x + target->ownBounds().w / 2,
+                                           target->ownBounds().y + target->ownBounds().h / 2});
+    send(ev::Click, target, center);
+}
+void Stage::over(const ClipPtr& target) { send(ev::MouseOver, target, pointer_); }
+void Stage::out(const ClipPtr& target) { send(ev::MouseOut, target, pointer_); }
+
+void Stage::startDrag(const ClipPtr& clip, Rect bounds) {
+    if (!clip) return;
+    Point inParent = clip->parent() ? clip->parent()->globalToLocal(pointer_) : pointer_;
+    drag_ = Drag{clip, bounds, {clip->x - inParent.x, clip->y - inParent.y}};
+}
+
+void Stage::stopDrag() { drag_.reset(); }
+
+void Stage::updateDrag() {
+    if (!drag_) return;
+    ClipPtr c = drag_->clip.lock();
+    if (!c) {
+        drag_.reset();
+        return;
+    }
+    Point inParent = c->parent() ? c->parent()->globalToLocal(pointer_) : pointer_;
+    const Rect& b = drag_->bounds;
+    c->x = std::clamp(inParent.x + drag_->offset.x, b.x, b.x + b.w);
+    c->y = std::clamp(inParent.y + drag_->offset.y, b.y, b.y + b.h);
+}
+
+bool Stage::handCursor() const {
+    for (ClipPtr c = hovered_.lock(); c; c = c->parent() ? c->parent()->shared_from_this() : nullptr)
+        if (c->buttonMode && c->useHandCursor) return true;
+    return false;
+}
+
+std::string Stage::whyNotTappable(const Clip* c) {
+    if (!c) return "no such object";
+    if (!c->visible) return c->path() + " is invisible";
+    if (!c->mouseEnabled) return c->path() + " takes no pointer input";
+    for (const Clip* p = c->parent(); p; p = p->parent()) {
+        if (!p->visible) return p->path() + " is invisible";
+        if (!p->mouseChildren) return p->path() + " passes no pointer input to its children";
+    }
+    return {};
+}
+
+}  // namespace rt

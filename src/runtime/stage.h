@@ -1,0 +1,73 @@
+#pragma once
+// The stage: the top of the display tree, where pointer input arrives, hover is
+// tracked, drags move clips, and every display frame moves timelines, runs the
+// every-frame handlers and the tweens.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clip.h"
+#include "event_loop.h"
+#include "tween.h"
+
+namespace rt {
+
+class Stage {
+public:
+    Stage(EventLoop& loop, double width, double height);
+    Clip& root() { return *root_; }
+    ClipPtr rootPtr() { return root_; }
+    double width() const { return width_; }
+    double height() const { return height_; }
+    Tweens& tweens() { return tweens_; }
+    EventLoop& loop() { return loop_; }
+
+    std::string scaleMode = "noScale";
+
+    // One display frame.
+    void frame();
+
+    // Pointer input in stage coordinates.
+    void pointerMove(Point p);
+    void pointerDown(Point p);
+    void pointerUp(Point p);
+    void pointerLeave();
+    // The topmost pointer-enabled clip under p, or nullptr (the stage itself).
+    ClipPtr hitTest(Point p) const;
+
+    // Event paths that go straight to an object, as the scripted driver does.
+    void tap(const ClipPtr& target);
+    void over(const ClipPtr& target);
+    void out(const ClipPtr& target);
+
+    // Dragging: the clip follows the pointer within bounds (in its parent's
+    // coordinates), keeping the offset it had at the start.
+    void startDrag(const ClipPtr& clip, Rect bounds);
+    void stopDrag();
+    bool dragging() const { return drag_.has_value(); }
+
+    bool handCursor() const;     // whether the pointer is over a button with the hand cursor
+    Point pointer() const { return pointer_; }
+    // Why a clip cannot take a tap now, or empty when it can.
+    static std::string whyNotTappable(const Clip* c);
+
+private:
+    void send(const char* type, const ClipPtr& target, Point p);
+    void updateDrag();
+
+    EventLoop& loop_;
+    double width_, height_;
+    ClipPtr root_;
+    Tweens tweens_;
+    std::weak_ptr<Clip> hovered_;
+    std::weak_ptr<Clip> pressed_;
+    Point pointer_;
+    struct Drag {
+        std::weak_ptr<Clip> clip;
+        Rect bounds;
+        Point offset;   // clip position minus pointer, in the parent's coordinates
+    };
+    std::optional<Drag> drag_;
+};
+
+}  // namespace rt

@@ -1,0 +1,53 @@
+#include "tween.h"
+
+#include <algorithm>
+
+#include "event_loop.h"
+
+namespace rt {
+
+double& propRef(Clip& c, Prop p) {
+    switch (p) {
+        case Prop::X: return c.x;
+        case Prop::Y: return c.y;
+        case Prop::ScaleX: return c.scaleX;
+        case Prop::ScaleY: return c.scaleY;
+        case Prop::Alpha: return c.alpha;
+        case Prop::Rotation: return c.rotation;
+    }
+    return c.x;
+}
+
+void Tweens::set(Clip& clip, const Values& values) {
+    for (auto [p, v] : values) propRef(clip, p) = v;
+}
+
+void Tweens::to(const ClipPtr& clip, double seconds, const Values& values) {
+    if (!clip) return;
+    for (auto [p, v] : values) {
+        tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                                     [&](const Running& r) { return r.prop == p && r.clip.lock() == clip; }),
+                      tweens_.end());
+        if (seconds <= 0) {
+            propRef(*clip, p) = v;
+            continue;
+        }
+        tweens_.push_back({clip, p, propRef(*clip, p), v, loop_.now(), seconds * 1000.0});
+    }
+}
+
+void Tweens::update() {
+    const double now = loop_.now();
+    std::vector<Running> still;
+    still.reserve(tweens_.size());
+    for (auto& r : tweens_) {
+        auto c = r.clip.lock();
+        if (!c) continue;
+        double t = std::clamp((now - r.start) / r.durationMs, 0.0, 1.0);
+        propRef(*c, r.prop) = t >= 1.0 ? r.target : r.from + (r.target - r.from) * t;
+        if (t < 1.0) still.push_back(r);
+    }
+    tweens_.swap(still);
+}
+
+}  // namespace rt

@@ -1,0 +1,39 @@
+#pragma once
+// Tweens: set a clip's properties at once, or move them to target values over a
+// duration in seconds. A new tween of a property replaces the one running on it.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clip.h"
+
+namespace rt {
+
+class EventLoop;
+
+enum class Prop { X, Y, ScaleX, ScaleY, Alpha, Rotation };
+
+class Tweens {
+public:
+    explicit Tweens(EventLoop& loop) : loop_(loop) {}
+    using Values = std::vector<std::pair<Prop, double>>;
+    static void set(Clip& clip, const Values& values);
+    void to(const ClipPtr& clip, double seconds, const Values& values);
+    // Moves every tween to the loop's current time; finished tweens land exactly on their targets.
+    void update();
+    size_t active() const { return tweens_.size(); }
+
+private:
+    struct Running {
+        std::weak_ptr<Clip> clip;
+        Prop prop;
+        double from, target, start, durationMs;
+    };
+    EventLoop& loop_;
+    std::vector<Running> tweens_;
+};
+
+double& propRef(Clip& clip, Prop p);
+
+}  // namespace rt

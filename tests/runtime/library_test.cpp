@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+
+using namespace rt;
+
+namespace {
+
+TEST(LibraryTest, ReadsStylesGraphicsInterpolationAndComments) {
+    Library lib = libraryOf(R"({
+      // artists may leave notes
+      "@styles": { "score": {"font": "display", "size": 30, "color": "#ffffff", "align": "center"} },
+      "Meter": { "frames": 11,
+                 "graphics": [ {"rect": [0, 0, 0, 20], "to": {"rect": [0, 0, 100, 20]}, "frames": [1, 11], "fill": "#00ff0080"} ],
+                 "children": [ {"name": "value", "text": "5", "style": {"base": "score", "size": 40}} ] }
+    })");
+    const ClipDef& m = lib.get("Meter");
+    EXPECT_DOUBLE_EQ(m.graphics[0].shapeAt(6).box.w, 50);
+    EXPECT_EQ(m.graphics[0].fill->a, 0x80);
+    ClipPtr c = Clip::create("m", &m, &lib);
+    ASSERT_TRUE(c->child("value")->textStyle);
+    EXPECT_EQ(*c->child("value")->text, "5");
+    EXPECT_EQ(c->child("value")->textStyle->size, 40);
+    EXPECT_EQ(c->child("value")->textStyle->font, "display");
+}
+
+TEST(LibraryTest, BadContentGivesAMessageNamingThePlace) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {R"({"A": {"graphics": [{"rect": [0, 0, 1]}]}})", "A.graphics[0]"},
+        {R"({"A": {"graphics": [{"rect": [0, 0, 1, 1], "fill": "red"}]}})", "colour \"red\""},
+        {R"({"A": {"scripts": {"1": "jump 3"}}})", "unknown script command \"jump\""},
+        {R"({"A": {"frames": 2, "labels": {"X": 5}}})", "label \"X\""},
+        {R"({"A": {"children": [{"name": "b", "colour": 1}]}})", "unknown child key \"colour\""},
+        {R"({"A": {"wobble": 1}})", "unknown key \"wobble\""},
+        {R"({"A": )", "not valid JSON"},
+        {R"({"A": {"children": [{"name": "t", "style": "nope"}]}})", "no text style named \"nope\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            libraryOf(c.json);
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(LibraryTest, CompletenessCheckFindsMissingClipsAndActions) {
+    Library lib = libraryOf(R"({"A": {"children": [{"name": "b", "clip": "Missing"}]}})");
+    EXPECT_THROW(lib.checkComplete(), ContentError);
+    Library lib2 = libraryOf(R"({"A": {"scripts": {"1": "call nobody"}}})");
+    EXPECT_THROW(lib2.checkComplete(), ContentError);
+    lib2.setAction("nobody", [](Clip&) {});
+    EXPECT_NO_THROW(lib2.checkComplete());
+}
+
+}  // namespace

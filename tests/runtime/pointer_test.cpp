@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "runtime/event_loop.h"
+#include "runtime/stage.h"
+
+using namespace rt;
+
+namespace {
+
+const char* kScene = R"({
+  "Button": { "frames": 2, "scripts": {"1": "stop"},
+              "graphics": [ {"rect": [0, 0, 100, 40], "fill": "#336699"} ],
+              "children": [ {"name": "label", "text": "Go", "mouseEnabled": false,
+                             "style": {"width": 100, "height": 40}} ] },
+  "Panel": { "graphics": [ {"rect": [0, 0, 400, 300], "fill": "#eeeeee"} ],
+             "children": [ {"name": "ok", "clip": "Button", "x": 50, "y": 50} ] }
+})";
+
+struct PointerTest : ::testing::Test {
+    Library lib = libraryOf(kScene);
+    EventLoop loop;
+    Stage stage{loop, 1280, 800};
+    ClipPtr panel;
+    Trace trace;
+    void SetUp() override {
+        panel = Clip::create("panel", &lib.get("Panel"), &lib);
+        panel->x = 100;
+        panel->y = 100;
+        stage.root().addChild(panel);
+    }
+};
+
+TEST_F(PointerTest, HitTestFindsTheButtonAndALabelCountsAsItsButton) {
+    Clip* ok = panel->child("ok");
+    EXPECT_EQ(stage.hitTest({160, 160}).get(), ok);          // on the label
+    EXPECT_EQ(stage.hitTest({245, 185}).get(), ok);          // button edge
+    EXPECT_EQ(stage.hitTest({120, 120}).get(), panel.get()); // panel background
+    EXPECT_EQ(stage.hitTest({900, 700}), nullptr);           // nothing: the stage
+    ok->visible = false;
+    EXPECT_EQ(stage.hitTest({160, 160}).get(), panel.get());
+    ok->visible = true;
+    panel->mouseChildren = false;
+    EXPECT_EQ(stage.hitTest({160, 160}).get(), panel.get());
+}
+
+TEST_F(PointerTest, PressAndReleaseOnOneObjectIsATapAndHoverSendsOverAndOut) {
+    Clip* ok = panel->child("ok");
+    ok->on(ev::Click, "tap", trace.handler("tap"));
+    ok->on(ev::MouseOver, "over", trace.handler("over"));
+    ok->on(ev::MouseOut, "out", trace.handler("out"));
+    panel->on(ev::Click, "panelTap", trace.handler("panelTap"));
+    stage.pointerMove({160, 160});
+    stage.pointerDown({160, 160});
+    stage.pointerUp({170, 165});
+    stage.pointerDown({170, 165});
+    stage.pointerUp({120, 120});   // released elsewhere: no tap
+    EXPECT_EQ(trace.calls, (std::vector<std::string>{"over", "tap", "panelTap", "out"}));
+}
+
+TEST_F(PointerTest, DragKeepsThePointerOffsetAndStaysInItsBounds) {
+    ClipPtr knob = panel->childPtr("ok");
+    stage.pointerMove({170, 160});   // 20 right of the knob's origin at 150
+    stage.startDrag(knob, {10, 50, 200, 0});
+    stage.pointerMove({200, 400});
+    EXPECT_DOUBLE_EQ(knob->x, 80);   // pointer 100 in the panel, minus the 20 offset
+    EXPECT_DOUBLE_EQ(knob->y, 50);   // height 0 holds y
+    stage.pointerMove({1000, 160});
+    EXPECT_DOUBLE_EQ(knob->x, 210);
+    stage.pointerMove({0, 160});
+    EXPECT_DOUBLE_EQ(knob->x, 10);
+    stage.stopDrag();
+    stage.pointerMove({200, 160});
+    EXPECT_DOUBLE_EQ(knob->x, 10);
+}
+
+TEST_F(PointerTest, StageSeesReleasesLeavesAndCrossings) {
+    Clip& root = stage.root();
+    root.on(ev::MouseUp, "up", trace.handler("up"));
+    root.on(ev::MouseLeave, "leave", trace.handler("leave"));
+    root.on(ev::MouseOver, "over", trace.handler("over"));
+    root.on(ev::MouseOut, "out", trace.handler("out"));
+    stage.pointerMove({160, 160});
+    stage.pointerUp({900, 700});
+    stage.pointerLeave();
+    EXPECT_EQ(trace.calls, (std::vector<std::string>{"over", "out", "up", "leave"}));
+}
+
+TEST(StageTest, WhyNotTappableNamesTheBlockingObject) {
+    ClipPtr a = Clip::createEmpty("a"), b = Clip::createEmpty("b"), c = Clip::createEmpty("c");
+    a->addChild(b);
+    b->addChild(c);
+    EXPECT_EQ(Stage::whyNotTappable(c.get()), "");
+    b->visible = false;
+    EXPECT_EQ(Stage::whyNotTappable(c.get()), "a.b is invisible");
+    b->visible = true;
+    a->mouseChildren = false;
+    EXPECT_EQ(Stage::whyNotTappable(c.get()), "a passes no pointer input to its children");
+    EXPECT_EQ(Stage::whyNotTappable(nullptr), "no such object");
+}
+
+}  // namespace

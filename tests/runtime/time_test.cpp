@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "runtime/event_loop.h"
+#include "runtime/stage.h"
+#include "runtime/tween.h"
+
+using namespace rt;
+
+namespace {
+
+TEST(EventLoopTest, EventsDueAtTheSameMomentRunInTheOrderScheduled) {
+    EventLoop loop;
+    std::vector<std::string> order;
+    loop.setTimeout(200, [&] { order.push_back("b200"); });
+    loop.setTimeout(100, [&] { order.push_back("a100"); });
+    loop.setTimeout(200, [&] { order.push_back("c200"); });
+    loop.setTimeout(100, [&] {
+        order.push_back("d100");
+        loop.setTimeout(100, [&] { order.push_back("e200-late"); });
+        loop.setTimeout(0, [&] { order.push_back("f100-now"); });
+    });
+    loop.advance(150);
+    EXPECT_EQ(loop.now(), 150);
+    loop.advance(100);
+    EXPECT_EQ(order, (std::vector<std::string>{"a100", "d100", "f100-now", "b200", "c200", "e200-late"}));
+}
+
+TEST(EventLoopTest, RepeatingTimerFirstTickOnePeriodAfterStartAndStopKeepsNothing) {
+    EventLoop loop;
+    RepeatingTimer timer(loop, 1000);
+    std::vector<double> ticks;
+    timer.onTick = [&] { ticks.push_back(loop.now()); };
+    loop.advance(300);
+    timer.start();
+    loop.advance(500);
+    timer.start();   // running already: changes nothing
+    loop.advance(2000);
+    EXPECT_EQ(ticks, (std::vector<double>{1300, 2300}));
+    timer.stop();
+    loop.advance(5000);
+    EXPECT_EQ(ticks.size(), 2u);
+    timer.start();
+    loop.advance(999);
+    EXPECT_EQ(ticks.size(), 2u);
+    loop.advance(1);
+    EXPECT_EQ(ticks.back(), 8800);
+}
+
+TEST(EventLoopTest, TimerStoppedAndStartedWithinOnePeriodRestartsItsCount) {
+    EventLoop loop;
+    RepeatingTimer timer(loop, 1000);
+    int ticks = 0;
+    timer.onTick = [&] { ++ticks; };
+    timer.start();
+    loop.advance(600);
+    timer.stop();
+    timer.start();
+    loop.advance(600);
+    EXPECT_EQ(ticks, 0);   // the stopped period left nothing behind
+    loop.advance(400);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(EventLoopTest, DisplayFramesRunAtTheFixedRate) {
+    EventLoop loop;
+    int frames = 0;
+    FrameClock clock(loop, 60, [&] { ++frames; });
+    loop.advance(1000);
+    EXPECT_EQ(frames, 60);
+    loop.advance(500);
+    EXPECT_EQ(frames, 90);
+}
+
+TEST(TweenTest, TweenMovesOverItsDurationAndEndsExactlyOnTarget) {
+    EventLoop loop;
+    Stage stage(loop, 100, 100);
+    FrameClock frames(loop, 60, [&] { stage.frame(); });
+    ClipPtr c = Clip::createEmpty("c");
+    stage.root().addChild(c);
+    Tweens::set(*c, {{Prop::X, 1224.55}, {Prop::Y, 75.45}});
+    stage.tweens().to(c, 2.5, {{Prop::X, 741.1}});
+    loop.advance(1250);
+    EXPECT_NEAR(c->x, (1224.55 + 741.1) / 2, 5);
+    loop.advance(1300);
+    EXPECT_DOUBLE_EQ(c->x, 741.1);
+    EXPECT_DOUBLE_EQ(c->y, 75.45);
+    EXPECT_EQ(stage.tweens().active(), 0u);
+}
+
+TEST(TweenTest, NewTweenOfAPropertyReplacesTheRunningOne) {
+    EventLoop loop;
+    Stage stage(loop, 100, 100);
+    FrameClock frames(loop, 60, [&] { stage.frame(); });
+    ClipPtr c = Clip::createEmpty("c");
+    stage.root().addChild(c);
+    c->scaleX = 0;
+    stage.tweens().to(c, 1, {{Prop::ScaleX, 1}});
+    loop.advance(500);
+    c->scaleX = 0;
+    stage.tweens().to(c, 1, {{Prop::ScaleX, 1}});
+    loop.advance(600);
+    EXPECT_LT(c->scaleX, 0.7);
+    loop.advance(500);
+    EXPECT_DOUBLE_EQ(c->scaleX, 1);
+}
+
+}  // namespace
