@@ -1,0 +1,33 @@
+# Sounds: the synthesizer that makes every sound of the game at build time,
+# the WAV reader the game loads them with, and the tests for both.
+
+file(GLOB TOBRENNA_SYNTH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/synth/*.cpp)
+add_executable(tobrenna-synth ${TOBRENNA_SYNTH_SOURCES})
+target_include_directories(tobrenna-synth PRIVATE ${CMAKE_SOURCE_DIR}/tools/synth)
+
+set(TOBRENNA_SOUND_FILES
+    gamebuttons.wav aaawrong.wav aaacorrect.wav shutter.wav timersound.wav stickersound.wav
+    titlescreennext.wav winds.wav onestar.wav great.wav fivestars.wav music.wav)
+set(TOBRENNA_SOUND_OUTPUTS "")
+foreach(sound IN LISTS TOBRENNA_SOUND_FILES)
+  list(APPEND TOBRENNA_SOUND_OUTPUTS ${TOBRENNA_CONTENT_BUILD_DIR}/sounds/${sound})
+endforeach()
+
+add_custom_command(
+  OUTPUT ${TOBRENNA_SOUND_OUTPUTS}
+  COMMAND tobrenna-synth ${TOBRENNA_CONTENT_BUILD_DIR}
+  DEPENDS tobrenna-synth
+  COMMENT "Synthesizing the game's sounds"
+  VERBATIM)
+add_custom_target(sounds ALL DEPENDS ${TOBRENNA_SOUND_OUTPUTS})
+
+add_library(tob_wav STATIC ${CMAKE_SOURCE_DIR}/src/platform/wav_file.cpp)
+target_include_directories(tob_wav PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+file(GLOB TOBRENNA_SOUND_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sounds/*.cpp)
+add_executable(sound_tests ${TOBRENNA_SOUND_TEST_SOURCES})
+target_link_libraries(sound_tests PRIVATE tob_wav GTest::gtest_main)
+target_compile_definitions(sound_tests PRIVATE TOBRENNA_SYNTH_EXE="$<TARGET_FILE:tobrenna-synth>")
+add_dependencies(sound_tests sounds)
+include(GoogleTest)
+gtest_discover_tests(sound_tests)
