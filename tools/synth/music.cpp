@@ -1,6 +1,7 @@
 // The music player's track: sixteen bars in C major at 105 beats a minute,
 // pad on the left, melody on the right, bells bouncing between them, bass and
-// drums in the middle. The last bar thins out so the track loops cleanly.
+// drums in the middle. The last bar thins out and falls quiet just before the
+// end, so the track loops back to its first downbeat without a seam.
 #include <cctype>
 #include <stdexcept>
 #include <string>
@@ -121,10 +122,9 @@ AudioBuffer music() {
       put(snare(9000 + bar * 2), at(bar, 1), 0.16, -0.15);
       put(snare(9001 + bar * 2), at(bar, 3), 0.16, -0.15);
     }
-    for (int step = 0; step < 4; ++step) {
-      if (last && step == 3) break;
+    // The last hat dies away well before the loop point, so the loop joins in silence.
+    for (int step = 0; step < 4; ++step)
       put(hat(8000 + bar * 4 + step), at(bar, step + 0.5), step % 2 ? 0.09 : 0.07, 0.4);
-    }
   }
 
   finish(out, 0.9, 0.004, 0.004);
