@@ -1,0 +1,43 @@
+// The question catalogue: the tutorial question plus the numbered quiz
+// questions, read from content/catalogue.json and checked before the game
+// uses them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tob {
+
+// Where a question's picture comes from ("npm:<pkg>" or "deb:<pkg>" and a
+// path or icon name inside it). The game itself only shows the built PNG.
+struct PictureSource {
+  std::string package;
+  std::string path;
+};
+
+struct QuestionRecord {
+  int questionNumber = 0;  // 0 for the tutorial record
+  std::string wrongName1, wrongName2, wrongName3, correctName, fact;
+  PictureSource picture;
+};
+
+struct Catalogue {
+  QuestionRecord tutorial;
+  std::vector<QuestionRecord> questions;  // questions[i].questionNumber == i + 1
+  const QuestionRecord* find(int questionNumber) const;  // nullptr when no such record (e.g. 0)
+};
+
+struct CatalogueError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses and validates; throws CatalogueError whose message names the record
+// ("question 17" or "tutorial") and the rule it breaks.
+Catalogue loadCatalogue(const std::string& path);
+Catalogue parseCatalogue(const std::string& jsonText);
+
+// All rule violations found, each message as above; empty when the catalogue is sound.
+std::vector<std::string> validateCatalogue(const Catalogue& catalogue);
+
+}  // namespace tob
