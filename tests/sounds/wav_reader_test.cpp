@@ -2,6 +2,8 @@
 // foreign files with a message that names the file and the problem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,11 @@ void put32(Bytes& b, std::uint32_t v) {
 }
 void putTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
+}
+
+// The first `keep` bytes of `b` (all of it if shorter).
+Bytes cut(const Bytes& b, std::size_t keep) {
+  return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(keep, b.size())));
 }
 
 struct Chunk {
@@ -130,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, DamagedWav,
     testing::Values(
         Damage{"empty file", [] { return Bytes{}; }, "empty"},
-        Damage{"truncated header", [] { Bytes b = goodStereo(); b.resize(10); return b; }, "too short"},
-        Damage{"cut off mid-data", [] { Bytes b = goodStereo(); b.resize(b.size() - 3); return b; }, "truncated"},
+        Damage{"truncated header", [] { return cut(goodStereo(), 10); }, "too short"},
+        Damage{"cut off mid-data", [] { const Bytes b = goodStereo(); return cut(b, b.size() - 3); }, "truncated"},
         Damage{"not RIFF", [] { Bytes b = goodStereo(); b[0] = 'X'; return b; }, "RIFF"},
         Damage{"RIFF but not WAVE", [] { Bytes b = goodStereo(); b[8] = 'A'; return b; }, "type"},
         Damage{"data size past the end",
@@ -140,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                [] { Chunk d = dataChunk({1, 2}); d.sizeOverride = 0xFFFFFFF0; return riff({fmtChunk(), d}); },
                "claims"},
         Damage{"format chunk too short",
-               [] { Chunk f = fmtChunk(); f.body.resize(10); return riff({f, dataChunk({1})}); }, "too short"},
+               [] { Chunk f = fmtChunk(); f.body = cut(f.body, 10); return riff({f, dataChunk({1})}); }, "too short"},
         Damage{"float samples", [] { return riff({fmtChunk(3, 1, 8000, 32), dataChunk({0, 0})}); }, "encoding"},
         Damage{"compressed (ADPCM)", [] { return riff({fmtChunk(2), dataChunk({0})}); }, "encoding"},
         Damage{"8-bit samples", [] { return riff({fmtChunk(1, 1, 8000, 8), dataChunk({0})}); }, "8 bits"},
@@ -173,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WavReader, EveryTruncationIsRefusedNotCrashed) {
   const Bytes good = goodStereo();
   for (std::size_t len = 0; len < good.size(); ++len) {
-    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len));
-    EXPECT_THROW(tob::parseWav(cut, "cut"), tob::WavError) << "length " << len;
+    EXPECT_THROW(tob::parseWav(cut(good, len), "cut"), tob::WavError) << "length " << len;
   }
 }
 

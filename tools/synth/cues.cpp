@@ -1,6 +1,7 @@
 // Short interface cues: buttons, answers, the restart shutter, the countdown,
 // stickers and the title screen's play button.
 #include <cmath>
+#include <numbers>
 
 #include "envelope.h"
 #include "filter.h"
@@ -128,7 +129,7 @@ AudioBuffer titlePlay() {
     highPass(air, 150.0);
     for (std::size_t i = 0; i < air.size(); ++i) {
       const double u = static_cast<double>(i) / static_cast<double>(air.size());
-      air[i] *= static_cast<float>(std::sin(3.14159265358979 * u) * (0.4 + 0.6 * u));
+      air[i] *= static_cast<float>(std::sin(std::numbers::pi * u) * (0.4 + 0.6 * u));
     }
     place(out, air, 0.0, 1.2, side == 0 ? -0.7 : 0.7);
   }
