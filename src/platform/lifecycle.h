@@ -46,12 +46,15 @@ public:
     void sendDeactivate() { LifecycleEvent e{"deactivate"}; deactivate.dispatch(e); }
     // Returns whether the game cancelled the key's default action.
     bool sendKey(Key k) {
+        // A view of the platform's own on top of the game takes Back first.
+        if (k == Key::Back && backInterceptor && backInterceptor()) return true;
         KeyEvent e{k, false};
         keyDown.dispatch(e);
         return e.defaultPrevented;
     }
 
     std::function<void()> onExit;
+    std::function<bool()> backInterceptor;
     std::function<void(IdleMode)> onIdleMode;
 
 private:

@@ -205,7 +205,8 @@ void Clip::runScripts(int frame) {
                 else if (cmd.op == "gotoAndStop") gotoAndStop(cmd.arg);
                 else if (cmd.op == "gotoAndPlay") gotoAndPlay(cmd.arg);
                 else if (cmd.op == "hide" || cmd.op == "show") {
-                    if (Clip* c = find(cmd.arg)) c->visible = cmd.op == "show";
+                    Clip* c = cmd.arg == "." ? this : find(cmd.arg);   // "." is the clip itself
+                    if (c) c->visible = cmd.op == "show";
                 } else if (cmd.op == "call" && library_) library_->runAction(cmd.arg, *this);
             }
         }

@@ -1,0 +1,49 @@
+# The game itself: its subsystems, the headless world with the scripted driver,
+# the executable, and the game's tests.
+add_library(tob_game STATIC
+  src/shell/root_screen.cpp
+  src/shell/screens.cpp
+  src/shell/game_state.cpp
+  src/shell/game_setup.cpp
+  src/shell/sound_cues.cpp
+  src/questions/question_view.cpp
+  src/questions/deck.cpp
+  src/questions/level_setup.cpp
+  src/play/score.cpp
+  src/play/answering.cpp
+  src/play/countdown.cpp
+  src/play/hint_stickers.cpp
+  src/play/restart.cpp
+  src/tutorial/tutorial.cpp
+  src/services/settings.cpp
+  src/services/advertising.cpp
+  src/services/game_services.cpp
+  src/services/sharing.cpp
+  src/services/house_ads.cpp
+  src/services/local_games.cpp
+  src/widgets/music_player.cpp
+  src/widgets/volume_slider.cpp
+  src/platform/virtual_sound.cpp
+  src/app/content_loader.cpp
+  src/app/headless_world.cpp
+  src/app/command_line.cpp
+  src/driver/script_driver.cpp)
+target_link_libraries(tob_game PUBLIC tob_platform tob_catalogue tob_wav)
+
+add_executable(tobrenna src/main.cpp src/app/windowed_game.cpp)
+target_link_libraries(tobrenna PRIVATE tob_game tob_frontend)
+# The game needs its built content: pictures, sounds and fonts.
+foreach(content_target pictures sounds fonts)
+  if(TARGET ${content_target})
+    add_dependencies(tobrenna ${content_target})
+  endif()
+endforeach()
+
+file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/game/*_test.cpp)
+if(TOBRENNA_GAME_TEST_SOURCES)
+  add_executable(game_tests ${TOBRENNA_GAME_TEST_SOURCES})
+  target_include_directories(game_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/game)
+  target_link_libraries(game_tests PRIVATE tob_game GTest::gtest_main)
+  add_dependencies(game_tests sounds)
+  gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
+endif()

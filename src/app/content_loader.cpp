@@ -1,0 +1,35 @@
+#include "app/content_loader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace tob {
+
+namespace fs = std::filesystem;
+
+rt::ContentPaths defaultContentPaths() {
+    rt::ContentPaths paths;
+    if (const char* dir = std::getenv("TOBRENNA_CONTENT_DIR"); dir && *dir) paths.roots.push_back(dir);
+    paths.roots.push_back(TOBRENNA_SOURCE_CONTENT_DIR);
+    paths.roots.push_back(TOBRENNA_BUILD_CONTENT_DIR);
+    return paths;
+}
+
+void loadScreens(rt::Library& library, const rt::ContentPaths& paths) {
+    const std::string dir = paths.find("screens");
+    if (dir.empty()) throw rt::ContentError("the content folder has no screens/ folder");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) library.loadFile(f.string());
+}
+
+Catalogue loadGameCatalogue(const rt::ContentPaths& paths) {
+    const std::string file = paths.find("catalogue.json");
+    if (file.empty()) throw CatalogueError("the content folder has no catalogue.json");
+    return loadCatalogue(file);
+}
+
+}  // namespace tob

@@ -1,0 +1,19 @@
+#pragma once
+// Reading the game's content at start: the screens' clip library and the question
+// catalogue. Any fault stops the game with a message naming the file and the place.
+#include <string>
+
+#include "questions/catalogue.h"
+#include "runtime/content_paths.h"
+#include "runtime/library.h"
+
+namespace tob {
+
+// The source content folder, then the build's generated content (pictures, sounds, fonts).
+rt::ContentPaths defaultContentPaths();
+// Loads every content/screens/*.json in name order. Throws rt::ContentError.
+void loadScreens(rt::Library& library, const rt::ContentPaths& paths);
+// Loads and checks content/catalogue.json. Throws CatalogueError.
+Catalogue loadGameCatalogue(const rt::ContentPaths& paths);
+
+}  // namespace tob

@@ -1,0 +1,60 @@
+#pragma once
+// The game without a window: the virtual clock, recording doubles of the outside
+// services, the real saved store on disk and sound that runs on the virtual clock.
+// Used by the scripted driver and by the game's own tests.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/file_store.h"
+#include "platform/recording.h"
+#include "platform/virtual_sound.h"
+#include "runtime/content_paths.h"
+#include "shell/root_screen.h"
+
+namespace tob {
+
+struct HeadlessOptions {
+    std::string dataDir;              // where the saved store lives
+    std::uint64_t seed = 1;
+    std::optional<Settings> settings;
+    ScreenFacts screen{160, 1280};
+    rt::ContentPaths paths;           // empty: the default content folders
+    const Catalogue* catalogue = nullptr;   // null: the game's own catalogue
+};
+
+class HeadlessWorld {
+public:
+    explicit HeadlessWorld(HeadlessOptions options);
+    ~HeadlessWorld();
+
+    // Launches the game: the start-up runs and the splash begins.
+    void launch();
+    // Runs the clock on, display frames and timers in order.
+    void advance(double ms) { loop.advance(ms); }
+    // A player's tap through hit testing is done with stage; these go straight to an object.
+    void afterEvent() { loop.afterEvent(); }
+
+    rt::EventLoop loop;
+    rt::Stage stage{loop, 1280, 800};
+    rt::Library library;
+    Lifecycle lifecycle;
+    Recorder recorder;
+    RecordingLog log{recorder};
+    RecordingLinks links{recorder, log};
+    RecordingAds ads{recorder};
+    RecordingGames games{recorder};
+    std::unique_ptr<FileStoreProvider> stores;
+    std::unique_ptr<VirtualSoundSystem> sound;
+    std::unique_ptr<RandomSource> random;
+    Settings settings;
+    Catalogue ownCatalogue;
+    const Catalogue* catalogue = nullptr;
+    rt::ContentPaths paths;
+    std::unique_ptr<RootScreen> root;
+    std::unique_ptr<rt::FrameClock> frames;
+    int storeCommits = 0;
+};
+
+}  // namespace tob

@@ -1,0 +1,72 @@
+// Tobrenna: the picture quiz. Starts the game in a window, or headless under a script.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "app/command_line.h"
+#include "app/content_loader.h"
+#include "app/headless_world.h"
+#include "app/windowed_game.h"
+#include "driver/script_driver.h"
+#include "frontend/offscreen.h"
+
+namespace {
+
+int runHeadless(const tob::CommandLine& cl, const tob::Settings& settings) {
+    std::string dataDir = cl.dataDir;
+    if (dataDir.empty()) {
+        // Without a folder of its own, a script never touches the player's saved game.
+        dataDir = (std::filesystem::temp_directory_path() /
+                   ("tobrenna-headless-" + std::to_string(std::random_device{}())))
+                      .string();
+    }
+    tob::HeadlessOptions o;
+    o.dataDir = dataDir;
+    o.seed = cl.seed.value_or(1);
+    o.settings = settings;
+    tob::HeadlessWorld world(o);
+    tob::ScriptDriver::Renderer render;
+    if (cl.render)
+        render = [&world](rt::Stage& stage, const std::string& file, std::string* why) {
+            return tob::renderStageToPng(stage, world.paths, file, why);
+        };
+    tob::ScriptDriver driver(world, std::cout, render);
+    world.launch();
+    if (cl.script == "-") return driver.run(std::cin);
+    std::ifstream in(cl.script);
+    if (!in) {
+        std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
+        return 2;
+    }
+    return driver.run(in);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tob::CommandLine cl;
+    try {
+        cl = tob::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "tobrenna: " << e.what() << "\n" << tob::kUsage;
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << tob::kUsage;
+        return 0;
+    }
+    try {
+        tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
+        if (cl.headless) return runHeadless(cl, settings);
+        return tob::runWindowedGame(cl, settings);
+    } catch (const tob::SettingsError& e) {
+        std::cerr << "tobrenna: wrong setting: " << e.what() << "\n";
+    } catch (const tob::CatalogueError& e) {
+        std::cerr << "tobrenna: the question catalogue is broken: " << e.what() << "\n";
+    } catch (const rt::ContentError& e) {
+        std::cerr << "tobrenna: the screens' content is broken: " << e.what() << "\n";
+    }
+    return 1;
+}

@@ -1,0 +1,81 @@
+// The answer buttons: the correct answer closes the level, a wrong one costs points.
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::variante(rt::Event&) {
+    laterInThisVisit(1000, [this] { delay_Gamelevel(); });
+    if (_timer) _timer->stop();
+    setText("greatJob.bonus.timpul_bonus_points", decimal(timpul));
+    if (timpul >= 1 && timpul <= 5) {
+        levelscore += double(timpul) * 10;
+        setText("greatJob.bonus.bonus2", decimal(double(timpul) * 10));
+    }
+    hide("greatJob.panou_hinturi");
+    if (rt::Clip* face = game("greatJob.fata")) {
+        face->x = 1224.55;
+        face->y = 75.45;
+        p.stage.tweens().to(face->shared_from_this(), 2.5, {{rt::Prop::X, 741.1}, {rt::Prop::Y, 75.45}});
+    }
+    laterInThisVisit(3000, [this] { show("greatJob.panou_hinturi"); });
+    if (ghiciteConsecutiv >= 3) {
+        levelscore += ghiciteConsecutiv * 5;
+        setText("greatJob.bonus.bonus1", decimal(ghiciteConsecutiv * 10));
+    }
+    setText("greatJob.gamelevel_GreatJob", decimal(gamelevel));
+    unlockAchievementOf(textOf("variante.varianta_corecta.varianta4"));
+    if (rt::Clip* c = game("variante.varianta_corecta")) c->off(rt::ev::Click, "variante");
+    ghiciteConsecutiv += 1;
+    setText("ghiciteconsecutive", decimal(ghiciteConsecutiv));
+    p.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(ghiciteConsecutiv));
+    if (gamelevel == 0) {
+        hide("TUTORIAL.tut4");
+        show("TUTORIAL.tut5");
+    } else {
+        show("answers.correct");
+        if (rt::Clip* mark = game("answers.correct")) mark->gotoAndPlay(1);
+        laterInThisVisit(650, [this] { delaycorrect(); });
+    }
+}
+
+void RootScreen::delay_Gamelevel() {
+    armExitOnDeactivation();
+    gamelevel += 1;
+    setText("game_level", decimal(gamelevel));
+    storeNumber("storedLevel", gamelevel);
+}
+
+void RootScreen::wrongAnswer(double& flag) {
+    ghiciteConsecutiv = 0;
+    setText("ghiciteconsecutive", decimal(ghiciteConsecutiv));
+    if (flag == 1) {
+        totalScore -= double(score_variante_gresite);
+        setText("text1", decimal(totalScore));
+        flag = 2;
+    }
+    show("answers.wrong");
+    if (rt::Clip* mark = game("answers.wrong")) mark->gotoAndPlay(1);
+}
+
+void RootScreen::variante_gresiteunu(rt::Event&) { wrongAnswer(varianta_gresita_apasata1); }
+void RootScreen::variante_gresitedoi(rt::Event&) { wrongAnswer(varianta_gresita_apasata2); }
+void RootScreen::variante_gresitetrei(rt::Event&) { wrongAnswer(varianta_gresita_apasata3); }
+
+namespace {
+// The answer button under the pointer: the child of the answer group that holds the target.
+rt::Clip* answerButton(rt::Event& e) {
+    rt::Clip* group = e.currentTarget;
+    for (rt::Clip* c = e.target.get(); c; c = c->parent())
+        if (c->parent() == group) return c;
+    return nullptr;
+}
+}  // namespace
+
+void RootScreen::mouse_over_variante(rt::Event& e) {
+    if (rt::Clip* b = answerButton(e)) b->gotoAndStop(2);
+}
+void RootScreen::mouse_out_variante(rt::Event& e) {
+    if (rt::Clip* b = answerButton(e)) b->gotoAndStop(1);
+}
+
+}  // namespace tob

@@ -1,0 +1,19 @@
+// The countdown bonus timer's tick.
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::timer(rt::Event*) {
+    // Away from the game screen there is nothing to count for.
+    if (!gameShowing()) return;
+    timpul -= 1;
+    timer_sound.play(0);
+    setText("time_for_bonus.timeforbonus", decimal(timpul));
+    if (rt::Clip* meter = game("time_for_bonus")) {
+        rt::Tweens::set(*meter, {{rt::Prop::ScaleX, 0}, {rt::Prop::ScaleY, 0}});
+        p.stage.tweens().to(meter->shared_from_this(), 1, {{rt::Prop::ScaleX, 1}, {rt::Prop::ScaleY, 1}});
+    }
+    if (timpul.value() == 0 && _timer) _timer->stop();
+}
+
+}  // namespace tob

@@ -1,0 +1,38 @@
+// The hint and the 28 stickers.
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::arata_hintul(rt::Event& e) {
+    if (rt::Clip* hint = e.currentTarget) {
+        hint->off(rt::ev::MouseOut, "out_idea_hint");
+        hint->off(rt::ev::MouseOver, "in_idea_hint");
+        hint->gotoAndPlay(3);
+    }
+    show("hinturi");
+    if (gamelevel == 0) {
+        show("TUTORIAL.tut3.hint7");
+        hide("TUTORIAL.tut3.hint6");
+    }
+    if (hint_apasat == 1) {
+        totalScore -= double(score_hint);
+        setText("text1", decimal(totalScore));
+        hint_apasat = 2;
+    }
+}
+
+void RootScreen::in_idea_hint(rt::Event& e) { hoverFrame(e, 2); }
+void RootScreen::out_idea_hint(rt::Event& e) { hoverFrame(e, 1); }
+
+void RootScreen::dispare(rt::Event& e) {
+    rt::Clip* sticker = e.currentTarget;
+    if (!sticker) return;
+    sticker->off(rt::ev::Click, "dispare");
+    Sound(&p.sound, "stickersound").play(0);
+    score_stickere -= double(score);
+    setText("text2", decimal(score_stickere));
+    sticker->gotoAndPlay(1);
+    sticker->useHandCursor = false;
+}
+
+}  // namespace tob

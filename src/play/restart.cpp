@@ -1,0 +1,41 @@
+// The end of a game and the restart.
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::go_to_first_frame(rt::Event&) { show("tryagain"); }
+void RootScreen::OVER_go_to_first_frame(rt::Event& e) { hoverFrame(e, 2); }
+void RootScreen::OUT_go_to_first_frame(rt::Event& e) { hoverFrame(e, 1); }
+void RootScreen::tryno(rt::Event&) { hide("tryagain"); }
+
+void RootScreen::endOfGame() {
+    final_score = REALscore;
+    show("tryagainend");
+    // The game ends once: its Next button goes away, so no second end can record 0.
+    hide("greatJob.next_photo");
+    REALscore = 0;
+    storeNumber("storedfinal_score", final_score);
+    if (_timer) _timer->stop();
+}
+
+void RootScreen::tryyes(rt::Event&) {
+    showAdInterfaces();
+    if (_timer) _timer->stop();
+    p.lifecycle.keyDown.detach("handleKeyDown");
+    root_->off(rt::ev::EnterFrame, "star");
+    root_->off(rt::ev::EnterFrame, "star_highscore");
+    backNumber = 0;
+    visit_ = 0;   // what the old game still had pending does nothing to the new one
+    root_->gotoAndStop(2);
+    REALscore = 0;
+    gamelevel = 1;
+    p.sound.stopAll();
+    stop_wind = wind.play(0);
+    myArray.clear();
+    for (int i = 1; i <= 200; ++i) myArray.push_back(i);
+    const size_t k = size_t(p.random.next() * double(myArray.size()));
+    randomGen = myArray[k];
+    myArray.erase(myArray.begin() + long(k));
+}
+
+}  // namespace tob

@@ -1,0 +1,54 @@
+// The level tally, the rating sound and the two star meters.
+#include <cmath>
+#include <cstdlib>
+
+#include "shell/root_screen.h"
+
+namespace tob {
+
+// Opens the result panel and adds the level's sums to the total, 650 ms after a
+// correct answer at level 1 or higher.
+void RootScreen::delaycorrect() {
+    if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
+    show("greatJob");
+    laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
+    REALscore += double(totalScore);
+    REALscore += score_stickere;
+    setText("realscore", decimal(REALscore));
+    setText("greatJob.realscore_greatJob", decimal(REALscore));
+    levelscore += double(totalScore);
+    levelscore += score_stickere;
+    setText("scor_level", decimal(levelscore));
+    storeNumber("storedREALscore", REALscore);
+    p.games.submitScore(p.settings.LEADERBOARD_TOTAL_ID, REALscore.value());
+    p.log.write("am salvat scorul pe google=" + decimal(REALscore));
+    playRatingSoundLater();
+}
+
+// The rating sound is chosen from the level score now and heard a second later.
+void RootScreen::playRatingSoundLater() {
+    const double ls = levelscore;
+    Sound* cue = nullptr;
+    if (ls >= 281) cue = &fiveSound;
+    else if (ls >= 200) cue = &greatjobSound;
+    else if (ls <= 100) cue = &oneSound;
+    if (!cue) return;
+    const Sound chosen = *cue;
+    laterInThisVisit(1000, [chosen] { chosen.play(0); });
+}
+
+void RootScreen::star(rt::Event&) {
+    rt::Clip* stars = game("greatJob.stars");
+    if (!stars) return;
+    const double shown = std::strtod(textOf("scor_level").c_str(), nullptr);
+    if (stars->currentFrame() == std::ceil(shown / 10) + 1) stars->stop();
+}
+
+void RootScreen::star_highscore(rt::Event&) {
+    rt::Clip* stars = game("stars_highscore");
+    if (!stars) return;
+    const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
+    if (stars->currentFrame() == std::floor(shown / 1000 + 0.5) + 1) stars->stop();
+}
+
+}  // namespace tob

@@ -1,0 +1,103 @@
+// Setting up a level: entering the game from the preloader screen, and Next.
+#include <cmath>
+
+#include "shell/root_screen.h"
+
+namespace tob {
+
+namespace {
+bool multipleOf(double level, int k) { return std::fmod(level, k) == 0; }
+int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
+}  // namespace
+
+bool RootScreen::storedGameIsOver() const {
+    return gamelevel > 200 || (gamelevel >= 1 && randomGen.value() == 0 && myArray.empty());
+}
+
+void RootScreen::gotogame(rt::Event&) {
+    p.games.requestSignIn();
+    backNumber = 1;
+    disarmExitOnDeactivation();
+    showINJOC();
+    root_->gotoAndStop("GAME");
+    if (!(gamelevel > 0)) return;   // the tutorial takes over
+    if (storedGameIsOver()) {
+        // A finished game kept in the store: record its total and offer a new game,
+        // rather than set up a level without a question.
+        endOfGame();
+        return;
+    }
+    setText("time_for_bonus.timeforbonus", "5");
+    if (_timer) _timer->start();
+    movePictures(randomGen.value() + 1);
+    setText("game_level", decimal(gamelevel));
+    setText("realscore", decimal(REALscore));
+    setText("greatJob.realscore_greatJob", decimal(REALscore));
+    setText("scor_level", decimal(REALscore));
+    showQuestion(randomGen.value());
+}
+
+void RootScreen::gotogame_over(rt::Event& e) { hoverFrame(e, 2); }
+void RootScreen::gotogame_out(rt::Event& e) { hoverFrame(e, 1); }
+void RootScreen::nextF_over(rt::Event& e) { hoverFrame(e, 2); }
+void RootScreen::nextF_out(rt::Event& e) { hoverFrame(e, 1); }
+
+void RootScreen::nextF(rt::Event&) {
+    setText("greatJob.bonus.bonus1", "00");
+    setText("greatJob.bonus.bonus2", "00");
+    setText("time_for_bonus.timeforbonus", "5");
+    timpul = 5;
+    if (_timer) _timer->start();
+    if (rt::Clip* c = game("variante.varianta_corecta"))
+        c->on(rt::ev::Click, "variante", [this](rt::Event& e) { variante(e); });
+    if (multipleOf(gamelevel, 8)) {
+        disarmExitOnDeactivation();
+        preloadInterstitialAd();
+    }
+    showQuestion(randomGen.value());
+    const std::string answered = textOf("greatJob.gamelevel_GreatJob");
+    char* end = nullptr;
+    const double answeredLevel = std::strtod(answered.c_str(), &end);
+    if (!answered.empty() && end && *end == '\0' && answeredLevel == 200) {
+        endOfGame();
+        return;
+    }
+    if (rt::Clip* s = game("stars_highscore")) {
+        const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
+        s->gotoAndStop(roundHalfUp(shown / 1000) + 1);
+    }
+    hide("greatJob.next_photo");
+    movePictures(randomGen.value() + 1);
+    hide("greatJob");
+    if (rt::Clip* s = game("greatJob.stars")) s->gotoAndStop(1);
+    totalScore = 0;
+    levelscore = 0;
+    score_stickere = 280;
+    facebook_apasat = tweeter_apasat = google_apasat = hint_apasat = 1;
+    varianta_gresita_apasata1 = varianta_gresita_apasata2 = varianta_gresita_apasata3 = 1;
+    if (multipleOf(gamelevel, 18) && rategamenow == 1) {
+        show("review");
+        if (_timer) _timer->stop();
+    }
+    if (REALscore > 30000) {
+        if (rt::Clip* snail = game("alive.melc1"))
+            p.stage.tweens().to(snail->shared_from_this(), 5000, {{rt::Prop::X, -618}, {rt::Prop::Y, 953}});
+    }
+    if (rt::Clip* hint = game("extra.hint_info")) {
+        hint->gotoAndStop(1);
+        hide("hinturi");
+        hint->on(rt::ev::MouseOver, "in_idea_hint", [this](rt::Event& e) { in_idea_hint(e); });
+        hint->on(rt::ev::MouseOut, "out_idea_hint", [this](rt::Event& e) { out_idea_hint(e); });
+    }
+    for (int i = 1; i <= 28; ++i) {
+        rt::Clip* sticker = game("stichere.sticker" + std::to_string(i));
+        if (!sticker) continue;
+        sticker->on(rt::ev::Click, "dispare", [this](rt::Event& e) { dispare(e); });
+        sticker->visible = true;
+        if (rt::Clip* group = game("stichere")) group->useHandCursor = true;
+        sticker->useHandCursor = true;
+        sticker->gotoAndStop(1);
+    }
+}
+
+}  // namespace tob

@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "services/local_services.h"
+
+namespace tob {
+
+LocalGames::LocalGames(ServiceContext ctx, bool enabled) : ctx_(std::move(ctx)), enabled_(enabled) {
+    clock = [] {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+}
+
+void LocalGames::create() {
+    if (!enabled_ || file_) return;
+    file_ = std::make_unique<FileStore>(
+        (std::filesystem::path(ctx_.dataDir) / "tobrenna-games.store").string(),
+        [this](const std::string& m) { ctx_.log.write(m); });
+    file_->groupCommits = false;
+}
+
+void LocalGames::requestSignIn() {
+    if (!file_) return;
+    ctx_.loop.setTimeout(kSignInMs, [this] {
+        if (onSignedIn) onSignedIn();
+    });
+}
+
+void LocalGames::unlockAchievement(const std::string& id) {
+    if (!file_) return;
+    const auto& ids = ctx_.settings.ACHIEVEMENT_IDS;
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end()) return;
+    const double question = double(it - ids.begin() + 1);
+    std::vector<double> list;
+    if (auto v = file_->get("unlocked"); v && std::holds_alternative<std::vector<double>>(*v))
+        list = std::get<std::vector<double>>(*v);
+    if (std::find(list.begin(), list.end(), question) != list.end()) return;
+    list.push_back(question);
+    file_->set("unlocked", list);
+    file_->commit();
+}
+
+std::vector<int> LocalGames::unlocked() const {
+    std::vector<int> out;
+    if (!file_) return out;
+    if (auto v = file_->get("unlocked"); v && std::holds_alternative<std::vector<double>>(*v))
+        for (double q : std::get<std::vector<double>>(*v)) out.push_back(int(q));
+    return out;
+}
+
+std::string LocalGames::boardKey(const std::string& leaderboard) const {
+    return leaderboard == ctx_.settings.LEADERBOARD_STREAK_ID ? "bestStreaks" : "bestTotals";
+}
+
+std::vector<std::pair<long long, long long>> LocalGames::best(const std::string& leaderboard) const {
+    std::vector<std::pair<long long, long long>> out;
+    if (!file_) return out;
+    if (auto v = file_->get(boardKey(leaderboard)); v && std::holds_alternative<std::vector<double>>(*v)) {
+        const auto& flat = std::get<std::vector<double>>(*v);
+        for (size_t i = 0; i + 1 < flat.size(); i += 2) out.push_back({(long long)flat[i], (long long)flat[i + 1]});
+    }
+    return out;
+}
+
+void LocalGames::submitScore(const std::string& leaderboard, long long score) {
+    if (!file_) return;
+    auto list = best(leaderboard);
+    list.push_back({score, clock()});
+    std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    if (list.size() > size_t(kBestKept)) list.resize(kBestKept);
+    std::vector<double> flat;
+    for (auto [s, t] : list) {
+        flat.push_back(double(s));
+        flat.push_back(double(t));
+    }
+    file_->set(boardKey(leaderboard), flat);
+    file_->commit();
+}
+
+void LocalGames::openView(const char* def) {
+    closeView();
+    view_ = rt::Clip::create("gamesView", &ctx_.library.get(def), &ctx_.library);
+    if (rt::Clip* close = view_->child("closeBtn")) {
+        close->buttonMode = true;
+        close->on(rt::ev::Click, "closeView", [this](rt::Event&) { closeView(); });
+    }
+    ctx_.stage.root().addChild(view_);
+    ctx_.lifecycle.backInterceptor = [this] {
+        if (!view_) return false;
+        closeView();
+        return true;
+    };
+}
+
+void LocalGames::closeView() {
+    if (view_ && view_->parent()) view_->parent()->removeChild(view_.get());
+    view_.reset();
+    ctx_.lifecycle.backInterceptor = nullptr;
+}
+
+namespace {
+std::string dateOf(long long unixSeconds) {
+    std::time_t t = std::time_t(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+}  // namespace
+
+void LocalGames::showLeaderboards() {
+    if (!file_) return;
+    openView("GamesLeaderboards");
+    auto write = [this](const char* child, const std::string& board) {
+        std::string text;
+        int rank = 0;
+        for (auto [score, when] : best(board))
+            text += std::to_string(++rank) + ".  " + std::to_string(score) + "   " + dateOf(when) + "\n";
+        if (text.empty()) text = "No scores yet";
+        if (rt::Clip* c = view_->child(child)) c->text = text;
+    };
+    write("totals", ctx_.settings.LEADERBOARD_TOTAL_ID);
+    write("streaks", ctx_.settings.LEADERBOARD_STREAK_ID);
+}
+
+void LocalGames::showAchievements() {
+    if (!file_) return;
+    openView("GamesAchievements");
+    albumPage_ = 0;
+    for (const char* b : {"prevBtn", "nextBtn"}) {
+        if (rt::Clip* c = view_->child(b)) {
+            c->buttonMode = true;
+            const int step = std::string(b) == "prevBtn" ? -1 : 1;
+            c->on(rt::ev::Click, "turnPage", [this, step](rt::Event&) { showAlbumPage(albumPage_ + step); });
+        }
+    }
+    showAlbumPage(0);
+}
+
+// One page of the album: an answered animal shows its picture and name, the rest a question mark.
+void LocalGames::showAlbumPage(int page) {
+    if (!view_) return;
+    const int pages = (200 + kAlbumPage - 1) / kAlbumPage;
+    albumPage_ = std::clamp(page, 0, pages - 1);
+    const std::vector<int> got = unlocked();
+    for (int i = 0; i < kAlbumPage; ++i) {
+        rt::Clip* cell = view_->child("cell" + std::to_string(i + 1));
+        if (!cell) continue;
+        const int q = albumPage_ * kAlbumPage + i + 1;
+        const bool known = std::find(got.begin(), got.end(), q) != got.end();
+        const QuestionRecord* rec = ctx_.catalogue.find(q);
+        if (rt::Clip* pic = cell->child("pic")) {
+            pic->visible = known;
+            pic->gotoAndStop(q + 1);
+        }
+        if (rt::Clip* unknown = cell->child("unknown")) unknown->visible = !known;
+        if (rt::Clip* name = cell->child("name")) name->text = known && rec ? rec->correctName : "?";
+    }
+    if (rt::Clip* t = view_->child("pageText"))
+        t->text = "Page " + std::to_string(albumPage_ + 1) + " of " + std::to_string(pages) + "  \u2013  " +
+                  std::to_string(got.size()) + " of 200 found";
+}
+
+}  // namespace tob

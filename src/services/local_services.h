@@ -1,0 +1,108 @@
+#pragma once
+// Local stand-ins for the outside services, chosen by the ADS and GAME_SERVICES
+// settings: house ads of the maker's own promotion, and a local game-services
+// provider that keeps achievements and best scores in a file of its own.
+#include <memory>
+#include <string>
+
+#include "platform/file_store.h"
+#include "platform/lifecycle.h"
+#include "platform/links.h"
+#include "platform/services.h"
+#include "questions/catalogue.h"
+#include "runtime/event_loop.h"
+#include "runtime/library.h"
+#include "runtime/stage.h"
+#include "services/settings.h"
+
+namespace tob {
+
+struct ServiceContext {
+    rt::EventLoop& loop;
+    rt::Stage& stage;
+    rt::Library& library;
+    Lifecycle& lifecycle;
+    LinkOpener& links;
+    DebugLog& log;
+    ScreenFacts screen;
+    const Settings& settings;
+    const Catalogue& catalogue;
+    std::string dataDir;
+};
+
+// Banners drawn by the game at the placement's kind and alignment; a tap on one opens
+// the maker's store page. Interstitials load after a short delay and cover the stage
+// until their close button is tapped. Switched off, the service is unsupported and
+// every interstitial request fails.
+class HouseAds : public AdsClient {
+public:
+    HouseAds(ServiceContext ctx, bool enabled);
+    void init(const std::string& defaultUnit) override;
+    bool isSupported() const override { return enabled_; }
+    void selectUnit(const std::string& unit) override { unit_ = unit; }
+    void showBanner(BannerKind kind, HAlign h, VAlign v) override;
+    void removeBanner() override;
+    void requestInterstitial(const std::string& unit, bool showWhenLoaded) override;
+    static constexpr double kInterstitialLoadMs = 1200;
+    const std::string& currentUnit() const { return unit_; }
+    rt::ClipPtr banner() const { return banner_; }
+    rt::ClipPtr interstitial() const { return interstitial_; }
+
+private:
+    void putOnTop(const rt::ClipPtr& c);
+    ServiceContext ctx_;
+    bool enabled_;
+    std::string unit_;
+    rt::ClipPtr banner_;
+    rt::ClipPtr interstitial_;
+};
+
+// Sign-in succeeds after a short delay; unlocked achievements and submitted scores go
+// to tobrenna-games.store; the two views are drawn over the game and close with their
+// button or with Back.
+class LocalGames : public GamesClient {
+public:
+    LocalGames(ServiceContext ctx, bool enabled);
+    bool isSupported() const override { return enabled_; }
+    void create() override;
+    void requestSignIn() override;
+    void unlockAchievement(const std::string& id) override;
+    void submitScore(const std::string& leaderboard, long long score) override;
+    void showLeaderboards() override;
+    void showAchievements() override;
+    static constexpr double kSignInMs = 700;
+    static constexpr int kBestKept = 10;
+    static constexpr int kAlbumPage = 50;
+
+    std::vector<int> unlocked() const;   // question numbers
+    // Best scores of a board, best first: (score, unix time).
+    std::vector<std::pair<long long, long long>> best(const std::string& leaderboard) const;
+    rt::ClipPtr view() const { return view_; }
+    void closeView();
+    void showAlbumPage(int page);
+    std::function<long long()> clock;    // unix seconds; the system clock unless set
+
+private:
+    std::string boardKey(const std::string& leaderboard) const;
+    void openView(const char* def);
+    ServiceContext ctx_;
+    bool enabled_;
+    std::unique_ptr<FileStore> file_;
+    rt::ClipPtr view_;
+    int albumPage_ = 0;
+};
+
+class LocalServices {
+public:
+    LocalServices(rt::EventLoop& loop, rt::Stage& stage, rt::Library& library, Lifecycle& lifecycle, LinkOpener& links,
+                  DebugLog& log, ScreenFacts screen, const Settings& settings, const Catalogue& catalogue,
+                  const std::string& dataDir);
+    AdsClient& ads() { return ads_; }
+    GamesClient& games() { return games_; }
+
+private:
+    HouseAds ads_;
+    LocalGames games_;
+};
+
+}  // namespace tob

@@ -1,0 +1,100 @@
+// The game state's defaults and the saved progress store "tobrenna-".
+#include <cmath>
+#include <set>
+
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::resetToDefaults() {
+    gamelevel = 0;
+    myArray.clear();
+    for (int i = 1; i <= 200; ++i) myArray.push_back(i);
+    ghiciteConsecutiv = 0;
+    REALscore = 0;
+    score = 10;
+    score_hint = 50;
+    score_google = 50;
+    score_facebook = 50;
+    score_tweeter = 50;
+    score_variante_gresite = 50;
+    google_apasat = facebook_apasat = tweeter_apasat = hint_apasat = 1;
+    varianta_gresita_apasata1 = varianta_gresita_apasata2 = varianta_gresita_apasata3 = 1;
+    rategamenow = 1;
+    levelscore = 0;
+    totalScore = 0;
+    score_stickere = 280;
+    final_score = 0;
+    randomNum = 0;
+}
+
+namespace {
+
+bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
+
+// What the game can use of each stored key; anything else counts as absent.
+std::string problemWith(const std::string& key, const StoreValue& v) {
+    const double* d = std::get_if<double>(&v);
+    if (key == "storedmyArray") {
+        const auto* list = std::get_if<std::vector<double>>(&v);
+        if (!list) return "is not a list";
+        std::set<double> seen;
+        for (double q : *list) {
+            if (!whole(q) || q < 1 || q > 200) return "holds " + RootScreen::decimal(q) + ", not a question number";
+            if (!seen.insert(q).second) return "holds question " + RootScreen::decimal(q) + " twice";
+        }
+        return {};
+    }
+    if (!d) return "is a list, not a number";
+    if (!whole(*d)) return "holds " + RootScreen::decimal(*d) + ", not a whole number";
+    if (key == "storedLevel" && (*d < 0 || *d > 1e9)) return "holds the level " + RootScreen::decimal(*d);
+    if (key == "storedREALscore" && (*d < -2147483648.0 || *d > 2147483647.0)) return "is out of range";
+    if (key == "storedrategamenow" && *d != 1 && *d != 2) return "must be 1 or 2";
+    if (key == "storedrandomGen" && (*d < 0 || *d > 200)) return "holds " + RootScreen::decimal(*d) + ", not 0 to 200";
+    return {};
+}
+
+}  // namespace
+
+void RootScreen::loadStore() {
+    struct StoredKey {
+        const char* name;
+        std::function<void(const StoreValue&)> load;
+        std::function<StoreValue()> current;
+    };
+    const StoredKey keys[] = {
+        {"storedmyArray", [this](const StoreValue& v) { myArray = std::get<std::vector<double>>(v); },
+         [this] { return StoreValue(myArray); }},
+        {"storedLevel", [this](const StoreValue& v) { gamelevel = std::get<double>(v); },
+         [this] { return StoreValue(gamelevel); }},
+        {"storedREALscore", [this](const StoreValue& v) { REALscore = std::get<double>(v); },
+         [this] { return StoreValue(double(REALscore)); }},
+        {"storedfinal_score", [this](const StoreValue& v) { final_score = std::get<double>(v); },
+         [this] { return StoreValue(final_score); }},
+        {"storedrategamenow", [this](const StoreValue& v) { rategamenow = std::get<double>(v); },
+         [this] { return StoreValue(rategamenow); }},
+        {"storedrandomGen", [this](const StoreValue& v) { randomGen = std::get<double>(v); },
+         [this] { return StoreValue(double(randomGen)); }},
+    };
+    for (const StoredKey& k : keys) {
+        std::optional<StoreValue> v = cookie->get(k.name);
+        if (v) {
+            std::string problem = problemWith(k.name, *v);
+            if (problem.empty()) {
+                k.load(*v);
+                continue;
+            }
+            p.log.write(std::string("saved ") + k.name + " " + problem + "; using the default instead");
+        }
+        cookie->set(k.name, k.current());
+        cookie->commit();
+    }
+}
+
+void RootScreen::storeNumber(const std::string& key, double value) {
+    if (!cookie) return;
+    cookie->set(key, value);
+    cookie->commit();
+}
+
+}  // namespace tob

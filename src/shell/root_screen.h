@@ -1,0 +1,226 @@
+#pragma once
+// RootScreen: the one object that lives for the whole run. It owns every field of
+// the game state and every handler of the game; its timeline's four frames are
+// the four screens (splash, title, preloader, game). The handlers are defined in
+// the files of the subsystem they belong to.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+#include "runtime/clip.h"
+#include "shell/game_values.h"
+#include "shell/platform_bundle.h"
+
+namespace tob {
+
+class RootScreen {
+public:
+    explicit RootScreen(PlatformBundle platform);
+    ~RootScreen();
+    RootScreen(const RootScreen&) = delete;
+    RootScreen& operator=(const RootScreen&) = delete;
+
+    // Builds the root clip on the stage and runs the start-up; the splash then plays.
+    void launch();
+    rt::Clip& clip() { return *root_; }
+    rt::ClipPtr clipPtr() { return root_; }
+    // A root clip field or a child of the root by its name (for dotted paths).
+    rt::ClipPtr rootObject(const std::string& name) const;
+    // A field of the game state by its name, as JSON text (not-a-number as null).
+    std::optional<std::string> fieldAsJson(const std::string& name) const;
+    std::vector<std::string> fieldNames() const;
+
+    // ---- Game state, in declared order ----
+    rt::ClipPtr GAME() const;
+    rt::ClipPtr Preloader() const;
+    rt::ClipPtr Titlescreen() const;
+    rt::ClipPtr PRELOADER() const;
+    double backNumber = kEmptyNumber;
+    rt::ClipPtr confirmQuit_mc;
+    double signInNUMBER = kEmptyNumber;
+    std::string PUBLISHER_ID;
+    double adScaleFactor = kEmptyNumber;
+    double Interstitial_variabila = kEmptyNumber;
+    double gamelevel = kEmptyNumber;
+    std::vector<double> myArray;
+    Int32 randomGen;
+    double ghiciteConsecutiv = kEmptyNumber;
+    Int32 REALscore;
+    Int32 score;
+    Int32 score_hint;
+    Int32 score_google;
+    Int32 score_facebook;
+    Int32 score_tweeter;
+    Int32 score_variante_gresite;
+    double google_apasat = kEmptyNumber;
+    double facebook_apasat = kEmptyNumber;
+    double tweeter_apasat = kEmptyNumber;
+    double hint_apasat = kEmptyNumber;
+    double varianta_gresita_apasata1 = kEmptyNumber;
+    double varianta_gresita_apasata2 = kEmptyNumber;
+    double varianta_gresita_apasata3 = kEmptyNumber;
+    double rategamenow = kEmptyNumber;
+    Int32 levelscore;
+    Int32 totalScore;
+    double score_stickere = kEmptyNumber;
+    double final_score = kEmptyNumber;
+    Int32 randomNum;
+    Sound game_buttons;
+    Sound wronganswer;
+    Sound correctanswer;
+    Sound camera;
+    std::shared_ptr<KeyValueStore> cookie;
+    Sound wind;
+    std::shared_ptr<SoundChannel> stop_wind;
+    Sound titlescreen_next;
+    std::unique_ptr<rt::RepeatingTimer> _timer;
+    Sound timer_sound;
+    Int32 timpul;
+    Sound greatjobSound;
+    Sound fiveSound;
+    Sound oneSound;
+    std::vector<std::pair<std::string, void (RootScreen::*)()>> functions;
+
+    // ---- Screens and start-up ----
+    void startUp();
+    void titleSetup();
+    void preloaderSetup();
+    void gameSetup();
+    void splashFinished();
+    void handleKeyDown(KeyEvent& e);
+    void yesTapped(rt::Event& e);
+    void noTapped(rt::Event* e);
+    void deactivare(LifecycleEvent& e);
+    void activare(LifecycleEvent& e);
+    void activatedez();
+    void playgame(rt::Event& e);
+    void titlescreen_next_sound(rt::Event& e);
+    void armExitOnDeactivation();
+    void disarmExitOnDeactivation();
+    bool exitArmed() const;
+
+    // ---- Game state and saved progress ----
+    void resetToDefaults();
+    void loadStore();
+    void storeNumber(const std::string& key, double value);
+
+    // ---- Sound cues ----
+    void gameclickbutton(rt::Event& e);
+    void gamewrongbutton(rt::Event& e);
+    void gamecorrectbutton(rt::Event& e);
+    void camera_shutter(rt::Event& e);
+
+    // ---- Questions ----
+    void showQuestion(int n);
+    void writeTutorialQuestion();
+    void shufflearray(rt::Event& e);
+    void shuffle(std::vector<double>& deck);
+    int randBetween(int low, int high);
+    void displayRandomNum();
+    void setupNum();
+    void randomNumEvent(rt::Event& e);
+    void varianta1();
+    void varianta2();
+    void varianta3();
+    void varianta4();
+    void gotogame(rt::Event& e);
+    void gotogame_over(rt::Event& e);
+    void gotogame_out(rt::Event& e);
+    void nextF(rt::Event& e);
+    void nextF_over(rt::Event& e);
+    void nextF_out(rt::Event& e);
+    void movePictures(int picture);
+
+    // ---- Play ----
+    void star(rt::Event& e);
+    void star_highscore(rt::Event& e);
+    void delaycorrect();
+    void playRatingSoundLater();
+    void variante(rt::Event& e);
+    void variante_gresiteunu(rt::Event& e);
+    void variante_gresitedoi(rt::Event& e);
+    void variante_gresitetrei(rt::Event& e);
+    void wrongAnswer(double& flag);
+    void mouse_over_variante(rt::Event& e);
+    void mouse_out_variante(rt::Event& e);
+    void delay_Gamelevel();
+    void timer(rt::Event* e);
+    void arata_hintul(rt::Event& e);
+    void in_idea_hint(rt::Event& e);
+    void out_idea_hint(rt::Event& e);
+    void dispare(rt::Event& e);
+    void go_to_first_frame(rt::Event& e);
+    void OVER_go_to_first_frame(rt::Event& e);
+    void OUT_go_to_first_frame(rt::Event& e);
+    void tryyes(rt::Event& e);
+    void tryno(rt::Event& e);
+    void endOfGame();
+    bool storedGameIsOver() const;
+
+    // ---- Tutorial ----
+    void armTutorial();
+    void showHint1();
+    void click_close_tutorial1(rt::Event& e);
+    void click_close_tutorial2(rt::Event& e);
+    void click_close_tutorial3(rt::Event& e);
+    void click_close_tutorial5(rt::Event& e);
+
+    // ---- Services ----
+    void showINJOC();
+    void showAdBackbutton();
+    void showAdInterfaces();
+    void showAdPre();
+    void destroyAd();
+    void preloadInterstitialAd();
+    void onFailedReceiveAd(const std::string& error);
+    void onScreenDismissed();
+    void onSignedIn();
+    void onSignInFailed();
+    void onSignedOut();
+    void gotoLeaderboards(rt::Event& e);
+    void gotoachievements(rt::Event& e);
+    void unlockAchievementOf(const std::string& correctName);
+    void tweeter(rt::Event& e);
+    void facebook(rt::Event& e);
+    void google(rt::Event& e);
+    void share(rt::Event& e, const std::string& url, double& flag, double bonus);
+    void gotocapitalPre(rt::Event& e);
+    void gotocapital(rt::Event& e);
+    void gotoflag(rt::Event& e);
+    void gomoregames(rt::Event& e);
+    void likefbpage(rt::Event& e);
+    void duteinhelp(rt::Event& e);
+    void iesidinhelp(rt::Event& e);
+    void ratenow(rt::Event& e);
+    void ratelater(rt::Event& e);
+    std::string shareLinkTwitter() const;
+    std::string shareLinkFacebook() const;
+    std::string shareLinkGoogle() const;
+
+    // ---- Helpers for the game screen's objects (all safe when the object is absent) ----
+    rt::Clip* game(const std::string& path) const;
+    void show(const std::string& path, bool visible = true);
+    void hide(const std::string& path) { show(path, false); }
+    void setText(const std::string& path, const std::string& text);
+    std::string textOf(const std::string& path) const;
+    // Frame 2 on over, frame 1 on out, for the control the handler hangs on.
+    static void hoverFrame(rt::Event& e, int frame);
+    // Runs fn later, unless the game screen visit that asked for it has ended meanwhile.
+    void laterInThisVisit(double ms, std::function<void()> fn);
+    bool gameShowing() const;
+    static std::string decimal(double v);
+
+    PlatformBundle p;
+
+private:
+    void wireGameScreen();
+
+    rt::ClipPtr root_;
+    std::uint64_t visit_ = 0;      // counts game screen visits; 0 while no visit is on
+    std::uint64_t lastVisit_ = 0;
+};
+
+}  // namespace tob

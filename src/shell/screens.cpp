@@ -1,0 +1,131 @@
+// The four screens' set-ups, the Back key with the quit dialog, and the exit on
+// deactivation.
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::startUp() {
+    backNumber = 0;
+    confirmQuit_mc = rt::Clip::create("confirmQuit_mc", &p.library.get("confirmQuit"), &p.library);
+    const bool gamesClient = p.games.isSupported();
+    if (gamesClient) p.games.create();
+    signInNUMBER = 1;
+    if (gamesClient) {
+        p.games.onSignedIn = [this] { onSignedIn(); };
+        p.games.onSignInFailed = [this] { onSignInFailed(); };
+        p.games.onSignedOut = [this] { onSignedOut(); };
+    }
+    PUBLISHER_ID = p.settings.PUBLISHER_ID;
+    adScaleFactor = p.screen.dpi / 160.0;
+    armExitOnDeactivation();
+    p.lifecycle.activate.attach("activare", [this](LifecycleEvent& e) { activare(e); });
+    p.stage.scaleMode = "exactFit";
+    p.ads.init(PUBLISHER_ID);
+    p.ads.onFailedToReceive = [this](const std::string& error) { onFailedReceiveAd(error); };
+    p.ads.onScreenDismissed = [this] { onScreenDismissed(); };
+    p.lifecycle.setIdleMode(IdleMode::KeepAwake);
+    root_->gotoAndStop(1);
+}
+
+void RootScreen::titleSetup() {
+    root_->gotoAndStop(2);
+    p.lifecycle.keyDown.attach("handleKeyDown", [this](KeyEvent& e) { handleKeyDown(e); });
+    resetToDefaults();
+    game_buttons = Sound(&p.sound, "gamebuttons");
+    wronganswer = Sound(&p.sound, "aaawrong");
+    correctanswer = Sound(&p.sound, "aaacorrect");
+    camera = Sound(&p.sound, "shutter");
+    cookie = p.stores.open("tobrenna-");
+    loadStore();
+    root_->off(rt::ev::EnterFrame, "star");
+    root_->off(rt::ev::EnterFrame, "star_highscore");
+    rt::Clip* play = Titlescreen() ? Titlescreen()->child("play_btn") : nullptr;
+    if (play) {
+        play->buttonMode = true;
+        play->on(rt::ev::Click, "playgame", [this](rt::Event& e) { playgame(e); });
+    }
+    wind = Sound(&p.sound, "winds");
+    stop_wind = wind.play(0);
+    titlescreen_next = Sound(&p.sound, "titlescreennext");
+    if (play) play->on(rt::ev::Click, "titlescreen_next_sound", [this](rt::Event& e) { titlescreen_next_sound(e); });
+}
+
+void RootScreen::preloaderSetup() {
+    _timer = std::make_unique<rt::RepeatingTimer>(p.loop, 1000);
+    timer_sound = Sound(&p.sound, "timersound");
+    _timer->onTick = [this] { timer(nullptr); };
+    timpul = 5;
+    rt::ClipPtr pre = PRELOADER();
+    if (!pre) return;
+    if (rt::Clip* close = pre->child("closeAd")) {
+        close->on(rt::ev::Click, "gotogame", [this](rt::Event& e) { gotogame(e); });
+        close->on(rt::ev::Click, "gameclickbutton", [this](rt::Event& e) { gameclickbutton(e); });
+        close->on(rt::ev::MouseOut, "gotogame_out", [this](rt::Event& e) { gotogame_out(e); });
+        close->on(rt::ev::MouseOver, "gotogame_over", [this](rt::Event& e) { gotogame_over(e); });
+    }
+    if (rt::Clip* promo = pre->child("addsPre")) {
+        promo->buttonMode = true;
+        promo->on(rt::ev::Click, "gotocapitalPre", [this](rt::Event& e) { gotocapitalPre(e); });
+        promo->on(rt::ev::Click, "gameclickbutton", [this](rt::Event& e) { gameclickbutton(e); });
+    }
+}
+
+void RootScreen::playgame(rt::Event&) {
+    root_->gotoAndStop("PRELOADER");
+    showAdPre();
+    if (stop_wind) stop_wind->stop();
+}
+
+void RootScreen::titlescreen_next_sound(rt::Event&) { titlescreen_next.play(0); }
+
+void RootScreen::handleKeyDown(KeyEvent& e) {
+    e.preventDefault();
+    if (e.key != Key::Back) return;
+    if (backNumber == 1) {
+        showAdBackbutton();
+        p.lifecycle.keyDown.detach("handleKeyDown");
+        if (!confirmQuit_mc->parent()) {
+            root_->addChild(confirmQuit_mc);   // on top of everything the root shows
+            if (rt::Clip* yes = confirmQuit_mc->child("yesBtn_mc"))
+                yes->on(rt::ev::Click, "yesTapped", [this](rt::Event& ev) { yesTapped(ev); });
+            if (rt::Clip* no = confirmQuit_mc->child("noBtn_mc"))
+                no->on(rt::ev::Click, "noTapped", [this](rt::Event& ev) { noTapped(&ev); });
+        } else {
+            noTapped(nullptr);
+        }
+    } else {
+        destroyAd();
+        root_->gotoAndStop("Titlescreen");
+    }
+}
+
+void RootScreen::yesTapped(rt::Event&) {
+    p.lifecycle.setIdleMode(IdleMode::Normal);
+    p.lifecycle.exitApp();
+}
+
+void RootScreen::noTapped(rt::Event*) {
+    destroyAd();
+    p.lifecycle.keyDown.attach("handleKeyDown", [this](KeyEvent& e) { handleKeyDown(e); });
+    showINJOC();
+    if (confirmQuit_mc->parent()) confirmQuit_mc->parent()->removeChild(confirmQuit_mc.get());
+}
+
+void RootScreen::armExitOnDeactivation() {
+    p.lifecycle.deactivate.attach("deactivare", [this](LifecycleEvent& e) { deactivare(e); });
+}
+
+void RootScreen::disarmExitOnDeactivation() { p.lifecycle.deactivate.detach("deactivare"); }
+
+bool RootScreen::exitArmed() const { return p.lifecycle.deactivate.has("deactivare"); }
+
+void RootScreen::deactivare(LifecycleEvent&) {
+    p.lifecycle.setIdleMode(IdleMode::Normal);
+    p.loop.setTimeout(1500, [this] { p.lifecycle.exitApp(); });
+}
+
+void RootScreen::activare(LifecycleEvent&) { armExitOnDeactivation(); }
+
+void RootScreen::activatedez() { armExitOnDeactivation(); }
+
+}  // namespace tob

@@ -1,0 +1,83 @@
+// The guided first question, level 0: five panels with callouts over the game screen.
+#include "shell/root_screen.h"
+
+namespace tob {
+
+void RootScreen::armTutorial() {
+    p.loop.setTimeout(2000, [this] { showHint1(); });
+    struct Close {
+        const char* path;
+        const char* name;
+        void (RootScreen::*fn)(rt::Event&);
+        const char* over;
+        const char* out;
+    };
+    const Close closes[] = {
+        {"TUTORIAL.tut1.close_tutorial1", "click_close_tutorial1", &RootScreen::click_close_tutorial1,
+         "over_close_tutorial1", "out_close_tutorial1"},
+        {"TUTORIAL.tut2.close_tutorial2", "click_close_tutorial2", &RootScreen::click_close_tutorial2,
+         "over_close_tutorial2", "out_close_tutorial2"},
+        {"TUTORIAL.tut3.close_tutorial3", "click_close_tutorial3", &RootScreen::click_close_tutorial3,
+         "over_close_tutorial3", "out_close_tutorial3"},
+        {"TUTORIAL.tut5.close_tutorial5", "click_close_tutorial5", &RootScreen::click_close_tutorial5,
+         "over_close_tutorial5", "out_close_tutorial5"},
+    };
+    for (const Close& c : closes) {
+        rt::Clip* b = game(c.path);
+        if (!b) continue;
+        b->buttonMode = true;
+        b->useHandCursor = true;
+        b->on(rt::ev::Click, c.name, [this, fn = c.fn](rt::Event& e) { (this->*fn)(e); });
+        b->on(rt::ev::MouseOver, c.over, [](rt::Event& e) { hoverFrame(e, 2); });
+        b->on(rt::ev::MouseOut, c.out, [](rt::Event& e) { hoverFrame(e, 1); });
+    }
+}
+
+// The callout steps run on the screen that asked for them; on a screen built since, they find nothing.
+void RootScreen::showHint1() { show("TUTORIAL.tut1.hint1"); }
+
+void RootScreen::click_close_tutorial1(rt::Event&) {
+    hide("TUTORIAL.tut1");
+    show("TUTORIAL.tut2");
+    for (const char* h : {"TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3", "TUTORIAL.tut2.hint4"}) show(h);
+    rt::ClipPtr screen = GAME();
+    std::weak_ptr<rt::Clip> weak = screen;
+    p.loop.setTimeout(4000, [this, weak] {
+        if (weak.lock() != GAME()) return;
+        show("TUTORIAL.tut2.hint5");
+        for (const char* h : {"TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3", "TUTORIAL.tut2.hint4"}) hide(h);
+    });
+}
+
+void RootScreen::click_close_tutorial2(rt::Event&) {
+    hide("TUTORIAL.tut2");
+    show("TUTORIAL.tut3");
+    show("TUTORIAL.tut3.hint6");
+}
+
+void RootScreen::click_close_tutorial3(rt::Event&) {
+    if (_timer) _timer->start();
+    hide("TUTORIAL.tut3");
+    show("TUTORIAL.tut4");
+    for (const char* h : {"TUTORIAL.tut4.hint8", "TUTORIAL.tut4.hint9", "TUTORIAL.tut4.hint10", "TUTORIAL.tut4.hint11"})
+        show(h);
+}
+
+void RootScreen::click_close_tutorial5(rt::Event&) {
+    hide("TUTORIAL.tut5");
+    show("greatJob");
+    if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
+    laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
+    REALscore += double(totalScore);
+    REALscore += score_stickere;
+    storeNumber("storedREALscore", REALscore);
+    setText("realscore", decimal(REALscore));
+    setText("greatJob.realscore_greatJob", decimal(REALscore));
+    setText("scor_level", decimal(REALscore));
+    levelscore += double(totalScore);
+    levelscore += score_stickere;
+    setText("scor_level", decimal(levelscore));
+    playRatingSoundLater();
+}
+
+}  // namespace tob

@@ -1,0 +1,107 @@
+#include <cmath>
+
+#include "widgets/widgets.h"
+
+namespace tob {
+
+namespace {
+
+// The bars of the level meter: which channel each follows and how much it scales it.
+struct Bar {
+    int channel;   // 0 left, 1 right
+    double multiplier;
+};
+constexpr Bar kBars[26] = {{0, 12}, {0, 10}, {0, 8}, {0, 7},  {0, 5},  {0, 3},  {0, 3},  {1, 5},  {0, 7},
+                           {1, 8},  {0, 10}, {0, 12}, {0, 14}, {0, 10}, {0, 8},  {0, 6},  {0, 8},  {0, 12},
+                           {0, 10}, {0, 8},  {0, 6},  {0, 4},  {0, 7},  {0, 9},  {0, 11}, {0, 13}};
+
+struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
+    rt::Clip* clip = nullptr;
+    bool AutoPlay = true;
+    bool iPlaying = true;
+    double pausePosition = 0;
+    Sound snd;
+    std::shared_ptr<SoundChannel> channel;
+
+    rt::Clip* button() const { return clip->child("play_btn"); }
+
+    void listenForEnd() {
+        if (!channel) return;
+        std::weak_ptr<MusicPlayer> self = shared_from_this();
+        channel->onComplete = [self] {
+            if (auto me = self.lock()) me->onPlaybackComplete();
+        };
+    }
+    void playFrom(double ms) {
+        channel = snd.play(ms);
+        iPlaying = true;
+        if (rt::Clip* b = button()) b->gotoAndStop(2);
+        listenForEnd();
+    }
+    void playSound() {
+        if (!iPlaying) {
+            playFrom(pausePosition);
+        } else {
+            pausePosition = channel ? channel->position() : 0;
+            if (channel) channel->stop();
+            if (rt::Clip* b = button()) b->gotoAndStop(1);
+            iPlaying = false;
+        }
+    }
+    void onPlaybackComplete() {
+        if (AutoPlay) playFrom(0);
+    }
+    void onEnterFrame() {
+        rt::Clip* knob = clip->find("volumeSlider.sliderKnob");
+        if (channel && knob) channel->setVolume(knob->x / 100);
+    }
+    void Update() {
+        rt::Clip* eq = clip->child("_equalizer");
+        if (!eq) return;
+        const double peaks[2] = {channel ? channel->leftPeak() : 0, channel ? channel->rightPeak() : 0};
+        for (int i = 0; i < 26; ++i) {
+            rt::Clip* bar = eq->child("_eq" + std::to_string(i + 1));
+            if (!bar) continue;
+            const int n = int(std::floor(peaks[kBars[i].channel] * kBars[i].multiplier + 0.5));
+            // A bar shows 0 on its first frame, and values past its last frame on its last.
+            bar->gotoAndStop(std::clamp(n, 1, bar->totalFrames()));
+        }
+    }
+};
+
+void startMusicPlayer(rt::Clip& clip, SoundSystem& sound) {
+    auto mp = std::make_shared<MusicPlayer>();
+    mp->clip = &clip;
+    clip.behaviour = mp;
+    mp->AutoPlay = true;
+    mp->iPlaying = true;
+    mp->pausePosition = 0;
+    mp->snd = Sound(&sound, "music");
+    std::weak_ptr<MusicPlayer> weak = mp;
+    if (mp->AutoPlay) {
+        mp->playFrom(0);
+        clip.on(rt::ev::EnterFrame, "onEnterFrame", [weak](rt::Event&) {
+            if (auto m = weak.lock()) m->onEnterFrame();
+        });
+    }
+    if (rt::Clip* b = mp->button()) {
+        b->buttonMode = true;
+        b->on(rt::ev::Click, "playSound", [weak](rt::Event&) {
+            if (auto m = weak.lock()) m->playSound();
+        });
+    }
+    clip.on(rt::ev::EnterFrame, "Update", [weak](rt::Event&) {
+        if (auto m = weak.lock()) m->Update();
+    });
+}
+
+}  // namespace
+
+void registerVolumeSlider(rt::Library& library, rt::Stage& stage);
+
+void registerWidgets(rt::Library& library, SoundSystem& sound, rt::Stage& stage) {
+    library.setAction("musicPlayerStart", [&sound](rt::Clip& clip) { startMusicPlayer(clip, sound); });
+    registerVolumeSlider(library, stage);
+}
+
+}  // namespace tob
