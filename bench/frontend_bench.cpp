@@ -1,0 +1,96 @@
+// The front end's cost per display frame: moving a 300-object tree on by one frame,
+// and drawing it at 1280x800 with the software renderer.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/stage_renderer.h"
+#include "runtime/library.h"
+
+namespace {
+
+// 30 panels of 9 children (a card, a badge, a star, a line, a label...), all playing
+// or moving, make 300 objects with the panels and the holder.
+const char* kTree = R"({
+  "Card":  { "frames": 10, "graphics": [
+      { "rect": [0, 0, 180, 110], "radius": 14, "fill": "#f3ead8", "stroke": "#c9a66b", "strokeWidth": 3 },
+      { "rect": [10, 10, 40, 40], "fill": "#3a7d44", "frames": [1, 10], "to": { "rect": [130, 10, 40, 40] } } ] },
+  "Badge": { "graphics": [ { "ellipse": [-16, -16, 32, 32], "fill": "#6fa8dc", "stroke": "#0b5394", "strokeWidth": 2 } ] },
+  "Star":  { "graphics": [ { "polygon": [0,-20, 6,-7, 20,-6, 9,3, 12,17, 0,9, -12,17, -9,3, -20,-6, -6,-7],
+                             "fill": "#f2b632" } ] },
+  "Rule":  { "graphics": [ { "line": [0, 0, 60, 8, 120, 0], "stroke": "#20324a", "strokeWidth": 3 } ] },
+  "Panel": { "children": [
+      { "name": "card", "clip": "Card" },
+      { "name": "badge", "clip": "Badge", "x": 160, "y": 20 },
+      { "name": "star1", "clip": "Star", "x": 30, "y": 80 },
+      { "name": "star2", "clip": "Star", "x": 70, "y": 80, "scale": 0.8 },
+      { "name": "star3", "clip": "Star", "x": 110, "y": 80, "rotation": 20 },
+      { "name": "rule", "clip": "Rule", "x": 20, "y": 60 },
+      { "name": "dot", "clip": "Badge", "x": 20, "y": 20, "scale": 0.4, "alpha": 0.6 },
+      { "name": "title", "text": "Question", "style": { "size": 18, "color": "#20324a", "width": 120, "height": 24 },
+        "x": 50, "y": 14 },
+      { "name": "score", "text": "3 – 1", "style": { "font": "display", "size": 16, "color": "#3a7d44",
+        "align": "right", "width": 60, "height": 22 }, "x": 110, "y": 86 } ] }
+})";
+
+struct Tree {
+    Tree() : stage(loop, 1280, 800) {
+        library.loadText(kTree, "bench");
+        holder = rt::Clip::createEmpty("holder", &library);
+        stage.root().addChild(holder);
+        for (int i = 0; i < 30; ++i) {
+            auto panel = rt::Clip::create("panel" + std::to_string(i), &library.get("Panel"), &library);
+            panel->x = 20 + (i % 6) * 205;
+            panel->y = 20 + (i / 6) * 150;
+            panel->on(rt::ev::EnterFrame, "spin", [p = panel.get()](rt::Event&) { p->child("star3")->rotation += 4; });
+            holder->addChild(panel);
+        }
+    }
+    int objects() const {
+        int n = 0;
+        std::function<void(const rt::Clip&)> count = [&](const rt::Clip& c) {
+            ++n;
+            for (auto& k : c.children()) count(*k);
+        };
+        count(*holder);
+        return n;
+    }
+    rt::Library library;
+    rt::EventLoop loop;
+    rt::Stage stage;
+    rt::ClipPtr holder;
+};
+
+void BM_StageFrame(benchmark::State& state) {
+    Tree tree;
+    for (auto _ : state) {
+        tree.loop.advance(1000.0 / 30);
+        tree.stage.frame();
+    }
+    state.counters["objects"] = tree.objects();
+}
+BENCHMARK(BM_StageFrame);
+
+void BM_SoftwareDraw1280x800(benchmark::State& state) {
+    Tree tree;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    {
+        tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}});
+        for (auto _ : state) {
+            tree.stage.frame();
+            renderer.draw(tree.stage, 1280, 800);
+            SDL_RenderFlush(r);
+        }
+        state.counters["objects"] = tree.objects();
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_SoftwareDraw1280x800)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

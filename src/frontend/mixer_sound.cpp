@@ -1,0 +1,323 @@
+#include "frontend/mixer_sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace tob {
+
+namespace {
+
+constexpr double kMissingSoundMs = 500;   // a sound file that cannot be read plays this long, silently
+constexpr double kPeakWindowMs = 50;
+
+// What the audio thread tells the main thread: which plays reached their end (or were
+// halted) on which mixing channel. SDL_mixer has one device per process, so one of these.
+struct FinishBoard {
+    std::mutex mutex;
+    std::uint64_t playing[MixerSoundSystem::kChannels] = {};   // play id started on each channel
+    std::uint64_t done[MixerSoundSystem::kChannels] = {};      // play id last finished on each channel
+    std::vector<std::uint64_t> finished;
+    bool owned = false;
+};
+FinishBoard board;
+
+void channelFinished(int channel) {
+    if (channel < 0 || channel >= MixerSoundSystem::kChannels) return;
+    std::lock_guard<std::mutex> lock(board.mutex);
+    const std::uint64_t id = board.playing[channel];
+    if (board.done[channel] == id) return;
+    board.done[channel] = id;
+    board.finished.push_back(id);
+}
+
+}  // namespace
+
+class MixerSoundSystem::Channel : public SoundChannel {
+public:
+    Channel(MixerSoundSystem* system, std::weak_ptr<bool> alive, std::uint64_t id, int mixChannel,
+            std::shared_ptr<PcmClip> clip, double from, double duration)
+        : system_(system), alive_(std::move(alive)), id_(id), mix_(mixChannel), clip_(std::move(clip)),
+          from_(std::clamp(from, 0.0, duration)), duration_(duration), start_(system->now()) {}
+
+    double position() const override {
+        if (!playing_) return stoppedAt_;
+        auto sys = alive_.lock();
+        if (!sys) return stoppedAt_;
+        return std::min(duration_, from_ + std::max(0.0, system_->now() - start_));
+    }
+    void stop() override {
+        if (!playing_) return;
+        stoppedAt_ = position();
+        playing_ = false;
+        if (alive_.lock() && mix_ >= 0) system_->halt(mix_, id_);
+    }
+    double peakOf(int ch) const {
+        if (!playing_ || !clip_) return 0;
+        return std::min(1.0, clip_->peak(ch, position(), kPeakWindowMs) * volume_);
+    }
+    double leftPeak() const override { return peakOf(0); }
+    double rightPeak() const override { return peakOf(1); }
+    double volume() const override { return volume_; }
+    void setVolume(double v) override {
+        volume_ = std::clamp(v, 0.0, 1.0);
+        if (playing_ && mix_ >= 0 && alive_.lock()) Mix_Volume(mix_, int(std::lround(volume_ * MIX_MAX_VOLUME)));
+    }
+    bool playing() const override { return playing_; }
+
+    // The end was reached: returns whether the game is to hear of it.
+    bool finish() {
+        if (!playing_) return false;
+        stoppedAt_ = duration_;
+        playing_ = false;
+        return true;
+    }
+    // Silent channels end on real time.
+    bool silentDue() const { return playing_ && mix_ < 0 && system_->now() - start_ >= duration_ - from_; }
+    void stopSilently() {
+        if (!playing_) return;
+        stoppedAt_ = position();
+        playing_ = false;
+    }
+    int mixChannel() const { return mix_; }
+
+private:
+    MixerSoundSystem* system_;
+    std::weak_ptr<bool> alive_;
+    std::uint64_t id_;
+    int mix_;
+    std::shared_ptr<PcmClip> clip_;
+    double from_, duration_, start_;
+    double stoppedAt_ = 0;
+    double volume_ = 1;
+    bool playing_ = true;
+};
+
+MixerSoundSystem::MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log, Output output,
+                                   std::function<double()> clockMs)
+    : paths_(paths), log_(log), clock_(std::move(clockMs)), alive_(std::make_shared<bool>(true)) {
+    if (!clock_) {
+        const auto start = std::chrono::steady_clock::now();
+        clock_ = [start] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+    }
+    if (output == Output::Silent) return;
+    {
+        std::lock_guard<std::mutex> lock(board.mutex);
+        if (board.owned) {
+            log_.write("sound: the sound device is already in use; these sounds play silently");
+            return;
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_.write(std::string("sound: no sound device (") + SDL_GetError() + "); sounds play silently");
+        return;
+    }
+    audioSubsystem_ = true;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log_.write(std::string("sound: no sound device (") + Mix_GetError() + "); sounds play silently");
+        return;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0) {
+        log_.write(std::string("sound: the sound device gives no format (") + Mix_GetError() +
+                   "); sounds play silently");
+        Mix_CloseAudio();
+        return;
+    }
+    deviceRate_ = freq;
+    deviceFormat_ = format;
+    deviceChannels_ = channels;
+    Mix_AllocateChannels(kChannels);
+    {
+        std::lock_guard<std::mutex> lock(board.mutex);
+        board.owned = true;
+        std::fill(std::begin(board.playing), std::end(board.playing), 0);
+        std::fill(std::begin(board.done), std::end(board.done), 0);
+        board.finished.clear();
+    }
+    Mix_ChannelFinished(channelFinished);
+    device_ = true;
+}
+
+MixerSoundSystem::~MixerSoundSystem() {
+    alive_.reset();
+    if (device_) {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        for (Slot& s : slots_)
+            if (s.chunk) Mix_FreeChunk(s.chunk);
+        Mix_CloseAudio();
+        std::lock_guard<std::mutex> lock(board.mutex);
+        board.owned = false;
+        board.finished.clear();
+    }
+    if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
+    auto it = assets_.find(name);
+    if (it != assets_.end()) return it->second;
+    Asset& a = assets_[name];
+    const bool hasExtension = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
+    const std::string relative = "sounds/" + name + (hasExtension ? "" : ".wav");
+    const std::string full = paths_.find(relative);
+    if (full.empty()) {
+        a.missing = true;
+        log_.write("sound: " + relative + " is missing from the content folders; it plays silently");
+        return a;
+    }
+    try {
+        a.clip = std::make_shared<PcmClip>(loadWav(full));
+    } catch (const std::exception& e) {
+        a.missing = true;
+        log_.write(std::string("sound: ") + e.what() + "; it plays silently");
+        return a;
+    }
+    if (!device_ || a.clip->samples.empty()) return a;
+    // Converted once into the device's own format, so any start offset is a plain slice.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, Uint8(a.clip->channels), a.clip->sampleRate, deviceFormat_,
+                          Uint8(deviceChannels_), deviceRate_) < 0) {
+        log_.write("sound: " + relative + " cannot be converted for the device (" + SDL_GetError() +
+                   "); it plays silently");
+        return a;
+    }
+    const size_t bytes = a.clip->samples.size() * sizeof(float);
+    std::vector<std::uint8_t> buffer(bytes * size_t(std::max(1, cvt.len_mult)));
+    std::memcpy(buffer.data(), a.clip->samples.data(), bytes);
+    cvt.buf = buffer.data();
+    cvt.len = int(bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        log_.write("sound: " + relative + " cannot be converted for the device (" + SDL_GetError() +
+                   "); it plays silently");
+        return a;
+    }
+    buffer.resize(size_t(cvt.needed ? cvt.len_cvt : cvt.len));
+    a.converted = std::move(buffer);
+    return a;
+}
+
+int MixerSoundSystem::freeMixChannel() {
+    for (int ch = 0; ch < kChannels; ++ch) {
+        bool finished = false;
+        {
+            std::lock_guard<std::mutex> lock(board.mutex);
+            finished = board.done[ch] == board.playing[ch];
+        }
+        if (finished && !Mix_Playing(ch)) return ch;
+    }
+    return -1;
+}
+
+void MixerSoundSystem::halt(int mixChannel, std::uint64_t id) {
+    bool current = false;
+    {
+        std::lock_guard<std::mutex> lock(board.mutex);
+        current = board.playing[mixChannel] == id && board.done[mixChannel] != id;
+    }
+    // Only the main thread starts sounds, so the channel still holds this play here.
+    if (current) Mix_HaltChannel(mixChannel);
+}
+
+void MixerSoundSystem::freeFinishedChunks() {
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (!slots_[ch].chunk) continue;
+        bool finished = false;
+        {
+            std::lock_guard<std::mutex> lock(board.mutex);
+            finished = board.done[ch] == board.playing[ch];
+        }
+        if (finished && !Mix_Playing(ch)) {
+            Mix_FreeChunk(slots_[ch].chunk);
+            slots_[ch].chunk = nullptr;
+        }
+    }
+}
+
+std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, double fromMs) {
+    Asset& a = asset(name);
+    const double duration = a.clip ? a.clip->durationMs() : kMissingSoundMs;
+    if (!std::isfinite(fromMs) || fromMs < 0) fromMs = 0;
+    const std::uint64_t id = nextId_++;
+    int mix = -1;
+    if (device_ && !a.converted.empty()) {
+        const int bytesPerFrame = int(SDL_AUDIO_BITSIZE(deviceFormat_) / 8) * deviceChannels_;
+        const size_t frames = a.converted.size() / size_t(bytesPerFrame);
+        const size_t startFrame = std::min(frames, size_t(std::floor(fromMs * deviceRate_ / 1000.0)));
+        const size_t offset = startFrame * size_t(bytesPerFrame);
+        if (offset < a.converted.size()) {
+            mix = freeMixChannel();
+            if (mix < 0) {
+                log_.write("sound: all " + std::to_string(kChannels) + " channels are busy; " + name +
+                           " plays silently");
+            } else {
+                if (slots_[mix].chunk) Mix_FreeChunk(slots_[mix].chunk);
+                slots_[mix].chunk = Mix_QuickLoad_RAW(a.converted.data() + offset, Uint32(a.converted.size() - offset));
+                {
+                    std::lock_guard<std::mutex> lock(board.mutex);
+                    board.playing[mix] = id;
+                }
+                Mix_Volume(mix, MIX_MAX_VOLUME);
+                if (!slots_[mix].chunk || Mix_PlayChannel(mix, slots_[mix].chunk, 0) < 0) {
+                    log_.write("sound: " + name + " cannot play (" + Mix_GetError() + "); it plays silently");
+                    std::lock_guard<std::mutex> lock(board.mutex);
+                    board.done[mix] = id;
+                    mix = -1;
+                }
+            }
+        }
+    }
+    auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.clip, fromMs, duration);
+    live_[id] = channel;
+    return channel;
+}
+
+void MixerSoundSystem::stopAll() {
+    for (auto& [id, c] : live_) c->stopSilently();
+    if (device_) Mix_HaltChannel(-1);
+}
+
+void MixerSoundSystem::pump() {
+    std::vector<std::uint64_t> finished;
+    if (device_) {
+        std::lock_guard<std::mutex> lock(board.mutex);
+        finished.swap(board.finished);
+    }
+    std::vector<std::shared_ptr<Channel>> completed;
+    for (std::uint64_t id : finished) {
+        auto it = live_.find(id);
+        if (it == live_.end()) continue;
+        if (it->second->finish()) completed.push_back(it->second);
+        live_.erase(it);
+    }
+    for (auto it = live_.begin(); it != live_.end();) {
+        const auto& c = it->second;
+        if (c->silentDue() && c->finish()) completed.push_back(c);
+        // Stopped and finished channels need no more watching.
+        if (!c->playing()) it = live_.erase(it);
+        else ++it;
+    }
+    if (device_) freeFinishedChunks();
+    for (auto& c : completed)
+        if (c->onComplete) {
+            auto fn = c->onComplete;
+            fn();
+        }
+}
+
+size_t MixerSoundSystem::playingCount() const {
+    size_t n = 0;
+    for (auto& [id, c] : live_)
+        if (c->playing()) ++n;
+    return n;
+}
+
+}  // namespace tob

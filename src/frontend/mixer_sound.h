@@ -1,0 +1,78 @@
+#pragma once
+// The game's sounds on the speakers, through SDL_mixer. Each sound file is read
+// the first time it plays and kept. Without a sound device the same channels run
+// silently on real time, with the same positions, peaks and completions.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/lifecycle.h"
+#include "platform/sound.h"
+#include "platform/wav_file.h"
+#include "runtime/content_paths.h"
+
+struct Mix_Chunk;
+
+namespace tob {
+
+class MixerSoundSystem : public SoundSystem {
+public:
+    enum class Output { Device, Silent };
+    static constexpr int kChannels = 32;
+
+    // clockMs: real time in ms (a steady clock when not given). Output::Silent never
+    // opens a device.
+    MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log, Output output = Output::Device,
+                     std::function<double()> clockMs = {});
+    ~MixerSoundSystem() override;
+    MixerSoundSystem(const MixerSoundSystem&) = delete;
+    MixerSoundSystem& operator=(const MixerSoundSystem&) = delete;
+
+    // asset: a file name in sounds/, with or without ".wav".
+    std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) override;
+    void stopAll() override;
+    // Delivers the completions of sounds that reached their end; call once per loop turn
+    // on the main thread.
+    void pump();
+
+    bool hasDevice() const { return device_; }
+    size_t playingCount() const;
+
+private:
+    class Channel;
+    struct Asset {
+        std::shared_ptr<PcmClip> clip;
+        std::vector<std::uint8_t> converted;   // in the device's format
+        bool missing = false;
+    };
+    struct Slot {
+        Mix_Chunk* chunk = nullptr;
+    };
+
+    Asset& asset(const std::string& name);
+    int freeMixChannel();
+    void halt(int mixChannel, std::uint64_t id);
+    double now() const { return clock_(); }
+    void freeFinishedChunks();
+
+    rt::ContentPaths paths_;
+    DebugLog& log_;
+    std::function<double()> clock_;
+    bool device_ = false;
+    bool audioSubsystem_ = false;
+    int deviceRate_ = 44100;
+    std::uint16_t deviceFormat_ = 0;
+    int deviceChannels_ = 2;
+    std::map<std::string, Asset> assets_;
+    Slot slots_[kChannels];
+    std::uint64_t nextId_ = 1;
+    // Playing channels are kept here, so a sound the game did not hold on to still
+    // plays to its end and completes.
+    std::map<std::uint64_t, std::shared_ptr<Channel>> live_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace tob

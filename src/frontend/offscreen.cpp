@@ -1,0 +1,73 @@
+#include "frontend/offscreen.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <memory>
+
+#include "frontend/stage_renderer.h"
+
+namespace tob {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+SurfacePtr drawToSurface(rt::Stage& stage, const rt::ContentPaths& paths, int width, int height,
+                         std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + SDL_GetError();
+        return SurfacePtr{};
+    };
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "the picture size " + std::to_string(width) + "x" + std::to_string(height) + " is empty";
+        return {};
+    }
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) return fail("no memory for a " + std::to_string(width) + "x" + std::to_string(height) + " picture");
+    {
+        std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!renderer) return fail("the software renderer cannot start");
+        // The renderer (and its textures) must go before the surface it draws on.
+        StageRenderer stageRenderer(renderer.get(), paths);
+        stageRenderer.draw(stage, width, height);
+        SDL_RenderFlush(renderer.get());
+    }
+    return surface;
+}
+
+}  // namespace
+
+bool renderStageToPng(rt::Stage& stage, const rt::ContentPaths& paths, const std::string& pngPath,
+                      std::string* error, int width, int height) {
+    SurfacePtr surface = drawToSurface(stage, paths, width, height, error);
+    if (!surface) return false;
+    if (IMG_SavePNG(surface.get(), pngPath.c_str()) != 0) {
+        if (error) *error = "cannot write " + pngPath + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> renderStageToPixels(rt::Stage& stage, const rt::ContentPaths& paths, int width,
+                                               int height, std::string* error) {
+    SurfacePtr surface = drawToSurface(stage, paths, width, height, error);
+    if (!surface) return {};
+    std::vector<std::uint32_t> out(size_t(width) * size_t(height));
+    SDL_LockSurface(surface.get());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.data() + size_t(y) * size_t(width),
+                    static_cast<const char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                    size_t(width) * 4);
+    SDL_UnlockSurface(surface.get());
+    return out;
+}
+
+}  // namespace tob

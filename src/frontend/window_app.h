@@ -1,0 +1,35 @@
+#pragma once
+// The game's desktop window: SDL events in, the stage drawn out.
+#include <functional>
+#include <string>
+
+#include "platform/lifecycle.h"
+#include "runtime/content_paths.h"
+#include "runtime/event_loop.h"
+#include "runtime/geometry.h"
+#include "runtime/stage.h"
+
+namespace tob {
+
+struct WindowAppOptions {
+    std::string title = "Tobrenna";
+    int width = 1280, height = 800;
+    double screenshotAfterMs = -1;   // when >= 0, the window's pixels are saved once after this much real time
+    std::string screenshotPath;
+    double quitAfterMs = -1;         // when >= 0, the window closes after this much real time
+};
+
+// Runs the real window until the app ends (lifecycle.ended()) or the window is closed.
+// afterEachEvent runs after each delivered input or lifecycle event; pumpEachIteration once
+// per turn of the loop (sound completions, for one). Returns 0, or 1 when no window could be made.
+int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage& stage, Lifecycle& lifecycle,
+                 const rt::ContentPaths& paths, const std::function<void()>& afterEachEvent,
+                 const std::function<void()>& pumpEachIteration);
+
+// The screen's density (160 when unknown) and horizontal resolution.
+ScreenFacts queryScreenFacts();
+
+// Window pixels to stage coordinates when the stage is stretched to fill the window.
+rt::Point windowToStage(double wx, double wy, int windowW, int windowH, double stageW, double stageH);
+
+}  // namespace tob

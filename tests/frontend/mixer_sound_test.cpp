@@ -1,0 +1,220 @@
+// Real sound through SDL_mixer, on the dummy audio driver (no sound card needed),
+// and the silent fallback when there is no device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/mixer_sound.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Output = tob::MixerSoundSystem::Output;
+
+struct Lines : tob::DebugLog {
+    std::vector<std::string> all;
+    void write(const std::string& line) override { all.push_back(line); }
+};
+
+// 16-bit stereo WAV: the left channel at `left` for the first half and silent after,
+// the right channel at `right` throughout.
+void writeWav(const fs::path& path, double ms, double left, double right, int rate = 22050) {
+    const std::uint32_t frames = std::uint32_t(ms * rate / 1000);
+    std::vector<std::int16_t> data;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const double l = i < frames / 2 ? left : 0;
+        // A square wave, so the peak is the amplitude itself.
+        const double sign = (i / 20) % 2 ? -1 : 1;
+        data.push_back(std::int16_t(std::lround(sign * l * 32767)));
+        data.push_back(std::int16_t(std::lround(sign * right * 32767)));
+    }
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t bytes = std::uint32_t(data.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(std::uint32_t(rate));
+    u32(std::uint32_t(rate * 4));
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(data.data()), bytes);
+}
+
+class MixerSoundTest : public ::testing::TestWithParam<Output> {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir = fs::temp_directory_path() / ("tob-front-sounds-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "sounds");
+        writeWav(dir / "sounds" / "tone.wav", 1000, 0.5, 0.25);
+        writeWav(dir / "sounds" / "blip.wav", 120, 0.8, 0.8);
+        paths.roots = {dir.string()};
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Pumps for up to `ms` of real time, until done() holds.
+    static bool pumpUntil(tob::MixerSoundSystem& sys, double ms, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            sys.pump();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        sys.pump();
+        return done();
+    }
+
+    fs::path dir;
+    rt::ContentPaths paths;
+    Lines log;
+};
+
+TEST_P(MixerSoundTest, OpensTheDeviceUnderTheDummyDriverOrStaysSilent) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    EXPECT_EQ(sys.hasDevice(), GetParam() == Output::Device) << (log.all.empty() ? "" : log.all.front());
+}
+
+TEST_P(MixerSoundTest, PositionAndPeaksFollowTheClockFromTheStartOffset) {
+    double now = 0;
+    tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
+    auto ch = sys.play("tone", 200);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_TRUE(ch->playing());
+    EXPECT_DOUBLE_EQ(ch->position(), 200);
+    now = 100;
+    EXPECT_DOUBLE_EQ(ch->position(), 300);
+    EXPECT_NEAR(ch->leftPeak(), 0.5, 0.01);
+    EXPECT_NEAR(ch->rightPeak(), 0.25, 0.01);
+    ch->setVolume(0.5);
+    EXPECT_DOUBLE_EQ(ch->volume(), 0.5);
+    EXPECT_NEAR(ch->leftPeak(), 0.25, 0.01);
+    EXPECT_NEAR(ch->rightPeak(), 0.125, 0.01);
+    now = 500;   // position 700: the left half has ended
+    EXPECT_NEAR(ch->leftPeak(), 0, 1e-9);
+    EXPECT_NEAR(ch->rightPeak(), 0.125, 0.01);
+    ch->setVolume(7);
+    EXPECT_DOUBLE_EQ(ch->volume(), 1);
+    ch->stop();
+    EXPECT_FALSE(ch->playing());
+    EXPECT_DOUBLE_EQ(ch->position(), 700);
+    EXPECT_EQ(ch->leftPeak(), 0);
+    EXPECT_EQ(ch->rightPeak(), 0);
+    now = 600;
+    EXPECT_DOUBLE_EQ(ch->position(), 700) << "a stopped channel stays where it stopped";
+}
+
+TEST_P(MixerSoundTest, CompletesThroughPumpOnTheMainThread) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    int completions = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto ch = sys.play("blip", 0);
+    ch->onComplete = [&] { ++completions; };
+    EXPECT_EQ(completions, 0) << "nothing completes before a pump";
+    ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return completions > 0; }));
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(took, 60) << "not before the sound could have played";
+    EXPECT_FALSE(ch->playing());
+    EXPECT_DOUBLE_EQ(ch->position(), 120);
+    pumpUntil(sys, 100, [] { return false; });
+    EXPECT_EQ(completions, 1) << "once only";
+    EXPECT_EQ(sys.playingCount(), 0u);
+}
+
+TEST_P(MixerSoundTest, StartOffsetShortensThePlayback) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    bool done = false;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto ch = sys.play("tone", 900);
+    ch->onComplete = [&] { done = true; };
+    ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(took, 700) << "the last 100 ms were played, not the whole second";
+}
+
+TEST_P(MixerSoundTest, StoppedSoundsNeverComplete) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    int completions = 0;
+    auto a = sys.play("blip", 0);
+    auto b = sys.play("blip", 0);
+    auto c = sys.play("blip", 0);
+    for (auto* ch : {&a, &b, &c}) (*ch)->onComplete = [&] { ++completions; };
+    a->stop();
+    EXPECT_EQ(sys.playingCount(), 2u);
+    sys.stopAll();
+    EXPECT_FALSE(b->playing());
+    EXPECT_FALSE(c->playing());
+    EXPECT_EQ(sys.playingCount(), 0u);
+    pumpUntil(sys, 400, [] { return false; });
+    EXPECT_EQ(completions, 0);
+    // The channels are free again for new sounds.
+    bool done = false;
+    auto d = sys.play("blip", 0);
+    d->onComplete = [&] { done = true; };
+    EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
+}
+
+TEST_P(MixerSoundTest, ASoundNobodyHoldsStillPlaysToItsEnd) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    bool done = false;
+    sys.play("blip", 0)->onComplete = [&] { done = true; };
+    EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
+}
+
+TEST_P(MixerSoundTest, ManySoundsAtOnceAllComplete) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    int completions = 0;
+    std::vector<std::shared_ptr<tob::SoundChannel>> held;
+    for (int i = 0; i < 40; ++i) {
+        held.push_back(sys.play("blip", 0));
+        held.back()->onComplete = [&] { ++completions; };
+    }
+    EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return completions == 40; })) << completions;
+}
+
+TEST_P(MixerSoundTest, MissingOrDamagedSoundPlaysSilentlyAndIsReported) {
+    {
+        std::ofstream bad(dir / "sounds" / "bad.wav", std::ios::binary);
+        bad << "RIFF0000WAVEjunk";
+    }
+    double now = 0;
+    tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
+    const size_t before = log.all.size();
+    auto a = sys.play("nothing-here", 0);
+    auto b = sys.play("bad", 0);
+    sys.play("nothing-here", 0);
+    ASSERT_EQ(log.all.size(), before + 2) << "each file is reported once";
+    EXPECT_NE(log.all[before].find("sounds/nothing-here.wav"), std::string::npos);
+    EXPECT_NE(log.all[before + 1].find("bad.wav"), std::string::npos);
+    EXPECT_TRUE(a->playing());
+    EXPECT_EQ(a->leftPeak(), 0);
+    bool done = false;
+    a->onComplete = [&] { done = true; };
+    now = 499;
+    sys.pump();
+    EXPECT_FALSE(done);
+    now = 500;
+    sys.pump();
+    EXPECT_TRUE(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, MixerSoundTest, ::testing::Values(Output::Device, Output::Silent),
+                         [](const auto& paramInfo) { return paramInfo.param == Output::Device ? "Device" : "Silent"; });
+
+}  // namespace
