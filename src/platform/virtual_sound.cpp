@@ -60,23 +60,21 @@ std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset,
     const double duration = clip ? clip->durationMs() : defaultMs_;
     auto ch = std::make_shared<Channel>(loop_, clip, fromMs, duration);
     ch->arm();
-    live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& w) { return w.expired() || !w.lock()->playing(); }),
-                live_.end());
+    live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& c) { return !c->playing(); }), live_.end());
     live_.push_back(ch);
     return ch;
 }
 
 void VirtualSoundSystem::stopAll() {
     rec_.add({"sound-stop-all", "", {}, 0});
-    for (auto& w : live_)
-        if (auto c = w.lock()) c->stop();
+    for (auto& c : live_) c->stop();
     live_.clear();
 }
 
 size_t VirtualSoundSystem::playingCount() const {
     size_t n = 0;
-    for (auto& w : live_)
-        if (auto c = w.lock(); c && c->playing()) ++n;
+    for (auto& c : live_)
+        if (c->playing()) ++n;
     return n;
 }
 

@@ -30,7 +30,7 @@ private:
     Recorder& rec_;
     std::map<std::string, std::shared_ptr<PcmClip>> clips_;
     double defaultMs_;
-    std::vector<std::weak_ptr<Channel>> live_;
+    std::vector<std::shared_ptr<Channel>> live_;   // a playback goes on though nobody holds it
 };
 
 // Loads every *.wav of a folder, by file name without extension.

@@ -1,0 +1,146 @@
+// The game state's first values and the saved progress store.
+#include "game_fixture.h"
+
+using gamefix::Game;
+using gamefix::freshDir;
+
+namespace {
+
+TEST(SavedProgress, TheFirstRunWritesAllSixKeysWithTheirDefaults) {
+    Game g(freshDir("a"));
+    EXPECT_TRUE(g.disk().empty());
+    g.toTitle();
+    auto d = g.disk();
+    EXPECT_EQ(d.size(), 6u);
+    std::vector<double> full;
+    for (int i = 1; i <= 200; ++i) full.push_back(i);
+    EXPECT_EQ(g.diskList("storedmyArray"), full);
+    for (auto [key, value] : {std::pair{"storedLevel", 0.0}, {"storedREALscore", 0.0}, {"storedfinal_score", 0.0},
+                              {"storedrategamenow", 1.0}, {"storedrandomGen", 0.0}})
+        EXPECT_EQ(g.diskNumber(key), value) << key;
+    EXPECT_EQ(g.num("gamelevel"), 0);
+    EXPECT_EQ(g.num("randomGen"), 0);
+}
+
+TEST(SavedProgress, FieldsHaveTheirTypesAndFirstValues) {
+    Game g(freshDir("a"));
+    EXPECT_EQ(*g.root().fieldAsJson("Interstitial_variabila"), "null");   // a number not set yet
+    EXPECT_EQ(*g.root().fieldAsJson("gamelevel"), "null");
+    g.toTitle();
+    const std::pair<const char*, const char*> firsts[] = {
+        {"backNumber", "0"},        {"signInNUMBER", "1"},  {"adScaleFactor", "1"},     {"gamelevel", "0"},
+        {"ghiciteConsecutiv", "0"}, {"REALscore", "0"},     {"score", "10"},            {"score_hint", "50"},
+        {"score_google", "50"},     {"hint_apasat", "1"},   {"rategamenow", "1"},       {"levelscore", "0"},
+        {"totalScore", "0"},        {"score_stickere", "280"}, {"final_score", "0"},    {"randomNum", "0"},
+        {"PUBLISHER_ID", "\"tobrenna-house-publisher\""},       {"game_buttons", "\"gamebuttons\""},
+        {"wind", "\"winds\""},      {"_timer", "null"},     {"cookie", "\"tobrenna-\""}};
+    for (auto [field, value] : firsts) EXPECT_EQ(*g.root().fieldAsJson(field), value) << field;
+    EXPECT_EQ(g.root().fieldNames().size(), 49u);
+    for (const auto& n : g.root().fieldNames()) EXPECT_TRUE(g.root().fieldAsJson(n)) << n;
+}
+
+TEST(SavedProgress, IntFieldsDropFractionsAndWrap) {
+    tob::Int32 v;
+    const std::pair<double, int> cases[] = {{2.9, 2},        {-2.9, -2},          {2147483648.0, -2147483648},
+                                            {4294967297.0, 1}, {-2147483649.0, 2147483647}, {std::nan(""), 0}};
+    for (auto [in, out] : cases) {
+        v = in;
+        EXPECT_EQ(v.value(), out) << in;
+    }
+}
+
+TEST(SavedProgress, WrongTypesAndOutOfRangeValuesCountAsAbsentWithALogLine) {
+    const std::string dir = freshDir("a");
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(std::filesystem::path(dir) / "tobrenna-.store")
+            << "storedLevel = 5\nstoredmyArray = 7\nstoredREALscore = 12.5\nstoredrategamenow = 3\n"
+               "storedrandomGen = 250\nstoredfinal_score = 900\n# end\n";
+    }
+    Game g(dir);
+    g.toTitle();
+    EXPECT_EQ(g.num("gamelevel"), 5);
+    EXPECT_EQ(g.num("final_score"), 900);
+    EXPECT_EQ(g.root().myArray.size(), 200u);
+    EXPECT_EQ(g.num("REALscore"), 0);
+    EXPECT_EQ(g.num("rategamenow"), 1);
+    int lines = 0;
+    for (auto& l : g.logsSince())
+        if (l.rfind("saved ", 0) == 0) ++lines;
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(g.diskList("storedmyArray").size(), 200u);   // rewritten with the default
+    EXPECT_EQ(g.diskNumber("storedrategamenow"), 1);
+}
+
+TEST(SavedProgress, ADamagedStoreIsSetAsideAndTheGameStartsFresh) {
+    const std::string dir = freshDir("a");
+    std::filesystem::create_directories(dir);
+    { std::ofstream(std::filesystem::path(dir) / "tobrenna-.store") << "storedLevel = 5\nstoredmy"; }
+    Game g(dir);
+    g.toTitle();
+    EXPECT_EQ(g.num("gamelevel"), 0);
+    bool asideFound = false;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        asideFound = asideFound || e.path().filename().string().find(".damaged-") != std::string::npos;
+    EXPECT_TRUE(asideFound);
+}
+
+TEST(SavedProgress, ARelaunchAfterACorrectAnswerResumesAtTheNextLevelWithTheDrawnQuestion) {
+    const std::string dir = freshDir("a");
+    double drawn = 0;
+    {
+        Game g(dir);
+        g.enterGame();
+        g.playTutorial();
+        g.next();
+        g.answerRight();   // level 1
+        drawn = g.num("randomGen");
+        EXPECT_EQ(g.diskNumber("storedLevel"), 2);
+        EXPECT_EQ(g.diskNumber("storedrandomGen"), drawn);
+    }
+    Game g(dir, 99);
+    g.enterGame();
+    EXPECT_EQ(g.text("GAME.game_level"), "2");
+    EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
+    EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"),
+              g.w().catalogue->find(int(drawn))->correctName);
+    auto deck = g.root().myArray;
+    EXPECT_EQ(std::count(deck.begin(), deck.end(), drawn), 0);
+    EXPECT_EQ(deck.size(), 198u);
+}
+
+TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerKeepsTheOldLevel) {
+    const std::string dir = freshDir("a");
+    double drawn = 0;
+    {
+        Game g(dir);
+        g.enterGame();
+        g.playTutorial();
+        g.next();
+        g.tap("GAME.variante.varianta_corecta");
+        drawn = g.num("randomGen");
+        g.advance(900);
+    }
+    Game g(dir);
+    g.enterGame();
+    EXPECT_EQ(g.text("GAME.game_level"), "1");
+    EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
+}
+
+TEST(SavedProgress, BackOnThePreloaderAfterARestartBringsTheAbandonedGameBack) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.playTutorial();
+    g.next();
+    g.answerRight();
+    const double total = g.num("REALscore");
+    g.tap("GAME.FIRST_FRAME");
+    g.tap("GAME.tryagain.try_yes");
+    EXPECT_EQ(g.num("gamelevel"), 1);
+    g.tap("Titlescreen.play_btn");
+    g.key();
+    EXPECT_EQ(g.num("gamelevel"), 2);
+    EXPECT_EQ(g.num("REALscore"), total);
+}
+
+}  // namespace

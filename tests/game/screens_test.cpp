@@ -1,0 +1,164 @@
+// Screens, start-up, the Back key with the quit dialog, and the exit on deactivation.
+#include "game_fixture.h"
+
+using gamefix::Game;
+using gamefix::freshDir;
+
+namespace {
+
+TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
+    Game g(freshDir("a"));
+    // Start-up: client created, ad service initialised, keep-awake; the splash plays.
+    EXPECT_EQ(g.root().clip().currentFrame(), 1);
+    EXPECT_TRUE(g.shown("Preloader"));
+    EXPECT_EQ(g.opsSince("games"), (std::vector<std::string>{"create"}));
+    EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"init"}));
+    EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::KeepAwake);
+    EXPECT_TRUE(g.root().exitArmed());
+
+    g.advance(540);   // the splash's 33rd frame
+    EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
+    EXPECT_EQ(g.at("Preloader"), nullptr);
+    EXPECT_EQ(g.soundsSince().back(), "winds");
+
+    g.mark();
+    g.tap("Titlescreen.play_btn");
+    EXPECT_EQ(g.root().clip().currentLabel(), "PRELOADER");
+    EXPECT_EQ(g.logsSince(), (std::vector<std::string>{"Showing ad normal."}));
+    EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"show-banner"}));
+    EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"titlescreennext"}));
+    EXPECT_FALSE(g.root().stop_wind->playing());
+
+    EXPECT_FALSE(g.tappable("PRELOADER.closeAd"));
+    g.advance(216 * 1000.0 / 60 - 10);
+    EXPECT_FALSE(g.tappable("PRELOADER.closeAd"));
+    g.advance(20);
+    EXPECT_TRUE(g.tappable("PRELOADER.closeAd"));
+    EXPECT_EQ(g.frame("PRELOADER"), 217);
+
+    g.mark();
+    g.tap("PRELOADER.closeAd");
+    EXPECT_EQ(g.root().clip().currentLabel(), "GAME");
+    EXPECT_EQ(g.num("backNumber"), 1);
+    EXPECT_FALSE(g.root().exitArmed());
+    EXPECT_EQ(g.opsSince("games"), (std::vector<std::string>{"sign-in"}));
+    EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"select-unit", "show-banner"}));
+    EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"gamebuttons"}));
+}
+
+TEST(Screens, BackOnTheTitleRemovesTheAdAndChangesNothingElse) {
+    Game g(freshDir("a"));
+    g.toTitle();
+    g.mark();
+    g.key();
+    EXPECT_EQ(g.logsSince(), (std::vector<std::string>{"Destroying ad."}));
+    EXPECT_TRUE(g.soundsSince().empty());   // the title sound is not started again
+    EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
+}
+
+TEST(Screens, BackDuringTheSplashIsNotHandled) {
+    Game g(freshDir("a"));
+    g.advance(200);
+    g.mark();
+    EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));   // default action not cancelled
+    EXPECT_TRUE(g.since().empty());
+}
+
+TEST(Screens, BackOnThePreloaderReloadsTheStoreAndStartsTheTitleSound) {
+    Game g(freshDir("a"));
+    g.toPreloader();
+    g.root().ghiciteConsecutiv = 4;
+    g.root().score_stickere = 100;
+    g.root().gamelevel = 33;   // not stored: the reload brings back the stored 0
+    g.mark();
+    g.key();
+    EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
+    EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"music", "winds"}));   // the title's music player starts too
+    EXPECT_EQ(g.num("gamelevel"), 0);
+    EXPECT_EQ(g.num("ghiciteConsecutiv"), 0);
+    EXPECT_EQ(g.num("score_stickere"), 280);
+}
+
+TEST(Screens, BackOnTheGameOpensTheQuitDialogAndNoBringsTheGameBack) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.mark();
+    g.key();
+    EXPECT_TRUE(g.shown("confirmQuit_mc"));
+    EXPECT_EQ(g.root().clip().children().back(), g.root().confirmQuit_mc);   // on top of everything
+    EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"select-unit", "show-banner"}));
+    EXPECT_EQ(g.since("ad")[1].args[0], "IAB_MRECT");
+
+    g.mark();
+    EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));   // a second Back is not the game's
+    EXPECT_TRUE(g.since().empty());
+
+    g.tap("confirmQuit_mc.noBtn_mc");
+    EXPECT_FALSE(g.shown("confirmQuit_mc"));
+    EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"remove-banner", "select-unit", "show-banner"}));
+    g.key();
+    EXPECT_TRUE(g.shown("confirmQuit_mc"));
+    g.mark();
+    g.tap("confirmQuit_mc.yesBtn_mc");
+    EXPECT_TRUE(g.w().lifecycle.ended());
+    EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::Normal);
+}
+
+TEST(Screens, ARestartLeavesExactlyOneKeyHandler) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.tap("GAME.FIRST_FRAME");
+    g.tap("GAME.tryagain.try_yes");
+    EXPECT_EQ(g.w().lifecycle.keyDown.names(), (std::vector<std::string>{"handleKeyDown"}));
+    g.mark();
+    g.key();
+    EXPECT_EQ(g.logsSince(), (std::vector<std::string>{"Destroying ad."}));
+}
+
+struct ExitCase {
+    const char* name;
+    double enterToLeave;   // ms from entering the game screen to leaving the app
+    bool ends;
+};
+
+class ExitOnDeactivation : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitOnDeactivation, EndsTheApp1500msAfterLeavingOnlyWhileArmed) {
+    Game g(freshDir(GetParam().name));
+    g.enterGame();
+    g.advance(GetParam().enterToLeave);
+    g.w().lifecycle.sendDeactivate();
+    g.advance(1000);
+    g.w().lifecycle.sendActivate();   // coming back does not cancel a scheduled exit
+    g.advance(499);
+    EXPECT_FALSE(g.w().lifecycle.ended());
+    g.advance(2);
+    EXPECT_EQ(g.w().lifecycle.ended(), GetParam().ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ExitOnDeactivation,
+                         ::testing::Values(ExitCase{"within5s", 4000, false}, ExitCase{"after5s", 5001, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Screens, LeavingTheTitleEndsTheAppAndComingBackInTimeDoesNotSaveIt) {
+    Game g(freshDir("a"));
+    g.toTitle();
+    g.w().lifecycle.sendDeactivate();
+    EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::Normal);
+    g.advance(300);
+    g.w().lifecycle.sendActivate();
+    g.advance(1250);
+    EXPECT_TRUE(g.w().lifecycle.ended());
+}
+
+TEST(Screens, ADisarmedDepartureIsReArmedByTheReturn) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.w().lifecycle.sendDeactivate();   // within 5 s: disarmed by the game entry
+    g.advance(2000);
+    EXPECT_FALSE(g.w().lifecycle.ended());
+    g.w().lifecycle.sendActivate();
+    EXPECT_TRUE(g.root().exitArmed());
+}
+
+}  // namespace
