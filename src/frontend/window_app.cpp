@@ -85,6 +85,11 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         return 1;
     }
 
+    // Making the renderer may have hidden and shown the window again; those are not
+    // the player's doing.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+
     int result = 0;
     {
         StageRenderer stageRenderer(renderer, paths);
@@ -163,7 +168,6 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
                     }
                     const rt::Point p{e.tfinger.x * stage.width(), e.tfinger.y * stage.height()};
                     if (e.type == SDL_FINGERDOWN) {
-                        stage.pointerMove(p);
                         stage.pointerDown(p);
                     } else if (e.type == SDL_FINGERMOTION) {
                         stage.pointerMove(p);

@@ -1,0 +1,191 @@
+// The window app on SDL's dummy video driver: SDL events pushed into the queue
+// reach the game as stage pointer input, keys and lifecycle events.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/window_app.h"
+#include "runtime/library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct App {
+    App() : stage(loop, 640, 400) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        library.loadText(R"({
+            "Pad": {"graphics": [{"rect": [0, 0, 60, 40], "fill": "#ff0000"}]},
+            "Top": {"children": [{"name": "button", "clip": "Pad", "x": 80, "y": 30},
+                                 {"name": "pad", "clip": "Pad", "x": 500, "y": 300}]}})",
+                         "app");
+        top = rt::Clip::create("top", &library.get("Top"), &library);
+        stage.root().addChild(top);
+        for (const char* name : {"button", "pad"})
+            for (const char* type : {rt::ev::MouseOver, rt::ev::MouseOut, rt::ev::MouseDown, rt::ev::MouseUp, rt::ev::Click})
+                top->child(name)->on(type, "trace", [this, name, type](rt::Event& e) {
+                    if (e.currentTarget != e.target.get()) return;
+                    trace.push_back(std::string(name) + ":" + type + "@" + std::to_string(int(std::lround(e.stage.x))) +
+                                    "," + std::to_string(int(std::lround(e.stage.y))));
+                });
+        lifecycle.activate.attach("trace", [this](tob::LifecycleEvent&) { trace.push_back("activate"); });
+        lifecycle.deactivate.attach("trace", [this](tob::LifecycleEvent&) { trace.push_back("deactivate"); });
+        lifecycle.keyDown.attach("trace", [this](tob::KeyEvent& e) {
+            trace.push_back(e.key == tob::Key::Back ? "key:back" : "key:other");
+        });
+        lifecycle.onExit = [this] { trace.push_back("exit"); };
+    }
+    int run(tob::WindowAppOptions options, std::function<void()> pump) {
+        return tob::runWindowApp(options, loop, stage, lifecycle, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}},
+                                 [this] { ++afterEvents; }, std::move(pump));
+    }
+    rt::Library library;
+    rt::EventLoop loop;
+    rt::Stage stage;
+    rt::ClipPtr top;
+    tob::Lifecycle lifecycle;
+    std::vector<std::string> trace;
+    int afterEvents = 0;
+};
+
+void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+        e.button.button = button;
+    }
+    SDL_PushEvent(&e);
+}
+void pushKey(SDL_Scancode code, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+void pushWindow(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = Uint8(id);
+    SDL_PushEvent(&e);
+}
+void pushType(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+void pushFinger(Uint32 type, float x, float y, SDL_FingerID id = 7) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.fingerId = id;
+    SDL_PushEvent(&e);
+}
+
+TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
+    App app;
+    int iteration = 0;
+    std::vector<bool> screenSaver;
+    tob::WindowAppOptions options;   // 1280x800: twice the stage each way
+    options.quitAfterMs = 10000;
+    const int rc = app.run(options, [&] {
+        ++iteration;
+        if (iteration == 1) {
+            screenSaver.push_back(SDL_IsScreenSaverEnabled());
+            pushMouse(SDL_MOUSEMOTION, 200, 100);
+            pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+            pushMouse(SDL_MOUSEBUTTONUP, 200, 100);
+            pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100, SDL_BUTTON_RIGHT);   // not the pointer's button
+            pushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            pushKey(SDL_SCANCODE_A, SDLK_a);
+            pushKey(SDL_SCANCODE_AC_BACK, SDLK_AC_BACK);
+            pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);    // focus alone is no deactivation
+            pushWindow(SDL_WINDOWEVENT_RESTORED);      // nor is a restore without one before
+            pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+            pushWindow(SDL_WINDOWEVENT_HIDDEN);        // already deactivated
+            pushWindow(SDL_WINDOWEVENT_RESTORED);
+            pushType(SDL_APP_WILLENTERBACKGROUND);
+            pushType(SDL_APP_DIDENTERFOREGROUND);
+            pushFinger(SDL_FINGERDOWN, 530.0f / 640, 320.0f / 400);
+            pushFinger(SDL_FINGERDOWN, 0.1f, 0.1f, 8);   // a second finger is ignored
+            pushFinger(SDL_FINGERUP, 530.0f / 640, 320.0f / 400);
+            pushWindow(SDL_WINDOWEVENT_LEAVE);
+        } else if (iteration == 2) {
+            app.lifecycle.setIdleMode(tob::IdleMode::KeepAwake);
+            screenSaver.push_back(SDL_IsScreenSaverEnabled());
+        } else if (iteration == 3) {
+            app.lifecycle.setIdleMode(tob::IdleMode::Normal);
+            screenSaver.push_back(SDL_IsScreenSaverEnabled());
+            pushType(SDL_QUIT);
+        }
+    });
+    EXPECT_EQ(rc, 0);
+    const std::vector<std::string> expected = {
+        "button:mouseOver@100,50", "button:mouseDown@100,50", "button:mouseUp@100,50", "button:click@100,50",
+        "key:back",  "key:other", "key:back", "deactivate", "activate", "deactivate", "activate",
+        "button:mouseOut@530,320", "pad:mouseOver@530,320", "pad:mouseDown@530,320", "pad:mouseUp@530,320",
+        "pad:click@530,320", "pad:mouseOut@530,320", "exit"};
+    EXPECT_EQ(app.trace, expected);
+    EXPECT_EQ(app.afterEvents, 14) << "once after each event the game was told of";
+    EXPECT_EQ(screenSaver, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(app.lifecycle.ended());
+}
+
+TEST(WindowAppTest, RunsTheLoopOnRealTimeAndEndsWhenTheGameExits) {
+    App app;
+    int ticks = 0;
+    app.loop.setTimeout(50, [&] { ++ticks; });
+    app.loop.setTimeout(150, [&] { app.lifecycle.exitApp(); });
+    tob::WindowAppOptions options;
+    options.quitAfterMs = 10000;
+    const Uint64 t0 = SDL_GetTicks64();
+    EXPECT_EQ(app.run(options, {}), 0);
+    const Uint64 took = SDL_GetTicks64() - t0;
+    EXPECT_EQ(ticks, 1);
+    EXPECT_GE(app.loop.now(), 150);
+    EXPECT_LT(took, 5000u);
+}
+
+TEST(WindowAppTest, SavesAScreenshotAndQuitsAfterTheirTimes) {
+    App app;
+    const fs::path png = fs::temp_directory_path() / ("tob-front-window-" + std::to_string(::getpid()) + ".png");
+    tob::WindowAppOptions options;
+    options.screenshotAfterMs = 100;
+    options.screenshotPath = png.string();
+    options.quitAfterMs = 300;
+    EXPECT_EQ(app.run(options, {}), 0);
+    EXPECT_FALSE(app.lifecycle.ended()) << "a timed quit is not the game's exit";
+    SDL_Surface* shot = IMG_Load(png.c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    EXPECT_EQ(argb->w, 1280);
+    EXPECT_EQ(argb->h, 800);
+    auto at = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x] & 0xffffff;
+    };
+    EXPECT_EQ(at(220, 100), 0xff0000u) << "the button, stretched to the window";
+    EXPECT_EQ(at(100, 100), 0x000000u);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(shot);
+    fs::remove(png);
+}
+
+TEST(WindowAppTest, WindowPixelsMapToStageCoordinates) {
+    const rt::Point p = tob::windowToStage(300, 150, 1200, 600, 800, 480);
+    EXPECT_DOUBLE_EQ(p.x, 200);
+    EXPECT_DOUBLE_EQ(p.y, 120);
+}
+
+}  // namespace
