@@ -114,6 +114,7 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         root->on(rt::ev::EnterFrame, "window.redraw", [&frameRan](rt::Event&) { frameRan = true; });
 
         bool deactivated = false;
+        bool closed = false;   // the window was closed: the loop ends whatever the game does
         bool screenshotDone = options.screenshotAfterMs < 0;
         SDL_FingerID finger = 0;
         bool fingerDown = false;
@@ -141,6 +142,7 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         auto deliver = [&](const SDL_Event& e) -> bool {
             switch (e.type) {
                 case SDL_QUIT:
+                    closed = true;
                     lifecycle.exitApp();
                     return true;
                 case SDL_MOUSEMOTION:
@@ -213,21 +215,22 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
             }
         };
 
-        while (!lifecycle.ended()) {
+        auto over = [&] { return closed || lifecycle.ended(); };
+        while (!over()) {
             bool inputSeen = false;
             SDL_Event e;
-            while (!lifecycle.ended() && SDL_PollEvent(&e)) {
+            while (!over() && SDL_PollEvent(&e)) {
                 if (deliver(e)) {
                     inputSeen = true;
                     if (afterEachEvent) afterEachEvent();
                 }
             }
-            if (lifecycle.ended()) break;
+            if (over()) break;
             if (pumpEachIteration) pumpEachIteration();
 
             const double elapsed = double(SDL_GetTicks64() - startTicks);
             loop.runUntil(startLoop + elapsed);
-            if (lifecycle.ended()) break;
+            if (over()) break;
 
             const bool screenshotDue = !screenshotDone && elapsed >= options.screenshotAfterMs;
             if (inputSeen || frameRan || screenshotDue) {

@@ -182,6 +182,29 @@ TEST(WindowAppTest, SavesAScreenshotAndQuitsAfterTheirTimes) {
     fs::remove(png);
 }
 
+TEST(WindowAppTest, ClosingTheWindowEndsTheLoopEvenIfTheGameStaysUp) {
+    struct KeepsRunning : tob::Lifecycle {
+        int exits = 0;
+        void exitApp() override { ++exits; }
+    };
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    rt::EventLoop loop;
+    rt::Stage stage(loop, 640, 400);
+    KeepsRunning lifecycle;
+    tob::WindowAppOptions options;
+    options.quitAfterMs = 10000;
+    int iteration = 0;
+    const Uint64 t0 = SDL_GetTicks64();
+    EXPECT_EQ(tob::runWindowApp(options, loop, stage, lifecycle, rt::ContentPaths{}, {},
+                                [&] {
+                                    if (++iteration == 2) pushType(SDL_QUIT);
+                                }),
+              0);
+    EXPECT_EQ(lifecycle.exits, 1);
+    EXPECT_FALSE(lifecycle.ended());
+    EXPECT_LT(SDL_GetTicks64() - t0, 5000u);
+}
+
 TEST(WindowAppTest, WindowPixelsMapToStageCoordinates) {
     const rt::Point p = tob::windowToStage(300, 150, 1200, 600, 800, 480);
     EXPECT_DOUBLE_EQ(p.x, 200);
