@@ -65,6 +65,7 @@ protected:
         fs::create_directories(dir / "sounds");
         writeWav(dir / "sounds" / "tone.wav", 1000, 0.5, 0.25);
         writeWav(dir / "sounds" / "blip.wav", 120, 0.8, 0.8);
+        writeWav(dir / "sounds" / "long.wav", 4000, 0.3, 0.3);
         paths.roots = {dir.string()};
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -141,11 +142,11 @@ TEST_P(MixerSoundTest, StartOffsetShortensThePlayback) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     bool done = false;
     const auto t0 = std::chrono::steady_clock::now();
-    auto ch = sys.play("tone", 900);
+    auto ch = sys.play("long", 3900);
     ch->onComplete = [&] { done = true; };
-    ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
+    ASSERT_TRUE(pumpUntil(sys, 6000, [&] { return done; }));
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(took, 700) << "the last 100 ms were played, not the whole second";
+    EXPECT_LT(took, 2000) << "the last 100 ms were played, not all four seconds";
 }
 
 TEST_P(MixerSoundTest, StoppedSoundsNeverComplete) {
