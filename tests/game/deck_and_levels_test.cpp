@@ -20,7 +20,7 @@ void playLevel(Game& g) {
     g.answerRight();
     g.next();
     if (g.shown("GAME.review")) g.tap("GAME.review.later");
-    if (g.w().ads.onScreenDismissed && g.root().Interstitial_variabila == 1) g.w().ads.onScreenDismissed();
+    if (int(g.num("gamelevel")) % 8 == 0) g.w().ads.onScreenDismissed();
 }
 
 TEST(Deck, ADrawFromADeckOfOneTakesItAndADrawFromNoneGivesZero) {
