@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kMissingSoundMs = 500;   // a sound file that cannot be read plays this long, silently
 constexpr double kPeakWindowMs = 50;
+// A device that has not reported a sound's end this long after it was due (a lost or
+// stalled device) is not waited for any more.
+constexpr double kDeviceGraceMs = 1500;
 
 // What the audio thread tells the main thread: which plays reached their end (or were
 // halted) on which mixing channel. SDL_mixer has one device per process, so one of these.
@@ -77,8 +80,14 @@ public:
         playing_ = false;
         return true;
     }
-    // Silent channels end on real time.
-    bool silentDue() const { return playing_ && mix_ < 0 && system_->now() - start_ >= duration_ - from_; }
+    // Silent channels end on real time; device channels when the device says so, or
+    // at the latest a grace period after they were due.
+    bool due() const {
+        if (!playing_) return false;
+        const double late = system_->now() - start_ - (duration_ - from_);
+        return mix_ < 0 ? late >= 0 : late >= kDeviceGraceMs;
+    }
+    std::uint64_t id() const { return id_; }
     void stopSilently() {
         if (!playing_) return;
         stoppedAt_ = position();
@@ -300,7 +309,10 @@ void MixerSoundSystem::pump() {
     }
     for (auto it = live_.begin(); it != live_.end();) {
         const auto& c = it->second;
-        if (c->silentDue() && c->finish()) completed.push_back(c);
+        if (c->due()) {
+            if (c->mixChannel() >= 0) halt(c->mixChannel(), c->id());
+            if (c->finish()) completed.push_back(c);
+        }
         // Stopped and finished channels need no more watching.
         if (!c->playing()) it = live_.erase(it);
         else ++it;

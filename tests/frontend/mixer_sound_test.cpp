@@ -189,6 +189,25 @@ TEST_P(MixerSoundTest, ManySoundsAtOnceAllComplete) {
     EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return completions == 40; })) << completions;
 }
 
+TEST_P(MixerSoundTest, AStalledDeviceDoesNotHoldUpTheEnd) {
+    // The clock runs far ahead of the device: the end comes from the clock after a grace period.
+    double now = 0;
+    tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
+    int completions = 0;
+    auto ch = sys.play("long", 0);
+    ch->onComplete = [&] { ++completions; };
+    now = 3990;
+    sys.pump();
+    EXPECT_EQ(completions, 0);
+    now = 6000;
+    sys.pump();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(ch->playing());
+    EXPECT_DOUBLE_EQ(ch->position(), 4000);
+    pumpUntil(sys, 100, [] { return false; });
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_P(MixerSoundTest, MissingOrDamagedSoundPlaysSilentlyAndIsReported) {
     {
         std::ofstream bad(dir / "sounds" / "bad.wav", std::ios::binary);
