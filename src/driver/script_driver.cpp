@@ -105,6 +105,9 @@ void ScriptDriver::tap(const std::string& path) {
     if (!target) return error("tap " + path + ": " + why);
     if (!world_.stage.root().contains(target.get())) return error("tap " + path + ": not on the stage");
     why = rt::Stage::whyNotTappable(target.get());
+    // Paths in messages start below the root object, as the script's own do.
+    const std::string rootPrefix = world_.root->clip().name + ".";
+    for (size_t at; (at = why.find(rootPrefix)) != std::string::npos;) why.erase(at, rootPrefix.size());
     if (!why.empty()) return error("tap " + path + ": " + why);
     world_.stage.tap(target);
     world_.afterEvent();

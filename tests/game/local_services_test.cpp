@@ -1,0 +1,184 @@
+// The local stand-ins for the ad network and the game-services provider.
+#include "game_fixture.h"
+#include "services/local_services.h"
+
+using gamefix::freshDir;
+
+namespace {
+
+struct LocalServicesTest : ::testing::Test {
+    std::string dir = freshDir("svc");
+    tob::Settings settings;
+    tob::Catalogue catalogue;
+    rt::EventLoop loop;
+    rt::Stage stage{loop, 1280, 800};
+    rt::Library library;
+    tob::Lifecycle lifecycle;
+    tob::Recorder rec;
+    tob::RecordingLog log{rec};
+    tob::RecordingLinks links{rec, log};
+    std::unique_ptr<tob::LocalServices> services;
+    std::unique_ptr<rt::FrameClock> frames;
+
+    void start(tob::ScreenFacts screen = {160, 1280}) {
+        catalogue = tob::loadCatalogue(std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/catalogue.json");
+        for (auto* f : {"services.json", "preloader.json", "game.json"})
+            library.loadFile(std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/screens/" + f);
+        services = std::make_unique<tob::LocalServices>(loop, stage, library, lifecycle, links, log, screen, settings,
+                                                        catalogue, dir);
+        frames = std::make_unique<rt::FrameClock>(loop, 60, [this] { stage.frame(); });
+    }
+    tob::HouseAds& ads() { return static_cast<tob::HouseAds&>(services->ads()); }
+    tob::LocalGames& games() { return static_cast<tob::LocalGames&>(services->games()); }
+    void tap(rt::Clip* c) {
+        ASSERT_TRUE(c);
+        stage.tap(c->shared_from_this());
+    }
+};
+
+TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheStore) {
+    start({320, 1280});   // 2 screen pixels per density-independent pixel
+    struct Case {
+        tob::BannerKind kind;
+        tob::HAlign h;
+        tob::VAlign v;
+        double x, y, w;
+    };
+    const Case cases[] = {{tob::BannerKind::Standard, tob::HAlign::Left, tob::VAlign::Top, 0, 0, 640},
+                          {tob::BannerKind::MediumRectangle, tob::HAlign::Right, tob::VAlign::Top, 680, 0, 600},
+                          {tob::BannerKind::MediumRectangle, tob::HAlign::Center, tob::VAlign::Center, 340, 150, 600}};
+    for (const auto& c : cases) {
+        ads().showBanner(c.kind, c.h, c.v);
+        rt::ClipPtr b = ads().banner();
+        ASSERT_TRUE(b);
+        EXPECT_NEAR(b->x, c.x, 1e-9);
+        EXPECT_NEAR(b->y, c.y, 1e-9);
+        EXPECT_NEAR(b->width(), c.w, 1);
+        EXPECT_EQ(stage.root().children().back(), b);   // on top of the game
+    }
+    size_t onStage = 0;
+    for (auto& ch : stage.root().children()) onStage += ch->name == "houseBanner";
+    EXPECT_EQ(onStage, 1u);   // one banner at a time
+    tap(ads().banner().get());
+    ASSERT_EQ(rec.of("link").size(), 1u);
+    EXPECT_EQ(rec.of("link")[0].args[0], settings.MAKER_STORE_URL);
+    ads().removeBanner();
+    EXPECT_FALSE(ads().banner());
+}
+
+TEST_F(LocalServicesTest, AnInterstitialLoadsCoversTheStageAndItsCloseButtonDismissesIt) {
+    start();
+    int dismissed = 0;
+    ads().onScreenDismissed = [&] { ++dismissed; };
+    ads().requestInterstitial("unit", true);
+    loop.advance(tob::HouseAds::kInterstitialLoadMs - 1);
+    EXPECT_FALSE(ads().interstitial());
+    loop.advance(2);
+    ASSERT_TRUE(ads().interstitial());
+    EXPECT_EQ(stage.hitTest({640, 700}) != nullptr, true);   // it covers the game
+    tap(ads().interstitial()->child("closeBtn"));
+    EXPECT_FALSE(ads().interstitial());
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(LocalServicesTest, SwitchedOffAdsAreUnsupportedAndInterstitialRequestsFail) {
+    settings.ADS = "off";
+    start();
+    EXPECT_FALSE(ads().isSupported());
+    EXPECT_THROW(ads().showBanner(tob::BannerKind::Standard, tob::HAlign::Left, tob::VAlign::Top), tob::AdError);
+    std::string failure;
+    ads().onFailedToReceive = [&](const std::string& e) { failure = e; };
+    ads().requestInterstitial("unit", true);
+    loop.advance(2000);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_FALSE(ads().interstitial());
+}
+
+TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOwnFile) {
+    start();
+    games().clock = [] { return 1766448000LL; };   // 2025-12-23
+    games().create();
+    int signedIn = 0;
+    games().onSignedIn = [&] { ++signedIn; };
+    games().requestSignIn();
+    loop.advance(tob::LocalGames::kSignInMs + 1);
+    EXPECT_EQ(signedIn, 1);
+    games().unlockAchievement(settings.ACHIEVEMENT_IDS[4]);
+    games().unlockAchievement(settings.ACHIEVEMENT_IDS[4]);
+    games().unlockAchievement("not-ours");
+    for (long long s : {300, 900, 100}) games().submitScore(settings.LEADERBOARD_TOTAL_ID, s);
+    games().submitScore(settings.LEADERBOARD_STREAK_ID, 7);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-games.store"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-.store"));
+
+    tob::LocalServices again(loop, stage, library, lifecycle, links, log, {160, 1280}, settings, catalogue, dir);
+    auto& g2 = static_cast<tob::LocalGames&>(again.games());
+    g2.create();
+    EXPECT_EQ(g2.unlocked(), (std::vector<int>{5}));
+    auto totals = g2.best(settings.LEADERBOARD_TOTAL_ID);
+    ASSERT_EQ(totals.size(), 3u);
+    EXPECT_EQ(totals[0].first, 900);
+    EXPECT_EQ(totals[2].first, 100);
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_STREAK_ID).at(0).first, 7);
+
+    g2.showLeaderboards();
+    ASSERT_TRUE(g2.view());
+    EXPECT_NE(g2.view()->child("totals")->text->find("900   2025-12-23"), std::string::npos);
+    EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));   // Back closes the view before the game sees it
+    EXPECT_FALSE(g2.view());
+}
+
+TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage) {
+    start();
+    games().create();
+    games().unlockAchievement(settings.ACHIEVEMENT_IDS[0]);
+    games().unlockAchievement(settings.ACHIEVEMENT_IDS[51]);
+    games().showAchievements();
+    rt::ClipPtr v = games().view();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->find("cell1.pic")->visible);
+    EXPECT_EQ(v->find("cell1.pic")->currentFrame(), 2);
+    EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
+    EXPECT_FALSE(v->find("cell2.pic")->visible);
+    EXPECT_EQ(*v->find("cell2.name")->text, "?");
+    tap(v->child("nextBtn"));
+    EXPECT_EQ(*v->find("cell2.name")->text, catalogue.find(52)->correctName);
+    EXPECT_NE(v->child("pageText")->text->find("2 of 200 found"), std::string::npos);
+    tap(v->child("closeBtn"));
+    EXPECT_FALSE(games().view());
+}
+
+TEST(Settings, DefaultsAreValidAndAFileChangesThem) {
+    EXPECT_NO_THROW(tob::Settings{}.validate());
+    tob::Settings s = tob::Settings::parse("# deployment\nMAKER_STORE_URL = https://example.org/maker?x=1\nADS = off\n", "t");
+    EXPECT_EQ(s.MAKER_STORE_URL, "https://example.org/maker?x=1");
+    EXPECT_EQ(s.ADS, "off");
+    EXPECT_EQ(s.PUBLISHER_ID, tob::Settings{}.PUBLISHER_ID);
+}
+
+TEST(Settings, BadSettingsAreRefusedWithAMessageNamingTheSetting) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SOCIAL_PAGE_URL = javascript:alert(1)\n", "SOCIAL_PAGE_URL"},
+        {"SHARE_HOST_GOOGLE = ftp://example.org\n", "SHARE_HOST_GOOGLE"},
+        {"OTHER_GAME_STORE_URL = https://exa mple.org\n", "OTHER_GAME_STORE_URL"},
+        {"ACHIEVEMENT_IDS = a, b, c\n", "ACHIEVEMENT_IDS"},
+        {"PUBLISHER_IDS = x\n", "unknown setting PUBLISHER_IDS"},
+        {"AD_UNIT_IN_GAME =\n", "AD_UNIT_IN_GAME"},
+        {"just words\n", "NAME = value"},
+        {"GAME_SERVICES = maybe\n", "GAME_SERVICES"},
+    };
+    for (auto [text, mentions] : cases) {
+        try {
+            tob::Settings::parse(text, "deploy.conf");
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const tob::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("deploy.conf"), std::string::npos) << e.what();
+        }
+    }
+    std::string ids = "ACHIEVEMENT_IDS = ";
+    for (int i = 0; i < 200; ++i) ids += (i ? "," : "") + std::string(i == 199 ? "a0" : "a" + std::to_string(i));
+    EXPECT_THROW(tob::Settings::parse(ids + "\n", "t"), tob::SettingsError);   // a repeated id
+}
+
+}  // namespace
