@@ -47,3 +47,10 @@ if(TOBRENNA_GAME_TEST_SOURCES)
   add_dependencies(game_tests sounds)
   gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# The built game as a process.
+add_executable(binary_tests tests/app/binary_test.cpp)
+target_link_libraries(binary_tests PRIVATE PkgConfig::SDL2 nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(binary_tests PRIVATE TOBRENNA_BINARY="$<TARGET_FILE:tobrenna>")
+add_dependencies(binary_tests tobrenna)
+gtest_discover_tests(binary_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

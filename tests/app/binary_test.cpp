@@ -1,0 +1,134 @@
+// The built game as a process: a whole game through the scripted driver, and the
+// real window under a virtual display.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch(const std::string& tag) {
+    fs::path dir = fs::temp_directory_path() / ("tobrenna-binary-" + std::to_string(::getpid()) + "-" + tag);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string runCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    *status = ::pclose(p);
+    return out;
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) lines.push_back(nlohmann::json::parse(l));
+    return lines;
+}
+
+// A player's whole game: the tutorial, 200 levels, the end-of-game panel, a new game.
+std::string wholeGameScript() {
+    std::ostringstream s;
+    s << "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
+         "tap GAME.TUTORIAL.tut1.close_tutorial1\ntap GAME.TUTORIAL.tut2.close_tutorial2\n"
+         "tap GAME.TUTORIAL.tut3.close_tutorial3\ntap GAME.variante.varianta_corecta\nadvance 1100\n"
+         "tap GAME.TUTORIAL.tut5.close_tutorial5\nadvance 3600\ntap GAME.greatJob.next_photo\n";
+    for (int level = 1; level <= 200; ++level) {
+        s << "tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo\n";
+        const int entered = level + 1;
+        if (level < 200 && entered % 8 == 0) s << "ad dismissed\n";
+        if (level < 200 && entered % 18 == 0) s << "tap GAME.review.later\n";
+    }
+    s << "get final_score\nclip GAME.tryagainend\nclip GAME.greatJob.next_photo\nstore\n"
+         "tap GAME.tryagainend.try_again\nget gamelevel\nget REALscore\nstore\n";
+    return s.str();
+}
+
+TEST(Binary, AWholeGameThroughTheScriptedDriver) {
+    const fs::path dir = scratch("whole");
+    { std::ofstream(dir / "game.txt") << wholeGameScript(); }
+    int status = -1;
+    const std::string out = runCommand(std::string(TOBRENNA_BINARY) + " --headless --seed 5 --script " +
+                                           (dir / "game.txt").string() + " --data-dir " + (dir / "data").string(),
+                                       &status);
+    ASSERT_EQ(status, 0);
+    const auto lines = jsonLines(out);
+    std::vector<nlohmann::json> values, clips, stores;
+    std::set<std::string> unlocked;
+    for (const auto& l : lines) {
+        EXPECT_NE(l["type"], "error") << l.dump();
+        if (l["type"] == "value") values.push_back(l);
+        if (l["type"] == "clip") clips.push_back(l);
+        if (l["type"] == "store") stores.push_back(l);
+        if (l["type"] == "games" && l["op"] == "unlock") unlocked.insert(l["args"][0].get<std::string>());
+    }
+    ASSERT_EQ(values.size(), 3u);
+    ASSERT_EQ(stores.size(), 2u);
+    const long long finalScore = values[0]["value"].get<long long>();
+    EXPECT_GT(finalScore, 200 * 280);
+    EXPECT_EQ(clips[0]["shown"], true);          // the end-of-game panel
+    EXPECT_EQ(clips[1]["visible"], false);       // and no second Next
+    EXPECT_EQ(stores[0]["values"]["storedfinal_score"], finalScore);
+    EXPECT_EQ(stores[0]["values"]["storedLevel"], 201);
+    EXPECT_TRUE(stores[0]["values"]["storedmyArray"].empty());
+    EXPECT_EQ(unlocked.size(), 200u);
+    EXPECT_EQ(values[1]["value"], 1);            // the new game starts at level 1
+    EXPECT_EQ(values[2]["value"], 0);
+    EXPECT_EQ(stores[1]["values"], stores[0]["values"]);   // the restart writes nothing
+}
+
+TEST(Binary, RefusesABadSettingWithAClearMessage) {
+    const fs::path dir = scratch("settings");
+    { std::ofstream(dir / "deploy.conf") << "MAKER_STORE_URL = file:///etc/passwd\n"; }
+    int status = -1;
+    const std::string out = runCommand(std::string(TOBRENNA_BINARY) + " --headless --script - --settings " +
+                                           (dir / "deploy.conf").string() + " </dev/null 2>&1",
+                                       &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("MAKER_STORE_URL"), std::string::npos) << out;
+}
+
+TEST(Binary, TheWindowShowsTheGameUnderAVirtualDisplay) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_FAIL() << "xvfb-run is not installed";
+    const fs::path dir = scratch("window");
+    const fs::path shot = dir / "window.png";
+    int status = -1;
+    const std::string out = runCommand(
+        "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' " +
+            std::string(TOBRENNA_BINARY) + " --data-dir " + (dir / "data").string() + " --screenshot-after 2500 " +
+            shot.string() + " --quit-after 3500 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_TRUE(fs::exists(shot)) << out;
+    SDL_Surface* raw = IMG_Load(shot.string().c_str());
+    ASSERT_TRUE(raw) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_TRUE(img);
+    EXPECT_GE(img->w, 640);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < img->h; y += 7)
+        for (int x = 0; x < img->w; x += 7)
+            colours.insert(static_cast<std::uint32_t*>(img->pixels)[y * (img->pitch / 4) + x]);
+    SDL_FreeSurface(img);
+    EXPECT_GT(colours.size(), 50u);   // the title screen drawn, not a blank window
+    // The saved progress of the window's run is on disk.
+    EXPECT_TRUE(fs::exists(dir / "data" / "tobrenna-.store"));
+}
+
+}  // namespace
