@@ -54,3 +54,9 @@ target_link_libraries(binary_tests PRIVATE PkgConfig::SDL2 nlohmann_json::nlohma
 target_compile_definitions(binary_tests PRIVATE TOBRENNA_BINARY="$<TARGET_FILE:tobrenna>")
 add_dependencies(binary_tests tobrenna)
 gtest_discover_tests(binary_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+if(benchmark_FOUND)
+  add_executable(game_bench bench/game_bench.cpp)
+  target_link_libraries(game_bench PRIVATE tob_game tob_frontend benchmark::benchmark)
+  add_dependencies(game_bench sounds pictures fonts)
+endif()

@@ -1,0 +1,154 @@
+// What a player's actions cost: a tap through the display tree, a store commit, a
+// correct answer on a full deck with the real store on disk, the level tally, one
+// display frame of the game screen (update and draw), and a whole game of 200 levels.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/headless_world.h"
+#include "frontend/offscreen.h"
+#include "frontend/stage_renderer.h"
+#include "platform/file_store.h"
+#include "runtime/clip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string scratch(const std::string& tag) {
+    fs::path dir = fs::temp_directory_path() / ("tobrenna-bench-" + std::to_string(::getpid()) + "-" + tag);
+    fs::remove_all(dir);
+    return dir.string();
+}
+
+void BM_TapThroughFiveLevelsWithTenListeners(benchmark::State& state) {
+    std::vector<rt::ClipPtr> chain{rt::Clip::createEmpty("stage")};
+    for (int i = 1; i < 5; ++i) {
+        chain.push_back(rt::Clip::createEmpty("c" + std::to_string(i)));
+        chain[size_t(i - 1)]->addChild(chain.back());
+    }
+    long calls = 0;
+    for (int i = 0; i < 10; ++i)
+        chain[size_t(i % 5)]->on(rt::ev::Click, "h" + std::to_string(i), [&calls](rt::Event&) { ++calls; });
+    for (auto _ : state) {
+        rt::Event e{rt::ev::Click, chain.back(), nullptr, {}, true};
+        rt::dispatchBubbling(e);
+    }
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_TapThroughFiveLevelsWithTenListeners);
+
+void BM_StoreCommit(benchmark::State& state) {
+    tob::FileStoreProvider provider(scratch("commit"), {});
+    auto store = provider.open("tobrenna-");
+    std::vector<double> deck;
+    for (int i = 1; i <= 200; ++i) deck.push_back(i);
+    double level = 0;
+    for (auto _ : state) {
+        store->set("storedmyArray", deck);
+        store->set("storedLevel", ++level);
+        store->commit();
+        provider.flushAll();
+    }
+}
+BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMicrosecond);
+
+struct Playing {
+    tob::HeadlessWorld world;
+    explicit Playing(const std::string& dir) : world(options(dir)) {
+        world.launch();
+        world.advance(700);
+        tap("Titlescreen.play_btn");
+        world.advance(3700);
+        tap("PRELOADER.closeAd");
+    }
+    static tob::HeadlessOptions options(const std::string& dir) {
+        tob::HeadlessOptions o;
+        o.dataDir = dir;
+        return o;
+    }
+    void tap(const std::string& path) {
+        size_t dot = path.find('.');
+        rt::Clip* c = world.root->rootObject(path.substr(0, dot))->find(path.substr(dot + 1));
+        world.stage.tap(c->shared_from_this());
+        world.afterEvent();
+    }
+};
+
+void BM_CorrectAnswerOnAFullDeck(benchmark::State& state) {
+    Playing p(scratch("answer"));
+    std::vector<double> full;
+    for (int i = 1; i <= 200; ++i) full.push_back(i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.world.root->myArray = full;
+        state.ResumeTiming();
+        p.tap("GAME.variante.varianta_corecta");   // 200 swaps with their store writes, the draw, the layout
+    }
+}
+BENCHMARK(BM_CorrectAnswerOnAFullDeck)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelTally(benchmark::State& state) {
+    Playing p(scratch("tally"));
+    for (auto _ : state) {
+        p.world.root->delaycorrect();
+        p.world.afterEvent();
+    }
+}
+BENCHMARK(BM_LevelTally)->Unit(benchmark::kMicrosecond);
+
+void BM_GameScreenFrameUpdate(benchmark::State& state) {
+    Playing p(scratch("frame"));
+    for (auto _ : state) p.world.stage.frame();
+}
+BENCHMARK(BM_GameScreenFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_GameScreenFrameDrawn(benchmark::State& state) {
+    Playing p(scratch("draw"));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    {
+        tob::StageRenderer renderer(r, p.world.paths);
+        for (auto _ : state) {
+            p.world.stage.frame();
+            renderer.draw(p.world.stage, 1280, 800);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_GameScreenFrameDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_WholeGame(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        Playing p(scratch("whole" + std::to_string(round++)));
+        p.tap("GAME.TUTORIAL.tut1.close_tutorial1");
+        p.tap("GAME.TUTORIAL.tut2.close_tutorial2");
+        p.tap("GAME.TUTORIAL.tut3.close_tutorial3");
+        p.tap("GAME.variante.varianta_corecta");
+        p.world.advance(1100);
+        p.tap("GAME.TUTORIAL.tut5.close_tutorial5");
+        p.world.advance(3600);
+        p.tap("GAME.greatJob.next_photo");
+        for (int level = 1; level <= 200; ++level) {
+            p.tap("GAME.variante.varianta_corecta");
+            p.world.advance(4200);
+            p.tap("GAME.greatJob.next_photo");
+            if ((level + 1) % 8 == 0 && p.world.ads.onScreenDismissed) p.world.ads.onScreenDismissed();
+            if ((level + 1) % 18 == 0) p.tap("GAME.review.later");
+        }
+        benchmark::DoNotOptimize(p.world.root->final_score);
+    }
+}
+BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SDL_Init(0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    SDL_Quit();
+    return 0;
+}
