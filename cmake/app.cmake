@@ -19,6 +19,7 @@ add_library(tob_game STATIC
   src/services/advertising.cpp
   src/services/game_services.cpp
   src/services/sharing.cpp
+  src/services/credits.cpp
   src/services/house_ads.cpp
   src/services/local_games.cpp
   src/widgets/music_player.cpp

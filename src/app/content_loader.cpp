@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace tob {
 
@@ -24,6 +25,18 @@ void loadScreens(rt::Library& library, const rt::ContentPaths& paths) {
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) library.loadFile(f.string());
+}
+
+std::vector<std::string> loadCredits(const rt::ContentPaths& paths) {
+    std::vector<std::string> lines;
+    const std::string file = paths.find("pictures/CREDITS.txt");
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.empty()) lines.push_back("The picture credits (pictures/CREDITS.txt) are missing from this build.");
+    lines.push_back("");
+    lines.push_back("Fonts: Comfortaa (display) and Lato (text), SIL Open Font License; their licences are in fonts/LICENSES.");
+    lines.push_back("Sounds and music: made by Tobrenna's own synthesizer.");
+    return lines;
 }
 
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths) {

@@ -13,6 +13,8 @@ namespace tob {
 rt::ContentPaths defaultContentPaths();
 // Loads every content/screens/*.json in name order. Throws rt::ContentError.
 void loadScreens(rt::Library& library, const rt::ContentPaths& paths);
+// The lines of the pictures' credits and the fonts' licences, for the help panel.
+std::vector<std::string> loadCredits(const rt::ContentPaths& paths);
 // Loads and checks content/catalogue.json. Throws CatalogueError.
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths);
 

@@ -26,7 +26,8 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     random = std::make_unique<RandomSource>(o.seed);
     registerWidgets(library, *sound, stage);
     root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *sound, links,
-                                                       ads, games, log, *random, *catalogue, settings});
+                                                       ads, games, log, *random, *catalogue, settings,
+                                                       loadCredits(paths)});
     library.checkComplete();
     lifecycle.onIdleMode = [this](IdleMode m) {
         recorder.add({"idle", m == IdleMode::KeepAwake ? "keep-awake" : "normal", {}, 0});

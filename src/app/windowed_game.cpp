@@ -35,7 +35,7 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
                            cl.dataDir.empty() ? FileStoreProvider::defaultDataDir() : cl.dataDir);
     registerWidgets(library, sound, stage);
     RootScreen root(PlatformBundle{loop, stage, library, lifecycle, screen, stores, sound, links, services.ads(),
-                                   services.games(), log, random, catalogue, settings});
+                                   services.games(), log, random, catalogue, settings, loadCredits(paths)});
     library.checkComplete();
     root.launch();
     rt::FrameClock frames(loop, 60, [&stage] { stage.frame(); });

@@ -160,6 +160,8 @@ void RootScreen::wireGameScreen() {
     w.tap("extra.highscorebtn", "gotoLeaderboards", &RootScreen::gotoLeaderboards);
     w.tap("extra.achievements", "gameclickbutton", &RootScreen::gameclickbutton);
     w.tap("extra.achievements", "gotoachievements", &RootScreen::gotoachievements);
+
+    wireCredits();
 }
 
 }  // namespace tob

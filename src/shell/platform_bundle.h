@@ -12,6 +12,9 @@
 #include "services/settings.h"
 #include "shell/random_source.h"
 
+#include <string>
+#include <vector>
+
 namespace tob {
 
 struct PlatformBundle {
@@ -29,6 +32,8 @@ struct PlatformBundle {
     RandomSource& random;
     const Catalogue& catalogue;
     const Settings& settings;
+    // The pictures' and fonts' credits, shown from the help panel.
+    std::vector<std::string> credits = {};
 };
 
 }  // namespace tob

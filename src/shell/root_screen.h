@@ -199,6 +199,8 @@ public:
     std::string shareLinkTwitter() const;
     std::string shareLinkFacebook() const;
     std::string shareLinkGoogle() const;
+    void wireCredits();
+    void showCreditsPage(int page);
 
     // ---- Helpers for the game screen's objects (all safe when the object is absent) ----
     rt::Clip* game(const std::string& path) const;
@@ -221,6 +223,7 @@ private:
     rt::ClipPtr root_;
     std::uint64_t visit_ = 0;      // counts game screen visits; 0 while no visit is on
     std::uint64_t lastVisit_ = 0;
+    int creditsPage_ = 0;
 };
 
 }  // namespace tob

@@ -103,6 +103,21 @@ TEST(Binary, RefusesABadSettingWithAClearMessage) {
     EXPECT_NE(out.find("MAKER_STORE_URL"), std::string::npos) << out;
 }
 
+TEST(Binary, ABrokenCatalogueStopsTheGameNamingTheRecordAndTheRule) {
+    const fs::path dir = scratch("catalogue");
+    std::ifstream in(std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/catalogue.json");
+    nlohmann::json cat = nlohmann::json::parse(in);
+    cat["questions"][16]["wrongName2"] = cat["questions"][16]["correctName"];
+    { std::ofstream(dir / "catalogue.json") << cat.dump(1); }
+    int status = -1;
+    const std::string out = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
+                                           " --headless --script - </dev/null 2>&1",
+                                       &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(out.find("question catalogue is broken"), std::string::npos) << out;
+    EXPECT_NE(out.find("question 17"), std::string::npos) << out;
+}
+
 TEST(Binary, TheWindowShowsTheGameUnderAVirtualDisplay) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_FAIL() << "xvfb-run is not installed";
     const fs::path dir = scratch("window");
