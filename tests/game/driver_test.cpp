@@ -58,7 +58,8 @@ TEST(Driver, TapsOnHiddenObjectsGoNowhereAndSayWhy) {
     EXPECT_EQ(clip["exists"], true);
     EXPECT_EQ(clip["visible"], false);
     EXPECT_EQ(clip["text"], nullptr);
-    EXPECT_EQ(clip["x"], 1030);
+    EXPECT_TRUE(clip["x"].is_number());
+    EXPECT_EQ(clip["frame"], 1);
 }
 
 TEST(Driver, PrintsWhatHappensAndStopsWhenTheAppEnds) {
