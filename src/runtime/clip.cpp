@@ -149,9 +149,9 @@ void Clip::syncTimelineChildren() {
     if (!def_) return;
     // Remove children whose frame span no longer covers the current frame.
     for (size_t i = children_.size(); i-- > 0;) {
-        int spec = childSpecIndex_[i];
-        if (spec < 0) continue;
-        const ChildSpec& cs = def_->children[size_t(spec)];
+        int placed = childSpecIndex_[i];
+        if (placed < 0) continue;
+        const ChildSpec& cs = def_->children[size_t(placed)];
         if (currentFrame_ < cs.firstFrame || currentFrame_ > cs.lastFrame) {
             children_[i]->parent_ = nullptr;
             children_.erase(children_.begin() + long(i));
@@ -181,7 +181,7 @@ void Clip::syncTimelineChildren() {
         if (cs.mouseEnabled) c->mouseEnabled = *cs.mouseEnabled;
         if (cs.mouseChildren) c->mouseChildren = *cs.mouseChildren;
         c->playing_ = cdef && cdef->frames > 1 && !cs.stopped.value_or(false);
-        // Insert after the last timeline child with a smaller spec index.
+        // Insert after the last timeline child placed earlier in the content.
         size_t at = 0;
         for (size_t i = 0; i < childSpecIndex_.size(); ++i)
             if (childSpecIndex_[i] >= 0 && childSpecIndex_[i] < int(s)) at = i + 1;
