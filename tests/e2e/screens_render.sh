@@ -73,6 +73,48 @@ if grep -qi 'cannot be drawn\|is broken\|not found' "$work/err.txt" "$work/out.j
     fail=1
 fi
 
+# The tutorial cards must leave the stickers, the hint button and the answers free:
+# taps at those places, made by position as a player would, must reach them.
+cat >"$work/taps.txt" <<SCRIPT
+advance 700
+tap Titlescreen.play_btn
+advance 4000
+tap PRELOADER.closeAd
+advance 2100
+tap GAME.TUTORIAL.tut1.close_tutorial1
+advance 500
+tap-at 553 343
+advance 300
+clip GAME.stichere.sticker14
+tap GAME.TUTORIAL.tut2.close_tutorial2
+advance 500
+tap-at 642 42
+advance 300
+clip GAME.hinturi
+tap GAME.TUTORIAL.tut3.close_tutorial3
+advance 500
+tap-at 940 665
+advance 300
+clip GAME.text1
+tap-at 1155 740
+advance 300
+clip GAME.TUTORIAL.tut5
+SCRIPT
+rm -rf "$work/data" && mkdir -p "$work/data"
+"$game" --headless --seed 7 --script "$work/taps.txt" --data-dir "$work/data" >"$work/taps.jsonl" 2>>"$work/err.txt"
+expect() {   # expect WHAT PATH FIELD-PATTERN
+    if ! grep "\"path\":\"$2\"" "$work/taps.jsonl" | grep -q "$3"; then
+        echo "FAIL during the tutorial, $1"
+        grep "\"path\":\"$2\"" "$work/taps.jsonl"
+        fail=1
+    fi
+}
+# The answers sit in fixed cells; in the tutorial the right one is always the lower right.
+expect "a tap on a sticker does not peel it" GAME.stichere.sticker14 '"visible":false'
+expect "a tap on the light bulb does not show the fact" GAME.hinturi '"shown":true'
+expect "a tap on a wrong name does not cost points" GAME.text1 '"text":"-100"'
+expect "a tap on the right name does not finish the tutorial" GAME.TUTORIAL.tut5 '"shown":true'
+
 names="title preloader tutorial result game help restart quit"
 files=()
 for n in $names; do
