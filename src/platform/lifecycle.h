@@ -3,6 +3,8 @@
 // presses with the Back key, ending the app and the system idle mode.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/signal.h"
 
@@ -47,14 +49,24 @@ public:
     // Returns whether the game cancelled the key's default action.
     bool sendKey(Key k) {
         // A view of the platform's own on top of the game takes Back first.
-        if (k == Key::Back && backInterceptor && backInterceptor()) return true;
+        if (k == Key::Back)
+            for (auto it = backInterceptors.rbegin(); it != backInterceptors.rend(); ++it)
+                if (it->second()) return true;
         KeyEvent e{k, false};
         keyDown.dispatch(e);
         return e.defaultPrevented;
     }
 
     std::function<void()> onExit;
-    std::function<bool()> backInterceptor;
+    // Views of the platform over the game, by name; the last opened answers Back first.
+    std::vector<std::pair<std::string, std::function<bool()>>> backInterceptors;
+    void interceptBack(const std::string& name, std::function<bool()> fn) {
+        releaseBack(name);
+        backInterceptors.push_back({name, std::move(fn)});
+    }
+    void releaseBack(const std::string& name) {
+        std::erase_if(backInterceptors, [&](const auto& e) { return e.first == name; });
+    }
     std::function<void(IdleMode)> onIdleMode;
 
 private:

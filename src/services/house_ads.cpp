@@ -32,6 +32,14 @@ void HouseAds::showBanner(BannerKind kind, HAlign h, VAlign v) {
     putOnTop(banner_);
 }
 
+void HouseAds::dismissInterstitial() {
+    if (!interstitial_) return;
+    if (interstitial_->parent()) interstitial_->parent()->removeChild(interstitial_.get());
+    interstitial_.reset();
+    ctx_.lifecycle.releaseBack("interstitial");
+    if (onScreenDismissed) onScreenDismissed();
+}
+
 void HouseAds::removeBanner() {
     if (!banner_) return;
     if (banner_->parent()) banner_->parent()->removeChild(banner_.get());
@@ -53,12 +61,14 @@ void HouseAds::requestInterstitial(const std::string&, bool showWhenLoaded) {
         }
         if (rt::Clip* close = interstitial_->child("closeBtn")) {
             close->buttonMode = true;
-            close->on(rt::ev::Click, "dismiss", [this](rt::Event&) {
-                if (interstitial_ && interstitial_->parent()) interstitial_->parent()->removeChild(interstitial_.get());
-                interstitial_.reset();
-                if (onScreenDismissed) onScreenDismissed();
-            });
+            close->on(rt::ev::Click, "dismiss", [this](rt::Event&) { dismissInterstitial(); });
         }
+        // Back closes a full-screen ad, as on a phone.
+        ctx_.lifecycle.interceptBack("interstitial", [this] {
+            if (!interstitial_) return false;
+            dismissInterstitial();
+            return true;
+        });
         putOnTop(interstitial_);
     });
 }

@@ -90,17 +90,17 @@ void LocalGames::openView(const char* def) {
         close->on(rt::ev::Click, "closeView", [this](rt::Event&) { closeView(); });
     }
     ctx_.stage.root().addChild(view_);
-    ctx_.lifecycle.backInterceptor = [this] {
+    ctx_.lifecycle.interceptBack("gamesView", [this] {
         if (!view_) return false;
         closeView();
         return true;
-    };
+    });
 }
 
 void LocalGames::closeView() {
     if (view_ && view_->parent()) view_->parent()->removeChild(view_.get());
     view_.reset();
-    ctx_.lifecycle.backInterceptor = nullptr;
+    ctx_.lifecycle.releaseBack("gamesView");
 }
 
 namespace {

@@ -48,6 +48,8 @@ public:
     rt::ClipPtr banner() const { return banner_; }
     rt::ClipPtr interstitial() const { return interstitial_; }
 
+    void dismissInterstitial();
+
 private:
     void putOnTop(const rt::ClipPtr& c);
     ServiceContext ctx_;

@@ -79,6 +79,12 @@ TEST_F(LocalServicesTest, AnInterstitialLoadsCoversTheStageAndItsCloseButtonDism
     tap(ads().interstitial()->child("closeBtn"));
     EXPECT_FALSE(ads().interstitial());
     EXPECT_EQ(dismissed, 1);
+    ads().requestInterstitial("unit", true);
+    loop.advance(tob::HouseAds::kInterstitialLoadMs + 1);
+    EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));   // Back closes it too, before the game sees the key
+    EXPECT_FALSE(ads().interstitial());
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_FALSE(lifecycle.sendKey(tob::Key::Back));
 }
 
 TEST_F(LocalServicesTest, SwitchedOffAdsAreUnsupportedAndInterstitialRequestsFail) {
