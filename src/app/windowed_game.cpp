@@ -1,5 +1,6 @@
 #include "app/windowed_game.h"
 
+#include <chrono>
 #include <random>
 
 #include "app/content_loader.h"
@@ -15,6 +16,7 @@
 namespace tob {
 
 int runWindowedGame(const CommandLine& cl, const Settings& settings) {
+    const auto launched = std::chrono::steady_clock::now();
     StderrLog log;
     const rt::ContentPaths paths = defaultContentPaths();
     const Catalogue catalogue = loadGameCatalogue(paths);
@@ -39,6 +41,21 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     library.checkComplete();
     root.launch();
     rt::FrameClock frames(loop, 60, [&stage] { stage.frame(); });
+    // How long the start takes, for the development log: the first frame, and the title screen's.
+    bool firstFrameSeen = false;
+    auto sinceLaunch = [launched] {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                    launched)
+                                  .count());
+    };
+    stage.root().on(rt::ev::EnterFrame, "startTiming", [&](rt::Event&) {
+        if (!firstFrameSeen) log.write("first frame after " + sinceLaunch() + " ms");
+        firstFrameSeen = true;
+        if (root.clip().currentFrame() == 2) {
+            log.write("title screen's first frame after " + sinceLaunch() + " ms");
+            stage.root().off(rt::ev::EnterFrame, "startTiming");
+        }
+    });
     loop.afterEvent();
     WindowAppOptions options;
     options.screenshotAfterMs = cl.screenshotAfterMs;
