@@ -19,14 +19,14 @@ void RootScreen::wireCredits() {
             c->on(rt::ev::MouseOut, "out", [](rt::Event& e) { hoverFrame(e, 1); });
         }
     };
-    hide("info_help.credits");
+    hide("info_help.credits_view");
     wire("info_help.credits_btn", [this] {
-        show("info_help.credits");
+        show("info_help.credits_view");
         showCreditsPage(0);
     });
-    wire("info_help.credits.prev", [this] { showCreditsPage(creditsPage_ - 1); });
-    wire("info_help.credits.next", [this] { showCreditsPage(creditsPage_ + 1); });
-    wire("info_help.credits.close", [this] { hide("info_help.credits"); });
+    wire("info_help.credits_view.prev", [this] { showCreditsPage(creditsPage_ - 1); });
+    wire("info_help.credits_view.next", [this] { showCreditsPage(creditsPage_ + 1); });
+    wire("info_help.credits_view.close", [this] { hide("info_help.credits_view"); });
 }
 
 void RootScreen::showCreditsPage(int page) {
@@ -36,8 +36,8 @@ void RootScreen::showCreditsPage(int page) {
     std::string text;
     for (int i = creditsPage_ * kCreditLinesPerPage; i < std::min(lines, (creditsPage_ + 1) * kCreditLinesPerPage); ++i)
         text += p.credits[size_t(i)] + "\n";
-    setText("info_help.credits.page_text", text);
-    setText("info_help.credits.page_number",
+    setText("info_help.credits_view.page_text", text);
+    setText("info_help.credits_view.page_number",
             "Page " + std::to_string(creditsPage_ + 1) + " of " + std::to_string(pages));
 }
 

@@ -266,6 +266,26 @@ TEST(Help, TheHelpPanelOpensAndClosesAndTheCountdownGoesOn) {
     EXPECT_TRUE(g.root()._timer->running());
 }
 
+TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.tap("GAME.extra.help_info");
+    EXPECT_FALSE(g.shown("GAME.info_help.credits_view"));
+    g.tap("GAME.info_help.credits_btn");
+    EXPECT_TRUE(g.shown("GAME.info_help.credits_view"));
+    EXPECT_EQ(g.text("GAME.info_help.credits_view.page_text").rfind("Tobrenna picture credits", 0), 0u);
+    std::string all;
+    for (int page = 0; page < 40; ++page) {
+        all += g.text("GAME.info_help.credits_view.page_text");
+        g.tap("GAME.info_help.credits_view.next");
+    }
+    for (const auto& q : g.w().catalogue->questions) EXPECT_NE(all.find(q.correctName + " |"), std::string::npos) << q.correctName;
+    EXPECT_NE(all.find("Lato"), std::string::npos);
+    g.tap("GAME.info_help.credits_view.close");
+    EXPECT_FALSE(g.shown("GAME.info_help.credits_view"));
+    EXPECT_TRUE(g.shown("GAME.info_help"));
+}
+
 TEST(ReviewPrompt, LaterBringsItBackEighteenLevelsOnRateNowNeverAgainAcrossARelaunch) {
     const std::string dir = freshDir("a");
     std::vector<int> prompted;
