@@ -53,7 +53,7 @@ TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheSt
         ASSERT_TRUE(b);
         EXPECT_NEAR(b->x, c.x, 1e-9);
         EXPECT_NEAR(b->y, c.y, 1e-9);
-        EXPECT_DOUBLE_EQ(b->scaleX, c.w / (c.kind == tob::BannerKind::Standard ? 320 : 300));
+        EXPECT_NEAR(b->width(), c.w, 1);   // the art keeps to the banner's size
         EXPECT_EQ(stage.root().children().back(), b);   // on top of the game
     }
     size_t onStage = 0;
