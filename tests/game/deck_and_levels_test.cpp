@@ -9,20 +9,6 @@ using gamefix::freshDir;
 
 namespace {
 
-void toLevel1(Game& g) {
-    g.enterGame();
-    g.playTutorial();
-    g.next();
-}
-
-// Answers and moves on; the review prompt and the interstitial are closed as a player would.
-void playLevel(Game& g) {
-    g.answerRight();
-    g.next();
-    if (g.shown("GAME.review")) g.tap("GAME.review.later");
-    if (int(g.num("gamelevel")) % 8 == 0) g.w().ads.onScreenDismissed();
-}
-
 TEST(Deck, ADrawFromADeckOfOneTakesItAndADrawFromNoneGivesZero) {
     Game g(freshDir("a"));
     g.toTitle();
@@ -55,7 +41,7 @@ TEST(Deck, ACorrectAnswerCommitsOncePerSwapAndStoresTheDeckWithoutTheDrawnNumber
 
 TEST(Deck, ASecondTapOnTheRightAnswerDrawsAgainAndTheFirstDrawIsNeverShown) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     g.tap("GAME.variante.varianta_corecta");
     const double first = g.num("randomGen");
     g.tap("GAME.variante.varianta_corecta");
@@ -96,7 +82,7 @@ TEST(Layouts, LayoutOddsAreOneSixthOneThirdOneThirdOneSixth) {
 
 TEST(Levels, AWholeGameShowsEveryQuestionOnceAndEndsAfterLevel200) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     std::set<std::string> names;
     for (int level = 1; level <= 200; ++level) {
         ASSERT_EQ(g.text("GAME.game_level"), level == 1 ? "1" : std::to_string(level)) << level;
@@ -104,7 +90,7 @@ TEST(Levels, AWholeGameShowsEveryQuestionOnceAndEndsAfterLevel200) {
         EXPECT_EQ(g.frame("GAME.poze"), g.frame("GAME.greatJob.poze"));
         EXPECT_EQ(g.w().catalogue->questions[size_t(g.frame("GAME.poze") - 2)].correctName, name);
         names.insert(name);
-        if (level < 200) playLevel(g);
+        if (level < 200) g.playLevel();
     }
     EXPECT_EQ(names.size(), 200u);
     const double total = g.num("REALscore");
@@ -153,7 +139,7 @@ TEST(Levels, AStoredFinishedGameEndsOnEntryAndRecordsItsTotal) {
 TEST(Levels, TheSnailMovesOnlyOnceTheTotalPasses30000) {
     for (int total : {30000, 30001}) {
         Game g(freshDir(std::to_string(total)));
-        toLevel1(g);
+        g.toLevel1();
         g.answerRight();
         g.root().REALscore = total;
         const double x = g.at("GAME.alive.melc1")->x;
@@ -175,8 +161,8 @@ class CountdownHolds : public ::testing::TestWithParam<HoldCase> {};
 TEST_P(CountdownHolds, NextIntoTheLevelStopsTheCountdownUntilAStartSiteResumesIt) {
     const HoldCase c = GetParam();
     Game g(freshDir(std::to_string(c.level)));
-    toLevel1(g);
-    while (g.num("gamelevel") < c.level - 1) playLevel(g);
+    g.toLevel1();
+    while (g.num("gamelevel") < c.level - 1) g.playLevel();
     g.answerRight();
     g.mark();
     g.next();
@@ -199,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Game, CountdownHolds,
 
 TEST(Countdown, TicksShowFourToZeroThenStopAndAStartAtZeroCountsBelow) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     std::vector<std::string> shown;
     for (int i = 0; i < 6; ++i) {
         g.advance(1000);
@@ -216,7 +202,7 @@ TEST(Countdown, TicksShowFourToZeroThenStopAndAStartAtZeroCountsBelow) {
 
 TEST(Countdown, ATickAwayFromTheGameScreenChangesNothingAndPlaysNothing) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     g.w().ads.onScreenDismissed();   // starts the timer on the title screen
@@ -228,8 +214,8 @@ TEST(Countdown, ATickAwayFromTheGameScreenChangesNothingAndPlaysNothing) {
 
 TEST(Restart, RestartAtLevel57LeavesTheStoreAsItWas) {
     Game g(freshDir("a"));
-    toLevel1(g);
-    while (g.num("gamelevel") < 57) playLevel(g);
+    g.toLevel1();
+    while (g.num("gamelevel") < 57) g.playLevel();
     g.advance(100);
     const auto before = g.disk();
     ASSERT_EQ(std::get<double>(before.at("storedLevel")), 57);
@@ -246,7 +232,7 @@ TEST(Restart, RestartAtLevel57LeavesTheStoreAsItWas) {
 
 TEST(Restart, TryNoHidesThePanelAndTheCountdownGoesOn) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     g.tap("GAME.FIRST_FRAME");
     g.advance(1000);
     g.tap("GAME.tryagain.try_no");
@@ -257,8 +243,8 @@ TEST(Restart, TryNoHidesThePanelAndTheCountdownGoesOn) {
 
 TEST(Restart, StepsStillPendingFromTheOldGameDoNothingToTheNewOne) {
     Game g(freshDir("a"));
-    toLevel1(g);
-    playLevel(g);
+    g.toLevel1();
+    g.playLevel();
     g.tap("GAME.variante.varianta_corecta");   // level 2: advance, tally, rating, fact panel, Next all pending
     const auto before = g.disk();
     g.tap("GAME.FIRST_FRAME");

@@ -153,6 +153,19 @@ public:
         advance(4200);
     }
     void next() { tap("GAME.greatJob.next_photo"); }
+    // Level 1 set up and its countdown running; the tutorial's answer made the streak 1.
+    void toLevel1() {
+        enterGame();
+        playTutorial();
+        next();
+    }
+    // Answers and moves on; the review prompt and the interstitial are closed as a player would.
+    void playLevel() {
+        answerRight();
+        next();
+        if (shown("GAME.review")) tap("GAME.review.later");
+        if (int(num("gamelevel")) % 8 == 0) world->ads.onScreenDismissed();
+    }
     double num(const std::string& field) const {
         auto v = world->root->fieldAsJson(field);
         if (!v || *v == "null") return std::nan("");

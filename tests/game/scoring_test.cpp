@@ -6,13 +6,6 @@ using gamefix::freshDir;
 
 namespace {
 
-// Level 1 set up and its countdown running; the tutorial's answer made the streak 1.
-void toLevel1(Game& g) {
-    g.enterGame();
-    g.playTutorial();
-    g.next();
-}
-
 struct ScoreCase {
     const char* name;
     int streakBefore;        // correct answers in a row before this level's
@@ -34,7 +27,7 @@ class Scoring : public ::testing::TestWithParam<ScoreCase> {};
 TEST_P(Scoring, TheLevelScoresAndTheTotalGrowsByTheSums) {
     const ScoreCase& c = GetParam();
     Game g(freshDir(c.name));
-    toLevel1(g);
+    g.toLevel1();
     for (int i = 1; i < c.streakBefore; ++i) {   // the tutorial counted one already
         g.answerRight();
         g.next();
@@ -98,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     g.answerRight();
     const double total = g.num("REALscore");
     g.tap("GAME.stichere.sticker5");   // after the tally: shown, not counted
@@ -119,7 +112,7 @@ TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
 
 TEST(ScoreModel, AWrongTapWithin650msOfTheRightOneEntersTheTally) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     g.advance(5100);
     g.tap("GAME.variante.varianta_corecta");
     g.advance(300);
@@ -131,7 +124,7 @@ TEST(ScoreModel, AWrongTapWithin650msOfTheRightOneEntersTheTally) {
 
 TEST(ScoreModel, TheHighScoreStarsFollowTheShownTotal) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     for (int i = 0; i < 2; ++i) {
         g.answerRight();
         g.next();
@@ -144,7 +137,7 @@ TEST(ScoreModel, TheHighScoreStarsFollowTheShownTotal) {
 
 TEST(ScoreModel, StickersAndTheHintChargeOncePerLevel) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     for (int i = 1; i <= 28; ++i) g.tap("GAME.stichere.sticker" + std::to_string(i));
     EXPECT_EQ(g.text("GAME.text2"), "0");
     EXPECT_FALSE(g.tappable("GAME.stichere.sticker1") && g.at("GAME.stichere.sticker1")->hasListener(rt::ev::Click, "dispare"));

@@ -7,12 +7,6 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-void toLevel1(Game& g) {
-    g.enterGame();
-    g.playTutorial();
-    g.next();
-}
-
 Strings adCalls(Game& g) {
     Strings out;
     for (auto& h : g.since("ad")) {
@@ -90,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Game, RestartBanner,
 
 TEST(Advertising, InterstitialsComeOnEveryEighthLevelAndFailureResumesTheCountdownOnce) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     std::vector<int> requested;
     while (g.num("gamelevel") < 17) {
         g.answerRight();
@@ -192,7 +186,7 @@ TEST(GameServices, AWholeGameUnlocksEachAchievementOnceAndSubmitsTotalsAndStreak
 
 TEST(Sharing, EachShareButtonPaysOncePerLevelAndOpensItsPageEveryTime) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     g.mark();
     for (const char* b : {"GAME.extra.tweeter_button", "GAME.extra.tweeter_button", "GAME.extra.facebook_button",
                           "GAME.extra.google_button"})
@@ -256,7 +250,7 @@ TEST(Links, ThePreloaderPromoOnTheFirstVisitEndsTheApp1500msAfterLeaving) {
 
 TEST(Help, TheHelpPanelOpensAndClosesAndTheCountdownGoesOn) {
     Game g(freshDir("a"));
-    toLevel1(g);
+    g.toLevel1();
     for (int i = 0; i < 2; ++i) {
         g.tap("GAME.extra.help_info");
         EXPECT_TRUE(g.shown("GAME.info_help"));
@@ -291,7 +285,7 @@ TEST(ReviewPrompt, LaterBringsItBackEighteenLevelsOnRateNowNeverAgainAcrossARela
     std::vector<int> prompted;
     {
         Game g(dir);
-        toLevel1(g);
+        g.toLevel1();
         while (g.num("gamelevel") < 36) {
             g.answerRight();
             g.next();
