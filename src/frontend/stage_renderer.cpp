@@ -57,18 +57,94 @@ std::string framePath(const std::string& pattern, int frame) {
     return pattern.substr(0, at) + num + pattern.substr(at + 4);
 }
 
+
+// The transform's linear part as a turn after an upper triangular scale and skew:
+// [a c; b d] = R(angle) * [sx k; 0 sy], sx > 0; sy < 0 when the transform mirrors.
+struct Decomposed {
+    double angle = 0;   // radians, clockwise on screen
+    double cosA = 1, sinA = 0;
+    double sx = 0, k = 0, sy = 0;
+};
+
+Decomposed decompose(const Matrix& m) {
+    Decomposed d;
+    d.sx = std::hypot(m.a, m.b);
+    if (!(d.sx > 0)) return d;
+    d.cosA = m.a / d.sx;
+    d.sinA = m.b / d.sx;
+    d.angle = std::atan2(m.b, m.a);
+    d.k = d.cosA * m.c + d.sinA * m.d;
+    d.sy = -d.sinA * m.c + d.cosA * m.d;
+    // A turn this small moves no pixel of anything on screen by a tenth.
+    if (std::abs(d.angle) < 1e-4) {
+        d.angle = 0;
+        d.cosA = 1;
+        d.sinA = 0;
+        d.k = m.c;
+        d.sy = m.d;
+        d.sx = m.a;
+    }
+    return d;
+}
+
+// Scale and skew are rounded to this many steps a unit for the shape cache: a shape
+// 1000 units long lands within a quarter pixel of where the exact value puts it.
+constexpr double kScaleSteps = 4096;
+// Larger shapes are drawn as triangles every time rather than kept.
+constexpr int kMaxShapeSide = 4096;
+constexpr std::int64_t kMaxShapePixels = std::int64_t(2048) * 2048;
+
+std::uint32_t packColour(rt::Color c) {
+    return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a;
+}
+
+std::uint8_t alphaByte(double alpha) { return std::uint8_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)); }
+
+void mixHash(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+
 }  // namespace
+
+bool StageRenderer::ShapeKey::operator==(const ShapeKey& o) const {
+    if (kind != o.kind || layer != o.layer || colour != o.colour || strokeWidth != o.strokeWidth ||
+        radius != o.radius || box.x != o.box.x || box.y != o.box.y || box.w != o.box.w || box.h != o.box.h ||
+        a != o.a || b != o.b || c != o.c || d != o.d || fx != o.fx || fy != o.fy || points.size() != o.points.size())
+        return false;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i].x != o.points[i].x || points[i].y != o.points[i].y) return false;
+    return true;
+}
+
+size_t StageRenderer::ShapeKeyHash::operator()(const ShapeKey& k) const {
+    const std::hash<double> hd;
+    size_t h = size_t(k.kind) << 8 | k.layer;
+    mixHash(h, k.colour);
+    for (double v : {k.strokeWidth, k.radius, k.box.x, k.box.y, k.box.w, k.box.h}) mixHash(h, hd(v));
+    for (const Point& p : k.points) {
+        mixHash(h, hd(p.x));
+        mixHash(h, hd(p.y));
+    }
+    mixHash(h, size_t(k.a));
+    mixHash(h, size_t(k.b));
+    mixHash(h, size_t(k.c));
+    mixHash(h, size_t(k.d));
+    mixHash(h, size_t(k.fx) << 8 | std::uint8_t(k.fy));
+    return h;
+}
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, const rt::ContentPaths& paths)
     : renderer_(renderer), paths_(paths) {
     log_ = [](const std::string& line) { SDL_Log("%s", line.c_str()); };
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_) logOnce("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    targetsWork_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
 }
 
 StageRenderer::~StageRenderer() {
     for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+    forgetDrawnShapes();
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (ttfReady_) TTF_Quit();
 }
@@ -77,8 +153,50 @@ void StageRenderer::logOnce(const std::string& key, const std::string& line) {
     if (reported_.insert(key).second && log_) log_(line);
 }
 
+void StageRenderer::setShapeCacheBytes(size_t bytes) {
+    shapeLimitBytes_ = bytes;
+    evictShapes(0);
+}
+
+void StageRenderer::setShapeCache(bool on) {
+    shapeCacheOn_ = on;
+    if (!on) forgetDrawnShapes();
+}
+
+void StageRenderer::forgetDrawnShapes() {
+    flush();
+    for (auto& [k, e] : shapes_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    shapes_.clear();
+    shapeOrder_.clear();
+    shapeBytes_ = 0;
+    for (auto& [rgb, tex] : solids_) SDL_DestroyTexture(tex);
+    solids_.clear();
+}
+
+void StageRenderer::evictShapes(size_t incomingBytes, const ShapeEntry* keep) {
+    while (!shapeOrder_.empty() &&
+           (shapeBytes_ + incomingBytes > shapeLimitBytes_ || shapes_.size() >= kShapeCacheEntries)) {
+        auto it = shapes_.find(*shapeOrder_.back());
+        if (it == shapes_.end()) {
+            shapeOrder_.pop_back();
+            continue;
+        }
+        if (&it->second == keep) break;
+        shapeOrder_.pop_back();
+        if (it->second.texture) {
+            flush();
+            SDL_DestroyTexture(it->second.texture);
+        }
+        shapeBytes_ -= it->second.bytes;
+        shapes_.erase(it);
+    }
+}
+
 void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     ++drawCount_;
+    outW_ = outW;
+    outH_ = outH;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -115,8 +233,27 @@ void StageRenderer::drawClip(const rt::Clip& clip, const Matrix& parent, double 
     for (const auto& child : clip.children()) drawClip(*child, m, alpha);
 }
 
+bool StageRenderer::offScreen(const rt::Graphic& g, const rt::GraphicShape& s, const Matrix& m) const {
+    const bool pointShape = g.kind == rt::GraphicKind::Polygon || g.kind == rt::GraphicKind::Line;
+    Rect b = pointShape ? boundsOf(s.points) : s.box;
+    // Generous room for strokes, their mitres and hairlines.
+    const double grow = g.stroke ? 4 * g.strokeWidth : 0;
+    const Point corners[4] = {{b.x - grow, b.y - grow}, {b.x + b.w + grow, b.y - grow},
+                              {b.x + b.w + grow, b.y + b.h + grow}, {b.x - grow, b.y + b.h + grow}};
+    double l = 1e300, t = 1e300, r = -1e300, btm = -1e300;
+    for (const Point& c : corners) {
+        const Point q = m.apply(c);
+        l = std::min(l, q.x);
+        t = std::min(t, q.y);
+        r = std::max(r, q.x);
+        btm = std::max(btm, q.y);
+    }
+    constexpr double margin = 4;   // pixels: hairlines and round-off
+    return r < -margin || btm < -margin || l > outW_ + margin || t > outH_ + margin;
+}
+
 void StageRenderer::drawGraphic(const rt::Graphic& g, int frame, const Matrix& clipMatrix, double clipAlpha) {
-    const rt::GraphicShape s = g.shapeAt(frame);
+    const rt::GraphicShape& s = g.to ? (moving_ = g.shapeAt(frame)) : g.shape;
     const double alpha = clipAlpha * std::clamp(s.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
     const bool pointShape = g.kind == rt::GraphicKind::Polygon || g.kind == rt::GraphicKind::Line;
@@ -126,64 +263,358 @@ void StageRenderer::drawGraphic(const rt::Graphic& g, int frame, const Matrix& c
         const double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
         m = clipMatrix * Matrix::of(cx, cy, 1, 1, s.rotation) * Matrix::of(-cx, -cy, 1, 1, 0);
     }
-    const double scale = screenScale(m);
-    if (!(scale > 0)) return;
+    if (!(screenScale(m) > 0) || offScreen(g, s, m)) return;
+
+    if (g.kind == rt::GraphicKind::Image) {
+        const ImageEntry* img = image(framePath(g.image, frame));
+        if (!img) return;
+        copyTexture(img->texture, SDL_Rect{0, 0, img->w, img->h}, img->w, img->h, s.box, m, alphaByte(alpha));
+        return;
+    }
+    if (g.fill && g.kind != rt::GraphicKind::Line) drawLayer(g, s, Layer::Fill, *g.fill, m, alpha);
+    if (g.stroke) drawLayer(g, s, Layer::Stroke, *g.stroke, m, alpha);
+}
+
+void StageRenderer::tessellateLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, double scale,
+                                    Triangles& out) {
+    out.clear();
     // A stroke of width 0 is a hairline: one pixel whatever the scale.
     const double strokeWidth = g.strokeWidth > 0 ? g.strokeWidth : 1.0 / scale;
-    const int capSegments = std::max(2, curveSegments(strokeWidth * scale / 2) / 2);
-
     switch (g.kind) {
         case rt::GraphicKind::Rect:
-        case rt::GraphicKind::Ellipse: {
-            std::vector<Point> outline;
+        case rt::GraphicKind::Ellipse:
             if (g.kind == rt::GraphicKind::Rect) {
                 const double r = std::min(s.radius, std::min(std::abs(s.box.w), std::abs(s.box.h)) / 2);
-                outline = roundedRectOutline(s.box, r, r > 0 ? std::max(2, curveSegments(r * scale) / 4) : 0);
+                outline_ = roundedRectOutline(s.box, r, r > 0 ? std::max(2, curveSegments(r * scale) / 4) : 0);
             } else {
                 const double r = std::max(std::abs(s.box.w), std::abs(s.box.h)) / 2;
-                outline = ellipseOutline(s.box, curveSegments(r * scale));
+                outline_ = ellipseOutline(s.box, curveSegments(r * scale));
             }
-            if (g.fill) {
-                scratch_.clear();
-                fan(outline, scratch_);
-                fillTriangles(scratch_, m, withAlpha(*g.fill, alpha));
-            }
-            if (g.stroke) {
-                scratch_.clear();
-                strokePath(outline, true, strokeWidth, 0, scratch_);
-                fillTriangles(scratch_, m, withAlpha(*g.stroke, alpha));
-            }
+            if (layer == Layer::Fill) fan(outline_, out);
+            else strokePath(outline_, true, strokeWidth, 0, out);
             break;
-        }
         case rt::GraphicKind::Polygon:
-            if (g.fill) {
-                scratch_.clear();
-                fillPolygon(s.points, scratch_);
-                fillTriangles(scratch_, m, withAlpha(*g.fill, alpha));
-            }
-            if (g.stroke) {
-                scratch_.clear();
-                strokePath(s.points, true, strokeWidth, 0, scratch_);
-                fillTriangles(scratch_, m, withAlpha(*g.stroke, alpha));
-            }
+            if (layer == Layer::Fill) fillPolygon(s.points, out);
+            else strokePath(s.points, true, strokeWidth, 0, out);
             break;
         case rt::GraphicKind::Line:
-            if (g.stroke) {
-                scratch_.clear();
-                strokePath(s.points, false, strokeWidth, capSegments, scratch_);
-                fillTriangles(scratch_, m, withAlpha(*g.stroke, alpha));
+            if (layer == Layer::Stroke)
+                strokePath(s.points, false, strokeWidth, std::max(2, curveSegments(strokeWidth * scale / 2) / 2), out);
+            break;
+        case rt::GraphicKind::Image:
+            break;
+    }
+}
+
+void StageRenderer::drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer,
+                                       rt::Color colour, const Matrix& m, double alpha) {
+    tessellateLayer(g, s, layer, screenScale(m), scratch_);
+    fillTriangles(scratch_, m, withAlpha(colour, alpha));
+}
+
+void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
+                              const Matrix& m, double alpha) {
+    const std::uint8_t mod = alphaByte(alpha);
+    const SDL_Color fillColour = withAlpha(colour, alpha);
+    if (mod == 0 || fillColour.a == 0) return;
+    const Decomposed d = decompose(m);
+
+    // An unturned rect without corners or skew is filled as it is.
+    if (g.kind == rt::GraphicKind::Rect && layer == Layer::Fill && !(s.radius > 0) && m.b == 0 && m.c == 0) {
+        const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
+        const double l = std::max(std::round(std::min(p0.x, p1.x)), -1.0);
+        const double r = std::min(std::round(std::max(p0.x, p1.x)), outW_ + 1.0);
+        const double t = std::max(std::round(std::min(p0.y, p1.y)), -1.0);
+        const double b = std::min(std::round(std::max(p0.y, p1.y)), outH_ + 1.0);
+        if (!(r > l && b > t)) return;
+        const SDL_Rect rect{int(l), int(t), int(r - l), int(b - t)};
+        fillRects(&rect, 1, 0, 0, fillColour);
+        return;
+    }
+
+    if (!shapeCacheOn_ || !targetsWork_) {
+        drawShapeTriangles(g, s, layer, colour, m, alpha);
+        return;
+    }
+
+    ShapeKey& key = key_;
+    const bool pointShape = g.kind == rt::GraphicKind::Polygon || g.kind == rt::GraphicKind::Line;
+    key.kind = std::uint8_t(g.kind);
+    key.layer = std::uint8_t(layer);
+    key.colour = packColour(colour);
+    key.strokeWidth = layer == Layer::Stroke ? g.strokeWidth : 0;
+    key.radius = g.kind == rt::GraphicKind::Rect ? s.radius : 0;
+    key.box = pointShape ? Rect{} : s.box;
+    if (pointShape) key.points.assign(s.points.begin(), s.points.end());
+    else key.points.clear();
+    bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+                  std::isfinite(m.tx) && std::isfinite(m.ty) && std::abs(m.a) + std::abs(m.b) < 1e6 &&
+                  std::abs(m.c) + std::abs(m.d) < 1e6 && std::abs(m.tx) + std::abs(m.ty) < 1e12 &&
+                  std::isfinite(key.strokeWidth) && std::isfinite(key.radius) && std::isfinite(key.box.x) &&
+                  std::isfinite(key.box.y) && std::isfinite(key.box.w) && std::isfinite(key.box.h);
+    for (const Point& p : key.points) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    if (!finite) {
+        drawShapeTriangles(g, s, layer, colour, m, alpha);
+        return;
+    }
+    auto steps = [](double v) { return std::int64_t(std::llround(v * kScaleSteps)); };
+    // SDL's software renderer turns a texture slowly and blurs it: there a turned
+    // shape is drawn turned. Elsewhere SDL turns the texture.
+    const bool turned = !software_ && d.angle != 0;
+    if (turned) {
+        key.a = steps(d.sx);
+        key.b = 0;
+        key.c = steps(d.k);
+        key.d = steps(d.sy);
+    } else {
+        key.a = steps(m.a);
+        key.b = steps(m.b);
+        key.c = steps(m.c);
+        key.d = steps(m.d);
+    }
+    // Unturned shapes land on whole pixels: the part of a pixel where the shape starts
+    // is drawn into the texture, to a quarter pixel.
+    std::int64_t qx = 0, qy = 0;
+    key.fx = key.fy = 0;
+    if (!turned) {
+        qx = std::llround(std::floor(m.tx * 4 + 0.5));
+        qy = std::llround(std::floor(m.ty * 4 + 0.5));
+        key.fx = std::int8_t(((qx % 4) + 4) % 4);
+        key.fy = std::int8_t(((qy % 4) + 4) % 4);
+    }
+
+    // On the software renderer shapes are filled from their runs; elsewhere copied
+    // from their texture.
+    const ShapeEntry* e = drawnShape(g, s, layer, !software_);
+    if (!e) {
+        drawShapeTriangles(g, s, layer, colour, m, alpha);
+        return;
+    }
+    if (e->empty) return;
+    if (!turned) {
+        const int x = int((qx - key.fx) / 4) + e->x, y = int((qy - key.fy) / 4) + e->y;
+        if (x >= outW_ || y >= outH_ || x + e->w <= 0 || y + e->h <= 0) return;
+        if (e->hasRuns) {
+            fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
+            return;
+        }
+        if (!e->texture) return;
+        flush();
+        const SDL_Rect dst{x, y, e->w, e->h};
+        SDL_SetTextureAlphaMod(e->texture, mod);
+        SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
+        return;
+    }
+    if (!e->texture) return;
+    // Turned: SDL turns the texture about its centre c; its top left goes where the
+    // turn of the shape's frame puts it, less the turn of c.
+    const double cx = e->w / 2.0, cy = e->h / 2.0;
+    const double px = e->x + cx, py = e->y + cy;
+    const double x = m.tx + d.cosA * px - d.sinA * py - cx;
+    const double y = m.ty + d.sinA * px + d.cosA * py - cy;
+    const double reach = std::hypot(cx, cy);
+    if (x + cx + reach < 0 || y + cy + reach < 0 || x + cx - reach > outW_ || y + cy - reach > outH_) return;
+    flush();
+    const SDL_FRect dst{float(x), float(y), float(e->w), float(e->h)};
+    SDL_SetTextureAlphaMod(e->texture, mod);
+    SDL_RenderCopyExF(renderer_, e->texture, nullptr, &dst, d.angle * 180 / M_PI, nullptr, SDL_FLIP_NONE);
+}
+
+void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c) {
+    if (n == 0 || c.a == 0) return;
+    flush();
+    if (c.a < 255 && software_) {
+        // SDL's software renderer blends a fill slowly, but copies a texture without
+        // an alpha channel at a fixed opacity fast: translucent fills are copies of a
+        // texture all in their colour.
+        if (SDL_Texture* tex = solid(c)) {
+            SDL_SetTextureAlphaMod(tex, c.a);
+            for (size_t i = 0; i < n; ++i) {
+                const SDL_Rect& r = rects[i];
+                for (int y = 0; y < r.h; y += kSolidH)
+                    for (int x = 0; x < r.w; x += kSolidW) {
+                        const SDL_Rect src{0, 0, std::min(kSolidW, r.w - x), std::min(kSolidH, r.h - y)};
+                        const SDL_Rect dst{r.x + dx + x, r.y + dy + y, src.w, src.h};
+                        SDL_RenderCopy(renderer_, tex, &src, &dst);
+                    }
             }
-            break;
-        case rt::GraphicKind::Image: {
-            SDL_Texture* tex = image(framePath(g.image, frame));
-            if (!tex) break;
-            const Rect& b = s.box;
-            const Point corners[4] = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
-            const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            texturedQuad(tex, corners, uv, m, withAlpha({255, 255, 255, 255}, alpha));
-            break;
+            return;
         }
     }
+    const SDL_Rect* out = rects;
+    if (dx != 0 || dy != 0) {
+        placedRuns_.resize(n);
+        for (size_t i = 0; i < n; ++i) placedRuns_[i] = SDL_Rect{rects[i].x + dx, rects[i].y + dy, rects[i].w, rects[i].h};
+        out = placedRuns_.data();
+    }
+    // Opaque fills need no blending, which is much faster in software.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRects(renderer_, out, int(n));
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Texture* StageRenderer::solid(SDL_Color c) {
+    const std::uint32_t rgb = std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+    for (auto it = solids_.begin(); it != solids_.end(); ++it)
+        if (it->first == rgb) {
+            solids_.splice(solids_.begin(), solids_, it);
+            return it->second;
+        }
+    if (solidsFailed_) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kSolidW, kSolidH);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+        if (tex) SDL_DestroyTexture(tex);
+        solidsFailed_ = true;
+        return nullptr;
+    }
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (solids_.size() >= kSolidCount) {
+        SDL_DestroyTexture(solids_.back().second);
+        solids_.pop_back();
+    }
+    solids_.emplace_front(rgb, tex);
+    return tex;
+}
+
+const StageRenderer::ShapeEntry* StageRenderer::drawnShape(const rt::Graphic& g, const rt::GraphicShape& s,
+                                                           Layer layer, bool needTexture) {
+    auto found = shapes_.find(key_);
+    if (found != shapes_.end()) {
+        ShapeEntry& e = found->second;
+        shapeOrder_.splice(shapeOrder_.begin(), shapeOrder_, e.order);
+        if (!e.empty && needTexture && !e.texture) {
+            // Filled before only from its runs on the software renderer: now a texture too.
+            const size_t before = e.bytes;
+            if (!paintShape(g, s, layer, e, true)) return nullptr;
+            shapeBytes_ += e.bytes - before;
+            evictShapes(0, &e);
+        }
+        return &e;
+    }
+    ShapeEntry entry;
+    if (!paintShape(g, s, layer, entry, needTexture)) return nullptr;
+    ++shapeRasterizations_;
+    evictShapes(entry.bytes);
+    auto [it, inserted] = shapes_.emplace(key_, std::move(entry));
+    shapeOrder_.push_front(&it->first);
+    it->second.order = shapeOrder_.begin();
+    shapeBytes_ += it->second.bytes;
+    return &it->second;
+}
+
+bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e,
+                               bool keepTexture) {
+    const double la = double(key_.a) / kScaleSteps, lb = double(key_.b) / kScaleSteps,
+                 lc = double(key_.c) / kScaleSteps, ld = double(key_.d) / kScaleSteps;
+    const double fx = key_.fx / 4.0, fy = key_.fy / 4.0;
+    const double scale = std::sqrt(std::abs(la * ld - lb * lc));
+    if (scale > 0) tessellateLayer(g, s, layer, scale, scratch_);
+    else scratch_.clear();
+    if (scratch_.indices.empty()) {
+        e.empty = true;
+        e.bytes = 0;
+        return true;
+    }
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (Point& p : scratch_.points) {
+        p = {la * p.x + lc * p.y + fx, lb * p.x + ld * p.y + fy};
+        l = std::min(l, p.x);
+        t = std::min(t, p.y);
+        r = std::max(r, p.x);
+        b = std::max(b, p.y);
+    }
+    // A pixel of clear border, and even sides so the centre SDL turns about is a
+    // whole pixel.
+    e.x = int(std::floor(l)) - 1;
+    e.y = int(std::floor(t)) - 1;
+    e.w = int(std::ceil(r)) + 1 - e.x;
+    e.h = int(std::ceil(b)) + 1 - e.y;
+    e.w += e.w & 1;
+    e.h += e.h & 1;
+    if (e.w > kMaxShapeSide || e.h > kMaxShapeSide || std::int64_t(e.w) * e.h > kMaxShapePixels) return false;
+    const size_t textureBytes = size_t(e.w) * size_t(e.h) * 4;
+    if (textureBytes > shapeLimitBytes_) return false;
+
+    flush();
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, e.w, e.h);
+    if (!tex) {
+        logOnce("shape-texture", std::string("shapes are drawn without textures: ") + SDL_GetError());
+        targetsWork_ = false;
+        return false;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, tex) != 0) {
+        logOnce("shape-texture", std::string("shapes are drawn without textures: ") + SDL_GetError());
+        SDL_DestroyTexture(tex);
+        targetsWork_ = false;
+        return false;
+    }
+    const std::uint32_t c = key_.colour;
+    const SDL_Color colour{Uint8(c >> 24), Uint8(c >> 16), Uint8(c >> 8), Uint8(c)};
+    // Cleared in the shape's colour, so the soft edges of a turned copy keep it.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 0);
+    SDL_RenderClear(renderer_);
+    verts_.clear();
+    indices_.clear();
+    for (const Point& p : scratch_.points)
+        verts_.push_back(SDL_Vertex{{float(p.x - e.x), float(p.y - e.y)}, colour, {0, 0}});
+    SDL_RenderGeometry(renderer_, nullptr, verts_.data(), int(verts_.size()), scratch_.indices.data(),
+                       int(scratch_.indices.size()));
+    verts_.clear();
+
+    bool ok = true;
+    if (software_ && !e.hasRuns) {
+        // The pixels SDL covered, row by row; rows alike are joined into taller rectangles.
+        readBack_.resize(size_t(e.w) * size_t(e.h));
+        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), e.w * 4) == 0;
+        if (ok) {
+            e.runs.clear();
+            size_t open = 0;   // runs of the rows above that the next row may extend
+            for (int y = 0; y < e.h; ++y) {
+                rowRuns_.clear();
+                const std::uint32_t* row = readBack_.data() + size_t(y) * size_t(e.w);
+                for (int x = 0; x < e.w;) {
+                    if ((row[x] >> 24) == 0) {
+                        ++x;
+                        continue;
+                    }
+                    const int from = x;
+                    while (x < e.w && (row[x] >> 24) != 0) ++x;
+                    rowRuns_.push_back(SDL_Rect{from, y, x - from, 1});
+                }
+                bool same = e.runs.size() - open == rowRuns_.size();
+                for (size_t i = 0; same && i < rowRuns_.size(); ++i)
+                    same = e.runs[open + i].x == rowRuns_[i].x && e.runs[open + i].w == rowRuns_[i].w;
+                if (same) {
+                    for (size_t i = open; i < e.runs.size(); ++i) ++e.runs[i].h;
+                } else {
+                    open = e.runs.size();
+                    e.runs.insert(e.runs.end(), rowRuns_.begin(), rowRuns_.end());
+                }
+            }
+            e.runs.shrink_to_fit();
+            e.hasRuns = true;
+        } else {
+            logOnce("shape-read", std::string("shapes are copied whole: ") + SDL_GetError());
+        }
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (keepTexture || !ok) {
+        e.texture = tex;
+    } else {
+        SDL_DestroyTexture(tex);
+    }
+    e.bytes = e.runs.capacity() * sizeof(SDL_Rect) + (e.texture ? textureBytes : 0);
+    return true;
 }
 
 void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha) {
@@ -245,11 +676,64 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
     const double x0 = std::max(qx, 0.0), x1 = std::min(qx + tw, boxW);
     const double y0 = std::max(qy, 0.0), y1 = std::min(qy + th, boxH);
     if (x1 <= x0 || y1 <= y0 || tw <= 0 || th <= 0) return;
-    const float u0 = float((x0 - qx) / tw), u1 = float((x1 - qx) / tw);
-    const float v0 = float((y0 - qy) / th), v1 = float((y1 - qy) / th);
-    const Point corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    texturedQuad(e.texture, corners, uv, m, withAlpha({255, 255, 255, st.color.a}, alpha));
+    // Whole texture pixels only, cut inward so nothing shows past the box.
+    const int sx0 = int(std::ceil((x0 - qx) / unitsPerPixel - 1e-6)), sx1 = int(std::floor((x1 - qx) / unitsPerPixel + 1e-6));
+    const int sy0 = int(std::ceil((y0 - qy) / unitsPerPixel - 1e-6)), sy1 = int(std::floor((y1 - qy) / unitsPerPixel + 1e-6));
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    const Rect box{qx + sx0 * unitsPerPixel, qy + sy0 * unitsPerPixel, src.w * unitsPerPixel, src.h * unitsPerPixel};
+    copyTexture(e.texture, src, e.w, e.h, box, m, withAlpha({255, 255, 255, st.color.a}, alpha).a);
+}
+
+void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const Rect& box,
+                                const Matrix& m, std::uint8_t alpha) {
+    if (alpha == 0 || texW <= 0 || texH <= 0 || src.w <= 0 || src.h <= 0) return;
+    const Decomposed d = decompose(m);
+    // SDL copies turned, stretched and mirrored rectangles, not skewed ones.
+    if (!(d.sx > 0) || std::abs(d.k) * std::abs(box.h) > 0.5) {
+        const Point corners[4] = {{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h},
+                                  {box.x, box.y + box.h}};
+        const float u0 = float(src.x) / float(texW), u1 = float(src.x + src.w) / float(texW);
+        const float v0 = float(src.y) / float(texH), v1 = float(src.y + src.h) / float(texH);
+        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        texturedQuad(tex, corners, uv, m, SDL_Color{255, 255, 255, alpha});
+        return;
+    }
+    // The box in the frame before the turn: x runs right; y runs down, or up when mirrored.
+    const double x0 = d.sx * box.x + d.k * box.y, x1 = x0 + d.sx * box.w;
+    const double ya = d.sy * box.y, yb = d.sy * (box.y + box.h);
+    const bool flipX = x1 < x0, flipY = yb < ya;
+    const double l = std::min(x0, x1), t = std::min(ya, yb);
+    const double w = std::abs(x1 - x0), h = std::abs(yb - ya);
+    flush();
+    SDL_SetTextureAlphaMod(tex, alpha);
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (d.angle == 0 && flip == 0) {
+        const double sl = m.tx + l, st = m.ty + t;
+        if (software_) {
+            // Whole pixels; a copy of the texture's own size is a plain copy.
+            const int il = int(std::lround(sl)), it = int(std::lround(st));
+            int iw = int(std::lround(sl + w)) - il, ih = int(std::lround(st + h)) - it;
+            if (std::abs(w - src.w) < 0.5) iw = src.w;
+            if (std::abs(h - src.h) < 0.5) ih = src.h;
+            if (iw <= 0 || ih <= 0 || il >= outW_ || it >= outH_ || il + iw <= 0 || it + ih <= 0) return;
+            const SDL_Rect dst{il, it, iw, ih};
+            SDL_RenderCopy(renderer_, tex, &src, &dst);
+        } else {
+            const SDL_FRect dst{float(sl), float(st), float(w), float(h)};
+            SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        }
+        return;
+    }
+    const double cx = w / 2, cy = h / 2, px = l + cx, py = t + cy;
+    double x = m.tx + d.cosA * px - d.sinA * py - cx;
+    double y = m.ty + d.sinA * px + d.cosA * py - cy;
+    if (software_) {
+        x = std::round(x);
+        y = std::round(y);
+    }
+    const SDL_FRect dst{float(x), float(y), float(w), float(h)};
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, d.angle * 180 / M_PI, nullptr, SDL_RendererFlip(flip));
 }
 
 void StageRenderer::useTexture(SDL_Texture* tex) {
@@ -290,11 +774,11 @@ void StageRenderer::texturedQuad(SDL_Texture* tex, const Point corners[4], const
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
 }
 
-SDL_Texture* StageRenderer::image(const std::string& relative) {
+const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relative) {
     auto it = images_.find(relative);
     if (it != images_.end()) {
         imageOrder_.splice(imageOrder_.begin(), imageOrder_, it->second.order);
-        return it->second.texture;
+        return &it->second;
     }
     if (missingImages_.count(relative)) return nullptr;
     const std::string full = paths_.find(relative);
@@ -312,6 +796,7 @@ SDL_Texture* StageRenderer::image(const std::string& relative) {
     // Textures may be dropped below: draw what is pending first.
     flush();
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!tex) {
         missingImages_.insert(relative);
@@ -331,8 +816,9 @@ SDL_Texture* StageRenderer::image(const std::string& relative) {
         }
     }
     imageOrder_.push_front(relative);
-    images_[relative] = ImageEntry{tex, imageOrder_.begin()};
-    return tex;
+    ImageEntry& entry = images_[relative];
+    entry = ImageEntry{tex, w, h, imageOrder_.begin()};
+    return &entry;
 }
 
 TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize) {

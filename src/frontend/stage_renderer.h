@@ -1,7 +1,11 @@
 #pragma once
-// Draws the display tree with SDL: every shape, picture and text field as
-// triangles through SDL_RenderGeometry, so any rotation and scale of a clip shows
-// as it should. The stage is stretched to fill the output ("exactFit").
+// Draws the display tree with SDL. Each shape (rect, ellipse, polygon, line) is
+// turned into triangles once, drawn into a texture at the scale and skew it shows
+// on screen, and from then on copied as one textured rectangle, turned by SDL when
+// the clip is turned; plain unturned rects are filled directly. Pictures and text
+// fields are copied the same way. Only a transform SDL cannot copy with (a skewed
+// picture or text) falls back to textured triangles. The stage is stretched to
+// fill the output ("exactFit").
 #include <SDL.h>
 
 #include <cstdint>
@@ -31,7 +35,7 @@ public:
 
     // Clears the output and draws the stage stretched to outW x outH pixels.
     void draw(rt::Stage& stage, int outW, int outH);
-    size_t cachedTextures() const { return images_.size() + texts_.size(); }
+    size_t cachedTextures() const { return images_.size() + texts_.size() + shapes_.size(); }
     size_t cachedImages() const { return images_.size(); }
     size_t cachedTexts() const { return texts_.size(); }
 
@@ -43,9 +47,29 @@ public:
     // Pictures drawn so far that had to be read from disk (a measure of cache misses).
     std::uint64_t imageLoads() const { return imageLoads_; }
 
+    // Drawn shapes are kept while their pixels (4 bytes each) stay within this many
+    // bytes, and at most kShapeCacheEntries of them; the least recently drawn go first.
+    static constexpr size_t kDefaultShapeCacheBytes = size_t(48) << 20;
+    static constexpr size_t kShapeCacheEntries = 4096;
+    void setShapeCacheBytes(size_t bytes);
+    size_t shapeCacheBytesLimit() const { return shapeLimitBytes_; }
+    // Off: every shape is turned into triangles and drawn as such on every draw (how
+    // a renderer without target textures always draws).
+    void setShapeCache(bool on);
+    size_t cachedShapes() const { return shapes_.size(); }
+    size_t cachedShapeBytes() const { return shapeBytes_; }
+    // The textures in one colour that translucent fills are copied from (software
+    // renderer only): at most kSolidCount of kSolidW x kSolidH pixels.
+    size_t cachedSolids() const { return solids_.size(); }
+    // Shapes drawn into a texture so far (a measure of cache misses).
+    std::uint64_t shapeRasterizations() const { return shapeRasterizations_; }
+    // Lets every drawn shape go, e.g. when the renderer lost the textures' content.
+    void forgetDrawnShapes();
+
 private:
     struct ImageEntry {
         SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
         std::list<std::string>::iterator order;
     };
     struct TextEntry {
@@ -54,20 +78,74 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
+    // What makes a drawn shape: its kind and one of its two layers (fill or stroke),
+    // the colour, the geometry of the frame, the on-screen scale, skew (and turn), and
+    // where it falls within a pixel. Equal keys draw equal pixels.
+    struct ShapeKey {
+        std::uint8_t kind = 0, layer = 0;
+        std::uint32_t colour = 0;
+        double strokeWidth = 0, radius = 0;
+        rt::Rect box;
+        std::vector<rt::Point> points;
+        // The linear part of the transform the shape is drawn with, in 1/kScaleSteps:
+        // all of it on the software renderer, else all but the turn, which SDL applies.
+        std::int64_t a = 0, b = 0, c = 0, d = 0;
+        std::int8_t fx = 0, fy = 0;           // in quarter pixels
+        bool operator==(const ShapeKey& o) const;
+    };
+    struct ShapeKeyHash {
+        size_t operator()(const ShapeKey& k) const;
+    };
+    struct ShapeEntry {
+        bool empty = false;                // the shape covers no pixel
+        int x = 0, y = 0, w = 0, h = 0;    // its place in the scaled and skewed frame
+        // The shape in its colour on a clear ground; on the software renderer made only
+        // for turned copies.
+        SDL_Texture* texture = nullptr;
+        // Software renderer: the pixels the shape covers as rectangles (from x, y), which
+        // an unturned copy fills directly.
+        std::vector<SDL_Rect> runs;
+        bool hasRuns = false;
+        size_t bytes = 0;
+        std::list<const ShapeKey*>::iterator order;
+    };
+    enum class Layer : std::uint8_t { Fill, Stroke };
+
     void drawClip(const rt::Clip& clip, const rt::Matrix& parent, double parentAlpha);
     void drawGraphic(const rt::Graphic& g, int frame, const rt::Matrix& m, double alpha);
+    void drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
+                   const rt::Matrix& m, double alpha);
+    void drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
+                            const rt::Matrix& m, double alpha);
+    // The triangles of one layer of a shape in its own units, drawn at about scale pixels a unit.
+    void tessellateLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, double scale, Triangles& out);
+    const ShapeEntry* drawnShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, bool turned);
+    bool paintShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e, bool keepTexture);
+    // Drops the least recently drawn shapes until incomingBytes more fit; never keep.
+    void evictShapes(size_t incomingBytes, const ShapeEntry* keep = nullptr);
+    // Fills the rects moved by dx, dy in c, blended when c is translucent.
+    void fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c);
+    // Software renderer: a texture without alpha all in the colour c, kSolidW x kSolidH.
+    SDL_Texture* solid(SDL_Color c);
+    bool offScreen(const rt::Graphic& g, const rt::GraphicShape& s, const rt::Matrix& m) const;
     void drawText(const rt::Clip& clip, const rt::Matrix& m, double alpha);
     void fillTriangles(const Triangles& t, const rt::Matrix& m, SDL_Color color);
+    // Draws the part src of a texture over the local rectangle box.
+    void copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const rt::Rect& box,
+                     const rt::Matrix& m, std::uint8_t alpha);
     void texturedQuad(SDL_Texture* tex, const rt::Point corners[4], const SDL_FPoint uv[4], const rt::Matrix& m,
                       SDL_Color color);
     void useTexture(SDL_Texture* tex);
     void flush();
 
-    SDL_Texture* image(const std::string& relative);
+    const ImageEntry* image(const std::string& relative);
     TTF_Font* font(const std::string& role, bool bold, int pixelSize);
     void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;       // SDL's software renderer: positions are whole pixels
+    bool targetsWork_ = false;    // shapes can be drawn into textures
+    int outW_ = 0, outH_ = 0;
     rt::ContentPaths paths_;
     std::function<void(const std::string&)> log_;
     std::set<std::string> reported_;
@@ -77,6 +155,23 @@ private:
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;
     Triangles scratch_;
+    rt::GraphicShape moving_;   // the shape of this frame of a moving graphic
+    std::vector<rt::Point> outline_;
+
+    std::unordered_map<ShapeKey, ShapeEntry, ShapeKeyHash> shapes_;
+    std::list<const ShapeKey*> shapeOrder_;   // most recently used first
+    ShapeKey key_;                            // the key being looked up, reused
+    size_t shapeBytes_ = 0;
+    size_t shapeLimitBytes_ = kDefaultShapeCacheBytes;
+    bool shapeCacheOn_ = true;
+    std::uint64_t shapeRasterizations_ = 0;
+    static constexpr int kSolidW = 512, kSolidH = 64;
+    static constexpr size_t kSolidCount = 48;
+    std::list<std::pair<std::uint32_t, SDL_Texture*>> solids_;   // most recently used first
+    bool solidsFailed_ = false;
+    std::string textKey_;
+    std::vector<std::uint32_t> readBack_;
+    std::vector<SDL_Rect> rowRuns_, placedRuns_;
 
     std::unordered_map<std::string, ImageEntry> images_;
     std::list<std::string> imageOrder_;   // most recently used first
