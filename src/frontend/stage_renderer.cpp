@@ -98,6 +98,26 @@ std::uint32_t packColour(rt::Color c) {
     return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a;
 }
 
+// Whether every pixel of the picture is fully opaque.
+bool opaqueSurface(SDL_Surface* surface) {
+    if (!surface->format->Amask && !SDL_HasColorKey(surface)) return surface->format->palette == nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    bool opaque = true;
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xff) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return opaque;
+}
+
 std::uint8_t alphaByte(double alpha) { return std::uint8_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)); }
 
 void mixHash(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
@@ -144,7 +164,7 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const rt::ContentPaths& pat
 StageRenderer::~StageRenderer() {
     for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
-    forgetDrawnShapes();
+    forgetTextures(false);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (ttfReady_) TTF_Quit();
 }
@@ -160,11 +180,23 @@ void StageRenderer::setShapeCacheBytes(size_t bytes) {
 
 void StageRenderer::setShapeCache(bool on) {
     shapeCacheOn_ = on;
-    if (!on) forgetDrawnShapes();
+    if (!on) forgetTextures(false);
 }
 
-void StageRenderer::forgetDrawnShapes() {
+void StageRenderer::setFillShapes(bool on) {
+    if (on != software_) forgetTextures(false);
+    software_ = on;
+}
+
+void StageRenderer::forgetTextures(bool everything) {
     flush();
+    if (everything) {
+        for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
+        images_.clear();
+        imageOrder_.clear();
+        for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+        texts_.clear();
+    }
     for (auto& [k, e] : shapes_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     shapes_.clear();
@@ -198,13 +230,13 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     outW_ = outW;
     outH_ = outH;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Cleared before the first thing drawn, unless that covers the whole output.
+    clearPending_ = true;
     if (stage.width() > 0 && stage.height() > 0 && outW > 0 && outH > 0) {
         const Matrix toScreen{double(outW) / stage.width(), 0, 0, double(outH) / stage.height(), 0, 0};
         drawClip(stage.root(), toScreen, 1.0);
-        flush();
     }
+    flush();
     // Texts not shown for a while are let go.
     for (auto it = texts_.begin(); it != texts_.end();) {
         const bool old = it->second.lastUsed + kTextKeepDraws < drawCount_;
@@ -268,7 +300,8 @@ void StageRenderer::drawGraphic(const rt::Graphic& g, int frame, const Matrix& c
     if (g.kind == rt::GraphicKind::Image) {
         const ImageEntry* img = image(framePath(g.image, frame));
         if (!img) return;
-        copyTexture(img->texture, SDL_Rect{0, 0, img->w, img->h}, img->w, img->h, s.box, m, alphaByte(alpha));
+        copyTexture(img->texture, SDL_Rect{0, 0, img->w, img->h}, img->w, img->h, s.box, m, alphaByte(alpha),
+                    img->opaque);
         return;
     }
     if (g.fill && g.kind != rt::GraphicKind::Line) drawLayer(g, s, Layer::Fill, *g.fill, m, alpha);
@@ -422,6 +455,9 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
 
 void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c) {
     if (n == 0 || c.a == 0) return;
+    if (clearPending_ && n == 1 && c.a == 255 && rects[0].x + dx <= 0 && rects[0].y + dy <= 0 &&
+        rects[0].x + dx + rects[0].w >= outW_ && rects[0].y + dy + rects[0].h >= outH_)
+        clearPending_ = false;   // covered all over: no need to clear first
     flush();
     if (c.a < 255 && software_) {
         // SDL's software renderer blends a fill slowly, but copies a texture without
@@ -602,6 +638,10 @@ bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, 
             }
             e.runs.shrink_to_fit();
             e.hasRuns = true;
+            if (readBack_.size() > (size_t(1) << 20)) {
+                readBack_.clear();
+                readBack_.shrink_to_fit();
+            }
         } else {
             logOnce("shape-read", std::string("shapes are copied whole: ") + SDL_GetError());
         }
@@ -629,12 +669,15 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
     const int wrapPx = st.wrap ? std::max(1, int(std::floor(st.width / unitsPerPixel))) : 0;
     const bool bold = st.bold;
 
-    std::string key = text;
+    std::string& key = textKey_;
+    key.assign(text);
     key += '\x1f';
     key += st.font;
     key += bold ? "/b/" : "/r/";
-    key += std::to_string(px) + "/" + std::to_string(wrapPx) + "/" + std::to_string(int(st.align)) + "/" +
-           std::to_string(st.color.r) + "," + std::to_string(st.color.g) + "," + std::to_string(st.color.b);
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "%d/%d/%d/%d,%d,%d", px, wrapPx, int(st.align), st.color.r, st.color.g,
+                  st.color.b);
+    key += numbers;
 
     auto it = texts_.find(key);
     if (it == texts_.end()) {
@@ -686,9 +729,12 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
 }
 
 void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const Rect& box,
-                                const Matrix& m, std::uint8_t alpha) {
+                                const Matrix& m, std::uint8_t alpha, bool opaque) {
     if (alpha == 0 || texW <= 0 || texH <= 0 || src.w <= 0 || src.h <= 0) return;
     const Decomposed d = decompose(m);
+    // An opaque picture drawn unturned at full opacity needs no blending.
+    const bool plain = opaque && alpha == 255 && d.angle == 0;
+    SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // SDL copies turned, stretched and mirrored rectangles, not skewed ones.
     if (!(d.sx > 0) || std::abs(d.k) * std::abs(box.h) > 0.5) {
         const Point corners[4] = {{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h},
@@ -744,6 +790,11 @@ void StageRenderer::useTexture(SDL_Texture* tex) {
 }
 
 void StageRenderer::flush() {
+    if (clearPending_) {
+        clearPending_ = false;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (!indices_.empty())
         SDL_RenderGeometry(renderer_, batchTexture_, verts_.data(), int(verts_.size()), indices_.data(),
                            int(indices_.size()));
@@ -797,6 +848,7 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
     flush();
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
+    const bool opaque = opaqueSurface(surface);
     SDL_FreeSurface(surface);
     if (!tex) {
         missingImages_.insert(relative);
@@ -817,7 +869,7 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
     }
     imageOrder_.push_front(relative);
     ImageEntry& entry = images_[relative];
-    entry = ImageEntry{tex, w, h, imageOrder_.begin()};
+    entry = ImageEntry{tex, w, h, opaque, imageOrder_.begin()};
     return &entry;
 }
 

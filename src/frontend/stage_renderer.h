@@ -63,13 +63,20 @@ public:
     size_t cachedSolids() const { return solids_.size(); }
     // Shapes drawn into a texture so far (a measure of cache misses).
     std::uint64_t shapeRasterizations() const { return shapeRasterizations_; }
-    // Lets every drawn shape go, e.g. when the renderer lost the textures' content.
-    void forgetDrawnShapes();
+    // Lets the textures drawn into go (the drawn shapes), and with everything the
+    // pictures and texts too: for when the renderer lost them.
+    void forgetTextures(bool everything);
+    // How shapes reach the output: filled from the pixels they cover, turned shapes
+    // drawn turned (on: the default on SDL's software renderer, which turns and blends
+    // textures slowly), or copied from textures SDL turns (off: the default elsewhere).
+    void setFillShapes(bool on);
+    bool fillsShapes() const { return software_; }
 
 private:
     struct ImageEntry {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool opaque = false;   // no pixel lets anything through
         std::list<std::string>::iterator order;
     };
     struct TextEntry {
@@ -132,7 +139,7 @@ private:
     void fillTriangles(const Triangles& t, const rt::Matrix& m, SDL_Color color);
     // Draws the part src of a texture over the local rectangle box.
     void copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const rt::Rect& box,
-                     const rt::Matrix& m, std::uint8_t alpha);
+                     const rt::Matrix& m, std::uint8_t alpha, bool opaque = false);
     void texturedQuad(SDL_Texture* tex, const rt::Point corners[4], const SDL_FPoint uv[4], const rt::Matrix& m,
                       SDL_Color color);
     void useTexture(SDL_Texture* tex);
@@ -143,7 +150,7 @@ private:
     void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
-    bool software_ = false;       // SDL's software renderer: positions are whole pixels
+    bool software_ = false;       // shapes are filled, positions are whole pixels (SDL's software renderer)
     bool targetsWork_ = false;    // shapes can be drawn into textures
     int outW_ = 0, outH_ = 0;
     rt::ContentPaths paths_;
@@ -169,6 +176,7 @@ private:
     static constexpr size_t kSolidCount = 48;
     std::list<std::pair<std::uint32_t, SDL_Texture*>> solids_;   // most recently used first
     bool solidsFailed_ = false;
+    bool clearPending_ = false;
     std::string textKey_;
     std::vector<std::uint32_t> readBack_;
     std::vector<SDL_Rect> rowRuns_, placedRuns_;

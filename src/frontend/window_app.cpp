@@ -187,6 +187,13 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
                     else
                         lifecycle.sendKey(Key::Other);
                     return true;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    // The drawing device lost what was drawn into textures (or all
+                    // textures): they are made again on the next draw.
+                    stageRenderer.forgetTextures(e.type == SDL_RENDER_DEVICE_RESET);
+                    frameRan = true;
+                    return false;
                 case SDL_APP_WILLENTERBACKGROUND:
                     return deactivate();
                 case SDL_APP_DIDENTERFOREGROUND:
