@@ -90,6 +90,8 @@ Decomposed decompose(const Matrix& m) {
 // Scale and skew are rounded to this many steps a unit for the shape cache: a shape
 // 1000 units long lands within a quarter pixel of where the exact value puts it.
 constexpr double kScaleSteps = 4096;
+// Where a shape starts within a pixel is rounded to this many steps of a pixel.
+constexpr int kSubPixels = 4;
 // Larger shapes are drawn as triangles every time rather than kept.
 constexpr int kMaxShapeSide = 4096;
 constexpr std::int64_t kMaxShapePixels = std::int64_t(2048) * 2048;
@@ -406,14 +408,15 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         key.d = steps(m.d);
     }
     // Unturned shapes land on whole pixels: the part of a pixel where the shape starts
-    // is drawn into the texture, to a quarter pixel.
+    // is drawn into the texture, to a quarter pixel (finer would keep many more copies
+    // of a moving shape).
     std::int64_t qx = 0, qy = 0;
     key.fx = key.fy = 0;
     if (!turned) {
-        qx = std::llround(std::floor(m.tx * 4 + 0.5));
-        qy = std::llround(std::floor(m.ty * 4 + 0.5));
-        key.fx = std::int8_t(((qx % 4) + 4) % 4);
-        key.fy = std::int8_t(((qy % 4) + 4) % 4);
+        qx = std::llround(std::floor(m.tx * kSubPixels + 0.5));
+        qy = std::llround(std::floor(m.ty * kSubPixels + 0.5));
+        key.fx = std::int8_t(((qx % kSubPixels) + kSubPixels) % kSubPixels);
+        key.fy = std::int8_t(((qy % kSubPixels) + kSubPixels) % kSubPixels);
     }
 
     // On the software renderer shapes are filled from their runs; elsewhere copied
@@ -425,7 +428,7 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
     }
     if (e->empty) return;
     if (!turned) {
-        const int x = int((qx - key.fx) / 4) + e->x, y = int((qy - key.fy) / 4) + e->y;
+        const int x = int((qx - key.fx) / kSubPixels) + e->x, y = int((qy - key.fy) / kSubPixels) + e->y;
         if (x >= outW_ || y >= outH_ || x + e->w <= 0 || y + e->h <= 0) return;
         if (e->hasRuns) {
             fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
@@ -547,7 +550,7 @@ bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, 
                                bool keepTexture) {
     const double la = double(key_.a) / kScaleSteps, lb = double(key_.b) / kScaleSteps,
                  lc = double(key_.c) / kScaleSteps, ld = double(key_.d) / kScaleSteps;
-    const double fx = key_.fx / 4.0, fy = key_.fy / 4.0;
+    const double fx = double(key_.fx) / kSubPixels, fy = double(key_.fy) / kSubPixels;
     const double scale = std::sqrt(std::abs(la * ld - lb * lc));
     if (scale > 0) tessellateLayer(g, s, layer, scale, scratch_);
     else scratch_.clear();
@@ -574,7 +577,7 @@ bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, 
     e.h += e.h & 1;
     if (e.w > kMaxShapeSide || e.h > kMaxShapeSide || std::int64_t(e.w) * e.h > kMaxShapePixels) return false;
     const size_t textureBytes = size_t(e.w) * size_t(e.h) * 4;
-    if (textureBytes > shapeLimitBytes_) return false;
+    if (keepTexture && textureBytes > shapeLimitBytes_) return false;
 
     flush();
     SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, e.w, e.h);
@@ -654,6 +657,12 @@ bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, 
         SDL_DestroyTexture(tex);
     }
     e.bytes = e.runs.capacity() * sizeof(SDL_Rect) + (e.texture ? textureBytes : 0);
+    if (e.bytes > shapeLimitBytes_) {
+        // More than may be kept at all: drawn as triangles instead.
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e.texture = nullptr;
+        return false;
+    }
     return true;
 }
 

@@ -60,6 +60,8 @@ public:
     size_t cachedShapeBytes() const { return shapeBytes_; }
     // The textures in one colour that translucent fills are copied from (software
     // renderer only): at most kSolidCount of kSolidW x kSolidH pixels.
+    static constexpr int kSolidW = 512, kSolidH = 64;
+    static constexpr size_t kSolidCount = 48;
     size_t cachedSolids() const { return solids_.size(); }
     // Shapes drawn into a texture so far (a measure of cache misses).
     std::uint64_t shapeRasterizations() const { return shapeRasterizations_; }
@@ -172,8 +174,6 @@ private:
     size_t shapeLimitBytes_ = kDefaultShapeCacheBytes;
     bool shapeCacheOn_ = true;
     std::uint64_t shapeRasterizations_ = 0;
-    static constexpr int kSolidW = 512, kSolidH = 64;
-    static constexpr size_t kSolidCount = 48;
     std::list<std::pair<std::uint32_t, SDL_Texture*>> solids_;   // most recently used first
     bool solidsFailed_ = false;
     bool clearPending_ = false;
