@@ -1,8 +1,14 @@
 // The front end's cost per display frame: moving a 300-object tree on by one frame,
-// and drawing it at 1280x800 with the software renderer.
+// and drawing it at 1280x800 with the software renderer, with the shapes kept
+// between draws (filled, or as triangles as on an accelerated renderer) or not, and
+// on the window's accelerated renderer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -73,23 +79,93 @@ void BM_StageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrame);
 
-void BM_SoftwareDraw1280x800(benchmark::State& state) {
+// Resident memory of the process, in bytes.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// Shapes kept as the software renderer keeps them (the pixels they cover, filled),
+// as an accelerated one does (triangles), and with nothing kept (triangles made
+// afresh each time, as the renderer once drew everything).
+enum class Way { Filled, KeptTriangles, Triangles };
+
+void softwareDraw(benchmark::State& state, Way way) {
     Tree tree;
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     {
         tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}});
+        if (way == Way::KeptTriangles) renderer.setFillShapes(false);
+        if (way == Way::Triangles) renderer.setShapeCache(false);
         for (auto _ : state) {
             tree.stage.frame();
             renderer.draw(tree.stage, 1280, 800);
             SDL_RenderFlush(r);
         }
         state.counters["objects"] = tree.objects();
+        state.counters["shapes"] = double(renderer.cachedShapes());
+        state.counters["shapeKB"] = double(renderer.cachedShapeBytes()) / 1024;
+        state.counters["solids"] = double(renderer.cachedSolids());
+        state.counters["residentMB"] = residentBytes() / (1 << 20);
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(target);
 }
+
+void BM_SoftwareDraw1280x800(benchmark::State& state) { softwareDraw(state, Way::Filled); }
 BENCHMARK(BM_SoftwareDraw1280x800)->Unit(benchmark::kMillisecond);
+
+void BM_SoftwareDraw1280x800KeptTriangles(benchmark::State& state) { softwareDraw(state, Way::KeptTriangles); }
+BENCHMARK(BM_SoftwareDraw1280x800KeptTriangles)->Unit(benchmark::kMillisecond);
+
+void BM_SoftwareDraw1280x800Triangles(benchmark::State& state) { softwareDraw(state, Way::Triangles); }
+BENCHMARK(BM_SoftwareDraw1280x800Triangles)->Unit(benchmark::kMillisecond);
+
+// The same on the window's renderer, accelerated when the machine has one (run under
+// a display, e.g. xvfb-run); skipped without a display.
+void windowDraw(benchmark::State& state, bool keep) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 800, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!r) {
+        state.SkipWithError("no accelerated renderer");
+    } else {
+        Tree tree;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(r, &info);
+        state.SetLabel(info.name);
+        {
+            tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}});
+            renderer.setShapeCache(keep);
+            std::uint32_t pixel = 0;
+            for (auto _ : state) {
+                tree.stage.frame();
+                renderer.draw(tree.stage, 1280, 800);
+                // Waits for the drawing to finish.
+                const SDL_Rect one{0, 0, 1, 1};
+                SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+            }
+            benchmark::DoNotOptimize(pixel);
+        }
+        SDL_DestroyRenderer(r);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_WindowDraw1280x800(benchmark::State& state) { windowDraw(state, true); }
+BENCHMARK(BM_WindowDraw1280x800)->Unit(benchmark::kMillisecond);
+
+void BM_WindowDraw1280x800Triangles(benchmark::State& state) { windowDraw(state, false); }
+BENCHMARK(BM_WindowDraw1280x800Triangles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

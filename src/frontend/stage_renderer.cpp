@@ -87,18 +87,14 @@ Decomposed decompose(const Matrix& m) {
     return d;
 }
 
-// Scale and skew are rounded to this many steps a unit for the shape cache: a shape
+// The transform is rounded to this many steps a unit for the kept shapes: a shape
 // 1000 units long lands within a quarter pixel of where the exact value puts it.
 constexpr double kScaleSteps = 4096;
 // Where a shape starts within a pixel is rounded to this many steps of a pixel.
 constexpr int kSubPixels = 4;
-// Larger shapes are drawn as triangles every time rather than kept.
+// Larger shapes are drawn as triangles every time rather than filled.
 constexpr int kMaxShapeSide = 4096;
 constexpr std::int64_t kMaxShapePixels = std::int64_t(2048) * 2048;
-
-std::uint32_t packColour(rt::Color c) {
-    return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a;
-}
 
 // Whether every pixel of the picture is fully opaque.
 bool opaqueSurface(SDL_Surface* surface) {
@@ -127,7 +123,7 @@ void mixHash(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + 
 }  // namespace
 
 bool StageRenderer::ShapeKey::operator==(const ShapeKey& o) const {
-    if (kind != o.kind || layer != o.layer || colour != o.colour || strokeWidth != o.strokeWidth ||
+    if (kind != o.kind || layer != o.layer || strokeWidth != o.strokeWidth ||
         radius != o.radius || box.x != o.box.x || box.y != o.box.y || box.w != o.box.w || box.h != o.box.h ||
         a != o.a || b != o.b || c != o.c || d != o.d || fx != o.fx || fy != o.fy || points.size() != o.points.size())
         return false;
@@ -139,7 +135,6 @@ bool StageRenderer::ShapeKey::operator==(const ShapeKey& o) const {
 size_t StageRenderer::ShapeKeyHash::operator()(const ShapeKey& k) const {
     const std::hash<double> hd;
     size_t h = size_t(k.kind) << 8 | k.layer;
-    mixHash(h, k.colour);
     for (double v : {k.strokeWidth, k.radius, k.box.x, k.box.y, k.box.w, k.box.h}) mixHash(h, hd(v));
     for (const Point& p : k.points) {
         mixHash(h, hd(p.x));
@@ -161,6 +156,7 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const rt::ContentPaths& pat
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     targetsWork_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    fillShapes_ = software_ && targetsWork_;
 }
 
 StageRenderer::~StageRenderer() {
@@ -186,8 +182,8 @@ void StageRenderer::setShapeCache(bool on) {
 }
 
 void StageRenderer::setFillShapes(bool on) {
-    if (on != software_) forgetTextures(false);
-    software_ = on;
+    if (on != fillShapes_) forgetTextures(false);
+    fillShapes_ = on;
 }
 
 void StageRenderer::forgetTextures(bool everything) {
@@ -199,8 +195,6 @@ void StageRenderer::forgetTextures(bool everything) {
         for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
         texts_.clear();
     }
-    for (auto& [k, e] : shapes_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
     shapes_.clear();
     shapeOrder_.clear();
     shapeBytes_ = 0;
@@ -208,20 +202,12 @@ void StageRenderer::forgetTextures(bool everything) {
     solids_.clear();
 }
 
-void StageRenderer::evictShapes(size_t incomingBytes, const ShapeEntry* keep) {
+void StageRenderer::evictShapes(size_t incomingBytes) {
     while (!shapeOrder_.empty() &&
            (shapeBytes_ + incomingBytes > shapeLimitBytes_ || shapes_.size() >= kShapeCacheEntries)) {
         auto it = shapes_.find(*shapeOrder_.back());
-        if (it == shapes_.end()) {
-            shapeOrder_.pop_back();
-            continue;
-        }
-        if (&it->second == keep) break;
         shapeOrder_.pop_back();
-        if (it->second.texture) {
-            flush();
-            SDL_DestroyTexture(it->second.texture);
-        }
+        if (it == shapes_.end()) continue;
         shapeBytes_ -= it->second.bytes;
         shapes_.erase(it);
     }
@@ -349,10 +335,8 @@ void StageRenderer::drawShapeTriangles(const rt::Graphic& g, const rt::GraphicSh
 
 void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
                               const Matrix& m, double alpha) {
-    const std::uint8_t mod = alphaByte(alpha);
     const SDL_Color fillColour = withAlpha(colour, alpha);
-    if (mod == 0 || fillColour.a == 0) return;
-    const Decomposed d = decompose(m);
+    if (fillColour.a == 0) return;
 
     // An unturned rect without corners or skew is filled as it is.
     if (g.kind == rt::GraphicKind::Rect && layer == Layer::Fill && !(s.radius > 0) && m.b == 0 && m.c == 0) {
@@ -367,7 +351,7 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         return;
     }
 
-    if (!shapeCacheOn_ || !targetsWork_) {
+    if (!shapeCacheOn_) {
         drawShapeTriangles(g, s, layer, colour, m, alpha);
         return;
     }
@@ -376,7 +360,6 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
     const bool pointShape = g.kind == rt::GraphicKind::Polygon || g.kind == rt::GraphicKind::Line;
     key.kind = std::uint8_t(g.kind);
     key.layer = std::uint8_t(layer);
-    key.colour = packColour(colour);
     key.strokeWidth = layer == Layer::Stroke ? g.strokeWidth : 0;
     key.radius = g.kind == rt::GraphicKind::Rect ? s.radius : 0;
     key.box = pointShape ? Rect{} : s.box;
@@ -393,67 +376,41 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         return;
     }
     auto steps = [](double v) { return std::int64_t(std::llround(v * kScaleSteps)); };
-    // SDL's software renderer turns a texture slowly and blurs it: there a turned
-    // shape is drawn turned. Elsewhere SDL turns the texture.
-    const bool turned = !software_ && d.angle != 0;
-    if (turned) {
-        key.a = steps(d.sx);
-        key.b = 0;
-        key.c = steps(d.k);
-        key.d = steps(d.sy);
-    } else {
-        key.a = steps(m.a);
-        key.b = steps(m.b);
-        key.c = steps(m.c);
-        key.d = steps(m.d);
-    }
-    // Unturned shapes land on whole pixels: the part of a pixel where the shape starts
-    // is drawn into the texture, to a quarter pixel (finer would keep many more copies
-    // of a moving shape).
-    std::int64_t qx = 0, qy = 0;
-    key.fx = key.fy = 0;
-    if (!turned) {
-        qx = std::llround(std::floor(m.tx * kSubPixels + 0.5));
-        qy = std::llround(std::floor(m.ty * kSubPixels + 0.5));
-        key.fx = std::int8_t(((qx % kSubPixels) + kSubPixels) % kSubPixels);
-        key.fy = std::int8_t(((qy % kSubPixels) + kSubPixels) % kSubPixels);
+
+    if (!fillShapes_) {
+        // Triangles depend on the scale only (how finely curves are cut, how wide a
+        // hairline is); they are placed exactly by the whole transform.
+        key.a = steps(screenScale(m));
+        key.b = key.c = key.d = 0;
+        key.fx = key.fy = 0;
+        const ShapeEntry* e = keptShape(g, s, layer);
+        if (!e) {
+            drawShapeTriangles(g, s, layer, colour, m, alpha);
+            return;
+        }
+        fillTriangles(e->triangles, m, fillColour);
+        return;
     }
 
-    // On the software renderer shapes are filled from their runs; elsewhere copied
-    // from their texture.
-    const ShapeEntry* e = drawnShape(g, s, layer, !software_);
+    // Filled shapes land on whole pixels: the part of a pixel where the shape starts
+    // is drawn in, to a quarter pixel (finer would keep many more copies of a moving
+    // shape).
+    key.a = steps(m.a);
+    key.b = steps(m.b);
+    key.c = steps(m.c);
+    key.d = steps(m.d);
+    const std::int64_t qx = std::llround(std::floor(m.tx * kSubPixels + 0.5));
+    const std::int64_t qy = std::llround(std::floor(m.ty * kSubPixels + 0.5));
+    key.fx = std::int8_t(((qx % kSubPixels) + kSubPixels) % kSubPixels);
+    key.fy = std::int8_t(((qy % kSubPixels) + kSubPixels) % kSubPixels);
+    const ShapeEntry* e = keptShape(g, s, layer);
     if (!e) {
         drawShapeTriangles(g, s, layer, colour, m, alpha);
         return;
     }
-    if (e->empty) return;
-    if (!turned) {
-        const int x = int((qx - key.fx) / kSubPixels) + e->x, y = int((qy - key.fy) / kSubPixels) + e->y;
-        if (x >= outW_ || y >= outH_ || x + e->w <= 0 || y + e->h <= 0) return;
-        if (e->hasRuns) {
-            fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
-            return;
-        }
-        if (!e->texture) return;
-        flush();
-        const SDL_Rect dst{x, y, e->w, e->h};
-        SDL_SetTextureAlphaMod(e->texture, mod);
-        SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
-        return;
-    }
-    if (!e->texture) return;
-    // Turned: SDL turns the texture about its centre c; its top left goes where the
-    // turn of the shape's frame puts it, less the turn of c.
-    const double cx = e->w / 2.0, cy = e->h / 2.0;
-    const double px = e->x + cx, py = e->y + cy;
-    const double x = m.tx + d.cosA * px - d.sinA * py - cx;
-    const double y = m.ty + d.sinA * px + d.cosA * py - cy;
-    const double reach = std::hypot(cx, cy);
-    if (x + cx + reach < 0 || y + cy + reach < 0 || x + cx - reach > outW_ || y + cy - reach > outH_) return;
-    flush();
-    const SDL_FRect dst{float(x), float(y), float(e->w), float(e->h)};
-    SDL_SetTextureAlphaMod(e->texture, mod);
-    SDL_RenderCopyExF(renderer_, e->texture, nullptr, &dst, d.angle * 180 / M_PI, nullptr, SDL_FLIP_NONE);
+    if (e->runs.empty()) return;
+    const int x = int((qx - key.fx) / kSubPixels) + e->x, y = int((qy - key.fy) / kSubPixels) + e->y;
+    fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
 }
 
 void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c) {
@@ -520,23 +477,27 @@ SDL_Texture* StageRenderer::solid(SDL_Color c) {
     return tex;
 }
 
-const StageRenderer::ShapeEntry* StageRenderer::drawnShape(const rt::Graphic& g, const rt::GraphicShape& s,
-                                                           Layer layer, bool needTexture) {
+const StageRenderer::ShapeEntry* StageRenderer::keptShape(const rt::Graphic& g, const rt::GraphicShape& s,
+                                                          Layer layer) {
     auto found = shapes_.find(key_);
     if (found != shapes_.end()) {
-        ShapeEntry& e = found->second;
-        shapeOrder_.splice(shapeOrder_.begin(), shapeOrder_, e.order);
-        if (!e.empty && needTexture && !e.texture) {
-            // Filled before only from its runs on the software renderer: now a texture too.
-            const size_t before = e.bytes;
-            if (!paintShape(g, s, layer, e, true)) return nullptr;
-            shapeBytes_ += e.bytes - before;
-            evictShapes(0, &e);
-        }
-        return &e;
+        shapeOrder_.splice(shapeOrder_.begin(), shapeOrder_, found->second.order);
+        return &found->second;
     }
     ShapeEntry entry;
-    if (!paintShape(g, s, layer, entry, needTexture)) return nullptr;
+    if (fillShapes_) {
+        if (!coveredPixels(g, s, layer, entry)) return nullptr;
+        entry.bytes = entry.runs.capacity() * sizeof(SDL_Rect);
+    } else {
+        tessellateLayer(g, s, layer, double(key_.a) / kScaleSteps, entry.triangles);
+        entry.triangles.points.shrink_to_fit();
+        entry.triangles.indices.shrink_to_fit();
+        entry.bytes = entry.triangles.points.capacity() * sizeof(Point) +
+                      entry.triangles.indices.capacity() * sizeof(int);
+    }
+    entry.bytes += sizeof(ShapeEntry) + sizeof(ShapeKey) + key_.points.size() * sizeof(Point);
+    // More than may be kept at all: drawn afresh instead.
+    if (entry.bytes > shapeLimitBytes_) return nullptr;
     ++shapeRasterizations_;
     evictShapes(entry.bytes);
     auto [it, inserted] = shapes_.emplace(key_, std::move(entry));
@@ -546,19 +507,15 @@ const StageRenderer::ShapeEntry* StageRenderer::drawnShape(const rt::Graphic& g,
     return &it->second;
 }
 
-bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e,
-                               bool keepTexture) {
+bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e) {
+    if (!targetsWork_) return false;
     const double la = double(key_.a) / kScaleSteps, lb = double(key_.b) / kScaleSteps,
                  lc = double(key_.c) / kScaleSteps, ld = double(key_.d) / kScaleSteps;
     const double fx = double(key_.fx) / kSubPixels, fy = double(key_.fy) / kSubPixels;
     const double scale = std::sqrt(std::abs(la * ld - lb * lc));
     if (scale > 0) tessellateLayer(g, s, layer, scale, scratch_);
     else scratch_.clear();
-    if (scratch_.indices.empty()) {
-        e.empty = true;
-        e.bytes = 0;
-        return true;
-    }
+    if (scratch_.indices.empty()) return true;   // covers nothing
     double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
     for (Point& p : scratch_.points) {
         p = {la * p.x + lc * p.y + fx, lb * p.x + ld * p.y + fy};
@@ -567,101 +524,71 @@ bool StageRenderer::paintShape(const rt::Graphic& g, const rt::GraphicShape& s, 
         r = std::max(r, p.x);
         b = std::max(b, p.y);
     }
-    // A pixel of clear border, and even sides so the centre SDL turns about is a
-    // whole pixel.
+    // A pixel of clear border all round.
     e.x = int(std::floor(l)) - 1;
     e.y = int(std::floor(t)) - 1;
-    e.w = int(std::ceil(r)) + 1 - e.x;
-    e.h = int(std::ceil(b)) + 1 - e.y;
-    e.w += e.w & 1;
-    e.h += e.h & 1;
-    if (e.w > kMaxShapeSide || e.h > kMaxShapeSide || std::int64_t(e.w) * e.h > kMaxShapePixels) return false;
-    const size_t textureBytes = size_t(e.w) * size_t(e.h) * 4;
-    if (keepTexture && textureBytes > shapeLimitBytes_) return false;
+    const int w = int(std::ceil(r)) + 1 - e.x, h = int(std::ceil(b)) + 1 - e.y;
+    if (w > kMaxShapeSide || h > kMaxShapeSide || std::int64_t(w) * h > kMaxShapePixels) return false;
 
     flush();
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, e.w, e.h);
-    if (!tex) {
-        logOnce("shape-texture", std::string("shapes are drawn without textures: ") + SDL_GetError());
-        targetsWork_ = false;
-        return false;
-    }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (SDL_SetRenderTarget(renderer_, tex) != 0) {
-        logOnce("shape-texture", std::string("shapes are drawn without textures: ") + SDL_GetError());
-        SDL_DestroyTexture(tex);
+    if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+        logOnce("shape-texture", std::string("shapes are drawn as triangles: ") + SDL_GetError());
+        if (tex) SDL_DestroyTexture(tex);
         targetsWork_ = false;
         return false;
     }
-    const std::uint32_t c = key_.colour;
-    const SDL_Color colour{Uint8(c >> 24), Uint8(c >> 16), Uint8(c >> 8), Uint8(c)};
-    // Cleared in the shape's colour, so the soft edges of a turned copy keep it.
+    const SDL_Color white{255, 255, 255, 255};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 0);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
     verts_.clear();
     indices_.clear();
     for (const Point& p : scratch_.points)
-        verts_.push_back(SDL_Vertex{{float(p.x - e.x), float(p.y - e.y)}, colour, {0, 0}});
+        verts_.push_back(SDL_Vertex{{float(p.x - e.x), float(p.y - e.y)}, white, {0, 0}});
     SDL_RenderGeometry(renderer_, nullptr, verts_.data(), int(verts_.size()), scratch_.indices.data(),
                        int(scratch_.indices.size()));
     verts_.clear();
-
-    bool ok = true;
-    if (software_ && !e.hasRuns) {
-        // The pixels SDL covered, row by row; rows alike are joined into taller rectangles.
-        readBack_.resize(size_t(e.w) * size_t(e.h));
-        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), e.w * 4) == 0;
-        if (ok) {
-            e.runs.clear();
-            size_t open = 0;   // runs of the rows above that the next row may extend
-            for (int y = 0; y < e.h; ++y) {
-                rowRuns_.clear();
-                const std::uint32_t* row = readBack_.data() + size_t(y) * size_t(e.w);
-                for (int x = 0; x < e.w;) {
-                    if ((row[x] >> 24) == 0) {
-                        ++x;
-                        continue;
-                    }
-                    const int from = x;
-                    while (x < e.w && (row[x] >> 24) != 0) ++x;
-                    rowRuns_.push_back(SDL_Rect{from, y, x - from, 1});
-                }
-                bool same = e.runs.size() - open == rowRuns_.size();
-                for (size_t i = 0; same && i < rowRuns_.size(); ++i)
-                    same = e.runs[open + i].x == rowRuns_[i].x && e.runs[open + i].w == rowRuns_[i].w;
-                if (same) {
-                    for (size_t i = open; i < e.runs.size(); ++i) ++e.runs[i].h;
-                } else {
-                    open = e.runs.size();
-                    e.runs.insert(e.runs.end(), rowRuns_.begin(), rowRuns_.end());
-                }
-            }
-            e.runs.shrink_to_fit();
-            e.hasRuns = true;
-            if (readBack_.size() > (size_t(1) << 20)) {
-                readBack_.clear();
-                readBack_.shrink_to_fit();
-            }
-        } else {
-            logOnce("shape-read", std::string("shapes are copied whole: ") + SDL_GetError());
-        }
-    }
+    // The pixels SDL covered, row by row; rows alike are joined into taller rectangles.
+    readBack_.resize(size_t(w) * size_t(h));
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), w * 4) == 0;
     SDL_SetRenderTarget(renderer_, previous);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (keepTexture || !ok) {
-        e.texture = tex;
-    } else {
-        SDL_DestroyTexture(tex);
-    }
-    e.bytes = e.runs.capacity() * sizeof(SDL_Rect) + (e.texture ? textureBytes : 0);
-    if (e.bytes > shapeLimitBytes_) {
-        // More than may be kept at all: drawn as triangles instead.
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        e.texture = nullptr;
+    SDL_DestroyTexture(tex);
+    if (!ok) {
+        logOnce("shape-read", std::string("shapes are drawn as triangles: ") + SDL_GetError());
+        targetsWork_ = false;
         return false;
+    }
+    e.runs.clear();
+    size_t open = 0;   // the runs of the row above, which the next row may lengthen
+    for (int y = 0; y < h; ++y) {
+        rowRuns_.clear();
+        const std::uint32_t* row = readBack_.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w;) {
+            if ((row[x] >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < w && (row[x] >> 24) != 0) ++x;
+            rowRuns_.push_back(SDL_Rect{from, y, x - from, 1});
+        }
+        bool same = e.runs.size() - open == rowRuns_.size();
+        for (size_t i = 0; same && i < rowRuns_.size(); ++i)
+            same = e.runs[open + i].x == rowRuns_[i].x && e.runs[open + i].w == rowRuns_[i].w;
+        if (same) {
+            for (size_t i = open; i < e.runs.size(); ++i) ++e.runs[i].h;
+        } else {
+            open = e.runs.size();
+            e.runs.insert(e.runs.end(), rowRuns_.begin(), rowRuns_.end());
+        }
+    }
+    e.runs.shrink_to_fit();
+    if (readBack_.size() > (size_t(1) << 20)) {
+        readBack_.clear();
+        readBack_.shrink_to_fit();
     }
     return true;
 }
@@ -766,9 +693,9 @@ void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW,
     if (d.angle == 0 && flip == 0) {
         const double sl = m.tx + l, st = m.ty + t;
         if (software_) {
-            // Whole pixels; a copy of the texture's own size is a plain copy.
-            const int il = int(std::lround(sl)), it = int(std::lround(st));
-            int iw = int(std::lround(sl + w)) - il, ih = int(std::lround(st + h)) - it;
+            // Whole pixels, as SDL places copies; a copy of the texture's own size is a plain copy.
+            const int il = int(std::floor(sl + 1e-3)), it = int(std::floor(st + 1e-3));
+            int iw = int(std::floor(sl + w + 1e-3)) - il, ih = int(std::floor(st + h + 1e-3)) - it;
             if (std::abs(w - src.w) < 0.5) iw = src.w;
             if (std::abs(h - src.h) < 0.5) ih = src.h;
             if (iw <= 0 || ih <= 0 || il >= outW_ || it >= outH_ || il + iw <= 0 || it + ih <= 0) return;

@@ -1,11 +1,12 @@
 #pragma once
 // Draws the display tree with SDL. Each shape (rect, ellipse, polygon, line) is
-// turned into triangles once, drawn into a texture at the scale and skew it shows
-// on screen, and from then on copied as one textured rectangle, turned by SDL when
-// the clip is turned; plain unturned rects are filled directly. Pictures and text
-// fields are copied the same way. Only a transform SDL cannot copy with (a skewed
-// picture or text) falls back to textured triangles. The stage is stretched to
-// fill the output ("exactFit").
+// turned into triangles once for the scale it shows at and kept. On SDL's software
+// renderer, whose triangles are slow, the kept shape is the set of pixels those
+// triangles cover, as rectangles filled directly; elsewhere the triangles
+// themselves, drawn in batches. Plain unturned rects are filled directly, and
+// pictures and text fields copied (turned or stretched by SDL); only a skewed
+// picture or text falls back to textured triangles. The stage is stretched to fill
+// the output ("exactFit").
 #include <SDL.h>
 
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
 
     // Clears the output and draws the stage stretched to outW x outH pixels.
     void draw(rt::Stage& stage, int outW, int outH);
-    size_t cachedTextures() const { return images_.size() + texts_.size() + shapes_.size(); }
+    size_t cachedTextures() const { return images_.size() + texts_.size() + solids_.size(); }
     size_t cachedImages() const { return images_.size(); }
     size_t cachedTexts() const { return texts_.size(); }
 
@@ -47,32 +48,32 @@ public:
     // Pictures drawn so far that had to be read from disk (a measure of cache misses).
     std::uint64_t imageLoads() const { return imageLoads_; }
 
-    // Drawn shapes are kept while their pixels (4 bytes each) stay within this many
-    // bytes, and at most kShapeCacheEntries of them; the least recently drawn go first.
-    static constexpr size_t kDefaultShapeCacheBytes = size_t(48) << 20;
-    static constexpr size_t kShapeCacheEntries = 4096;
+    // Kept shapes stay while their memory stays within this many bytes, and at most
+    // kShapeCacheEntries of them; the least recently drawn go first.
+    static constexpr size_t kDefaultShapeCacheBytes = size_t(16) << 20;
+    static constexpr size_t kShapeCacheEntries = 8192;
     void setShapeCacheBytes(size_t bytes);
     size_t shapeCacheBytesLimit() const { return shapeLimitBytes_; }
-    // Off: every shape is turned into triangles and drawn as such on every draw (how
-    // a renderer without target textures always draws).
+    // Off: every shape is turned into triangles afresh on every draw.
     void setShapeCache(bool on);
     size_t cachedShapes() const { return shapes_.size(); }
     size_t cachedShapeBytes() const { return shapeBytes_; }
-    // The textures in one colour that translucent fills are copied from (software
-    // renderer only): at most kSolidCount of kSolidW x kSolidH pixels.
+    // Shapes made so far for keeping (a measure of cache misses).
+    std::uint64_t shapeRasterizations() const { return shapeRasterizations_; }
+    // How shapes are kept: as the pixels they cover, filled directly (on: the default
+    // on SDL's software renderer), or as triangles (off: the default elsewhere).
+    void setFillShapes(bool on);
+    bool fillsShapes() const { return fillShapes_; }
+
+    // The textures in one colour that translucent fills are copied from (when shapes
+    // are filled): at most kSolidCount of kSolidW x kSolidH pixels.
     static constexpr int kSolidW = 512, kSolidH = 64;
     static constexpr size_t kSolidCount = 48;
     size_t cachedSolids() const { return solids_.size(); }
-    // Shapes drawn into a texture so far (a measure of cache misses).
-    std::uint64_t shapeRasterizations() const { return shapeRasterizations_; }
-    // Lets the textures drawn into go (the drawn shapes), and with everything the
+
+    // Lets the textures drawn into go (and the kept shapes), and with everything the
     // pictures and texts too: for when the renderer lost them.
     void forgetTextures(bool everything);
-    // How shapes reach the output: filled from the pixels they cover, turned shapes
-    // drawn turned (on: the default on SDL's software renderer, which turns and blends
-    // textures slowly), or copied from textures SDL turns (off: the default elsewhere).
-    void setFillShapes(bool on);
-    bool fillsShapes() const { return software_; }
 
 private:
     struct ImageEntry {
@@ -87,17 +88,15 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    // What makes a drawn shape: its kind and one of its two layers (fill or stroke),
-    // the colour, the geometry of the frame, the on-screen scale, skew (and turn), and
-    // where it falls within a pixel. Equal keys draw equal pixels.
+    // What makes a kept shape: its kind and one of its two layers (fill or stroke),
+    // the geometry of the frame, its stroke, and for filled shapes the transform and
+    // where the shape falls within a pixel, for triangles the scale only.
     struct ShapeKey {
         std::uint8_t kind = 0, layer = 0;
-        std::uint32_t colour = 0;
         double strokeWidth = 0, radius = 0;
         rt::Rect box;
         std::vector<rt::Point> points;
-        // The linear part of the transform the shape is drawn with, in 1/kScaleSteps:
-        // all of it on the software renderer, else all but the turn, which SDL applies.
+        // The linear part of the transform, or the scale in a, in 1/kScaleSteps.
         std::int64_t a = 0, b = 0, c = 0, d = 0;
         std::int8_t fx = 0, fy = 0;           // in quarter pixels
         bool operator==(const ShapeKey& o) const;
@@ -106,15 +105,12 @@ private:
         size_t operator()(const ShapeKey& k) const;
     };
     struct ShapeEntry {
-        bool empty = false;                // the shape covers no pixel
-        int x = 0, y = 0, w = 0, h = 0;    // its place in the scaled and skewed frame
-        // The shape in its colour on a clear ground; on the software renderer made only
-        // for turned copies.
-        SDL_Texture* texture = nullptr;
-        // Software renderer: the pixels the shape covers as rectangles (from x, y), which
-        // an unturned copy fills directly.
+        // Filled shapes: the pixels covered, as rectangles from (x, y) of the frame the
+        // shape is drawn in; empty when it covers none.
+        int x = 0, y = 0;
         std::vector<SDL_Rect> runs;
-        bool hasRuns = false;
+        // Else the shape's triangles in its own units.
+        Triangles triangles;
         size_t bytes = 0;
         std::list<const ShapeKey*>::iterator order;
     };
@@ -128,13 +124,14 @@ private:
                             const rt::Matrix& m, double alpha);
     // The triangles of one layer of a shape in its own units, drawn at about scale pixels a unit.
     void tessellateLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, double scale, Triangles& out);
-    const ShapeEntry* drawnShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, bool turned);
-    bool paintShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e, bool keepTexture);
-    // Drops the least recently drawn shapes until incomingBytes more fit; never keep.
-    void evictShapes(size_t incomingBytes, const ShapeEntry* keep = nullptr);
+    const ShapeEntry* keptShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer);
+    // The pixels the shape of key_ covers, drawn by SDL into a texture and read back.
+    bool coveredPixels(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e);
+    // Drops the least recently drawn shapes until incomingBytes more fit.
+    void evictShapes(size_t incomingBytes);
     // Fills the rects moved by dx, dy in c, blended when c is translucent.
     void fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c);
-    // Software renderer: a texture without alpha all in the colour c, kSolidW x kSolidH.
+    // A texture without alpha all in the colour c, kSolidW x kSolidH.
     SDL_Texture* solid(SDL_Color c);
     bool offScreen(const rt::Graphic& g, const rt::GraphicShape& s, const rt::Matrix& m) const;
     void drawText(const rt::Clip& clip, const rt::Matrix& m, double alpha);
@@ -152,7 +149,8 @@ private:
     void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
-    bool software_ = false;       // shapes are filled, positions are whole pixels (SDL's software renderer)
+    bool software_ = false;       // SDL's software renderer: copies go to whole pixels
+    bool fillShapes_ = false;
     bool targetsWork_ = false;    // shapes can be drawn into textures
     int outW_ = 0, outH_ = 0;
     rt::ContentPaths paths_;

@@ -1,7 +1,8 @@
-// The stage renderer keeps each drawn shape (and the colours translucent fills are
-// copied from) between draws. What it draws must not change for that: kept shapes
-// match the triangles drawn afresh, a change of frame, colour, opacity, scale, turn
-// or text shows on the next draw, and the memory kept stays within its bounds.
+// The stage renderer keeps each drawn shape between draws, as the pixels it covers
+// (filled) or as its triangles, and the textures translucent fills are copied from.
+// What it draws must not change for that: kept shapes match the triangles drawn
+// afresh, a change of frame, colour, opacity, scale, turn or text shows on the next
+// draw, and the memory kept stays within its bounds.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -143,14 +144,10 @@ void expectColour(const Picture& p, int x, int y, Rgb want, const std::string& w
 }
 
 // Kept shapes draw what the triangles draw: the same pixels but for some along the
-// edges, as a shape is placed to a quarter pixel and a texture SDL turns has smoothed
-// edges.
+// edges, as a filled shape is placed to a quarter pixel.
 struct LikeCase {
     const char* name;
     const char* json;   // the library, with "Top"
-    // Of the edge pixels, at most this share may differ when copied from the kept
-    // texture: as many as when filled, or all when SDL turns it.
-    double turnedShare;
 };
 
 class KeptShapesTest : public ::testing::TestWithParam<LikeCase> {};
@@ -158,23 +155,23 @@ class KeptShapesTest : public ::testing::TestWithParam<LikeCase> {};
 TEST_P(KeptShapesTest, DrawWhatTheTrianglesDraw) {
     const LikeCase& c = GetParam();
     Scene s(c.json);
-    Canvas fresh, filled, turned;
+    Canvas fresh, filled, triangles;
     fresh.renderer().setShapeCache(false);
     filled.renderer().setFillShapes(true);
-    turned.renderer().setFillShapes(false);
+    triangles.renderer().setFillShapes(false);
     const Picture want = fresh.draw(s.stage);
     ASSERT_GT(want.inked(), 50) << "the scene draws something";
     for (int round = 0; round < 2; ++round) {   // as drawn, then as kept
         const Likeness a = compare(want, filled.draw(s.stage), 40);
-        const Likeness b = compare(want, turned.draw(s.stage), 64);
+        const Likeness b = compare(want, triangles.draw(s.stage), 40);
         const std::string where = std::string(c.name) + ", round " + std::to_string(round);
         EXPECT_EQ(a.awayFromEdges, 0) << where << ", filled";
         EXPECT_LE(a.differing, a.edges / 4 + 2) << where << ", filled";
-        EXPECT_EQ(b.awayFromEdges, 0) << where << ", copied";
-        EXPECT_LE(b.differing, int(b.edges * c.turnedShare) + 2) << where << ", copied";
+        EXPECT_EQ(b.awayFromEdges, 0) << where << ", triangles";
+        EXPECT_LE(b.differing, b.edges / 20 + 2) << where << ", triangles";
     }
     EXPECT_GT(filled.renderer().cachedShapes(), 0u);
-    EXPECT_GT(turned.renderer().cachedShapes(), 0u);
+    EXPECT_GT(triangles.renderer().cachedShapes(), 0u);
     EXPECT_EQ(fresh.renderer().cachedShapes(), 0u);
 }
 
@@ -183,50 +180,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LikeCase{"rounded rect with stroke",
                  R"({"Top": {"graphics": [{"rect": [20, 30, 150, 90], "radius": 18, "fill": "#3a7d44",
-                                           "stroke": "#f2b632", "strokeWidth": 5}]}})",
-                 0.25},
+                                           "stroke": "#f2b632", "strokeWidth": 5}]}})"},
         LikeCase{"ellipse and hairline",
-                 R"({"Top": {"graphics": [{"ellipse": [30, 40, 140, 100], "fill": "#6fa8dc", "stroke": "#ffffff"}]}})",
-                 0.25},
+                 R"({"Top": {"graphics": [{"ellipse": [30, 40, 140, 100], "fill": "#6fa8dc", "stroke": "#ffffff"}]}})"},
         LikeCase{"concave polygon with stroke",
                  R"({"Top": {"graphics": [{"polygon": [20,10, 90,10, 90,80, 170,80, 170,170, 20,170],
-                                           "fill": "#ff0000", "stroke": "#ffffff", "strokeWidth": 3}]}})",
-                 0.25},
+                                           "fill": "#ff0000", "stroke": "#ffffff", "strokeWidth": 3}]}})"},
         LikeCase{"line with round ends",
-                 R"({"Top": {"graphics": [{"line": [20, 20, 100, 150, 180, 40], "stroke": "#ffffff", "strokeWidth": 9}]}})",
-                 0.25},
+                 R"({"Top": {"graphics": [{"line": [20, 20, 100, 150, 180, 40], "stroke": "#ffffff", "strokeWidth": 9}]}})"},
         LikeCase{"turned star",
                  R"({"Star": {"graphics": [{"polygon": [0,-60, 18,-21, 60,-18, 27,9, 36,51, 0,27, -36,51, -27,9,
                                                          -60,-18, -18,-21], "fill": "#f2b632", "stroke": "#ffffff",
                                             "strokeWidth": 2}]},
-                     "Top": {"children": [{"name": "s", "clip": "Star", "x": 100, "y": 100, "rotation": 33}]}})",
-                 1.0},
+                     "Top": {"children": [{"name": "s", "clip": "Star", "x": 100, "y": 100, "rotation": 33}]}})"},
         LikeCase{"graphic turned in its box",
-                 R"({"Top": {"graphics": [{"rect": [40, 80, 120, 40], "fill": "#ffffff", "rotation": 60}]}})", 1.0},
+                 R"({"Top": {"graphics": [{"rect": [40, 80, 120, 40], "fill": "#ffffff", "rotation": 60}]}})"},
         LikeCase{"skewed: turned inside a stretched container",
                  R"({"Box": {"graphics": [{"rect": [-40, -20, 80, 40], "radius": 6, "fill": "#ff00ff"}]},
                      "Inner": {"children": [{"name": "b", "clip": "Box", "rotation": 30}]},
                      "Top": {"children": [{"name": "i", "clip": "Inner", "x": 100, "y": 100, "scaleX": 1.8,
-                                           "scaleY": 0.7}]}})",
-                 1.0},
+                                           "scaleY": 0.7}]}})"},
         LikeCase{"mirrored and scaled",
                  R"({"Box": {"graphics": [{"polygon": [0,0, 60,0, 20,40], "fill": "#00ffff"}]},
                      "Top": {"children": [{"name": "b", "clip": "Box", "x": 150, "y": 30, "scaleX": -1.5,
-                                           "scaleY": 2.5}]}})",
-                 0.25},
+                                           "scaleY": 2.5}]}})"},
         LikeCase{"between pixels",
                  R"({"Box": {"graphics": [{"ellipse": [0, 0, 50, 30], "fill": "#ffffff"}]},
                      "Top": {"children": [{"name": "b", "clip": "Box", "x": 30.37, "y": 40.81},
-                                          {"name": "c", "clip": "Box", "x": 100.5, "y": 120.25}]}})",
-                 0.25},
+                                          {"name": "c", "clip": "Box", "x": 100.5, "y": 120.25}]}})"},
         LikeCase{"translucent colours and opacity",
                  R"({"Box": {"graphics": [{"rect": [0, 0, 100, 60], "radius": 10, "fill": "#ffffff80",
                                            "stroke": "#ff000060", "strokeWidth": 6}]},
                      "Top": {"graphics": [{"rect": [0, 0, 200, 200], "fill": "#203040"},
                                           {"rect": [10, 120, 180, 30], "fill": "#00ff0070"}],
                              "children": [{"name": "a", "clip": "Box", "x": 20, "y": 20, "alpha": 0.6},
-                                          {"name": "b", "clip": "Box", "x": 80, "y": 60}]}})",
-                 0.25}),
+                                          {"name": "b", "clip": "Box", "x": 80, "y": 60}]}})"}),
     [](const auto& paramInfo) {
         std::string n = paramInfo.param.name;
         for (char& ch : n)
@@ -252,7 +240,7 @@ TEST_P(ChangeTest, ShowsOnTheNextDraw) {
         Scene s(c.json);
         Canvas canvas;
         canvas.renderer().setFillShapes(fill);
-        const std::string how = std::string(c.name) + (fill ? ", filled" : ", copied");
+        const std::string how = std::string(c.name) + (fill ? ", filled" : ", triangles");
         Picture p = canvas.draw(s.stage);
         for (auto [at, rgb] : c.before) expectColour(p, at.first, at.second, rgb, how + " before", 4);
         canvas.draw(s.stage);   // kept
