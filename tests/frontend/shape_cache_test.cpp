@@ -16,41 +16,14 @@
 #include <vector>
 
 #include "frontend/stage_renderer.h"
+#include "scene_fixture.h"
 #include "runtime/library.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-struct Scene {
-    explicit Scene(const std::string& json, double w = 200, double h = 200) : stage(loop, w, h) {
-        library.loadText(json, "scene");
-        clip = rt::Clip::create("top", &library.get("Top"), &library);
-        stage.root().addChild(clip);
-    }
-    rt::Library library;
-    rt::EventLoop loop;
-    rt::Stage stage;
-    rt::ClipPtr clip;
-};
-
-struct Picture {
-    std::vector<std::uint32_t> px;
-    int w = 0, h = 0;
-    Rgb at(int x, int y) const {
-        const std::uint32_t p = px[size_t(y) * size_t(w) + size_t(x)];
-        return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-    }
-    int inked() const {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (Rgb c = at(x, y); c.r + c.g + c.b > 30) ++n;
-        return n;
-    }
-};
+using scenefix::Picture;
+using scenefix::Rgb;
+using scenefix::Scene;
 
 bool unlike(Rgb p, Rgb q, int tolerance) {
     return std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance;
@@ -154,7 +127,7 @@ class KeptShapesTest : public ::testing::TestWithParam<LikeCase> {};
 
 TEST_P(KeptShapesTest, DrawWhatTheTrianglesDraw) {
     const LikeCase& c = GetParam();
-    Scene s(c.json);
+    Scene s(c.json, 200, 200);
     Canvas fresh, filled, triangles;
     fresh.renderer().setShapeCache(false);
     filled.renderer().setFillShapes(true);
@@ -237,7 +210,7 @@ const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 2
 TEST_P(ChangeTest, ShowsOnTheNextDraw) {
     const ChangeCase& c = GetParam();
     for (bool fill : {true, false}) {
-        Scene s(c.json);
+        Scene s(c.json, 200, 200);
         Canvas canvas;
         canvas.renderer().setFillShapes(fill);
         const std::string how = std::string(c.name) + (fill ? ", filled" : ", triangles");
@@ -310,7 +283,7 @@ TEST(ShapeCacheTest, OneShapeAtTwoOpacitiesInOneDraw) {
     Scene s(R"({"Box": {"graphics": [{"rect": [0, 0, 60, 60], "radius": 10, "fill": "#ffffff"}]},
                "Top": {"children": [{"name": "a", "clip": "Box", "x": 20, "y": 20, "alpha": 0.25},
                                     {"name": "b", "clip": "Box", "x": 120, "y": 20},
-                                    {"name": "c", "clip": "Box", "x": 20, "y": 120, "alpha": 0.75}]}})");
+                                    {"name": "c", "clip": "Box", "x": 20, "y": 120, "alpha": 0.75}]}})", 200, 200);
     for (bool fill : {true, false}) {
         Canvas canvas;
         canvas.renderer().setFillShapes(fill);
@@ -326,7 +299,7 @@ TEST(ShapeCacheTest, OneShapeAtTwoOpacitiesInOneDraw) {
 
 TEST(ShapeCacheTest, TextChangesShowAtOnce) {
     Scene s(R"({"Top": {"children": [{"name": "t", "x": 10, "y": 80, "text": "I",
-                                      "style": {"size": 40, "color": "#ffffff", "width": 180, "height": 50}}]}})");
+                                      "style": {"size": 40, "color": "#ffffff", "width": 180, "height": 50}}]}})", 200, 200);
     Canvas canvas;
     auto width = [](const Picture& p) {
         int x0 = p.w, x1 = -1;
@@ -350,7 +323,7 @@ TEST(ShapeCacheTest, KeptShapesAreDrawnOnceAndTheirMemoryStaysBounded) {
     Scene s(R"({"Badge": {"frames": 400, "graphics": [{"ellipse": [-10, -10, 20, 20], "fill": "#ffffff",
                                                        "stroke": "#ff0000", "strokeWidth": 2}]},
                "Top": {"graphics": [{"rect": [10, 10, 40, 30], "radius": 5, "fill": "#00ff00"}],
-                       "children": [{"name": "b", "clip": "Badge", "x": 100, "y": 100}]}})");
+                       "children": [{"name": "b", "clip": "Badge", "x": 100, "y": 100}]}})", 200, 200);
     for (bool fill : {true, false}) {
         Canvas canvas;
         tob::StageRenderer& r = canvas.renderer();
@@ -404,7 +377,7 @@ TEST(ShapeCacheTest, TranslucentColoursKeepABoundedSetOfTextures) {
         json += g;
     }
     json += "]}}";
-    Scene s(json);
+    Scene s(json, 200, 200);
     Canvas canvas;
     for (int round = 0; round < 2; ++round) {
         const Picture p = canvas.draw(s.stage);
@@ -419,7 +392,7 @@ TEST(ShapeCacheTest, ForgottenTexturesAreMadeAgain) {
     Scene s(R"({"Top": {"graphics": [{"ellipse": [20, 20, 160, 160], "fill": "#ff000080", "stroke": "#ffffff",
                                       "strokeWidth": 4}],
                         "children": [{"name": "t", "x": 40, "y": 80, "text": "Quiz",
-                                      "style": {"size": 30, "color": "#ffffff", "width": 120, "height": 40}}]}})");
+                                      "style": {"size": 30, "color": "#ffffff", "width": 120, "height": 40}}]}})", 200, 200);
     for (bool fill : {true, false}) {
         Canvas canvas;
         tob::StageRenderer& r = canvas.renderer();
