@@ -53,6 +53,24 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
 
 }  // namespace
 
+namespace {
+
+// Whether the renderer's OpenGL is a software rasterizer (llvmpipe, softpipe, swrast).
+bool openGlIsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!glGetString) return false;
+    const unsigned char* name = glGetString(0x1F01);   // GL_RENDERER
+    if (!name) return false;
+    const std::string n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software") != std::string::npos || n.find("swrast") != std::string::npos;
+}
+
+}  // namespace
+
 int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage& stage, Lifecycle& lifecycle,
                  const rt::ContentPaths& paths, const std::function<void()>& afterEachEvent,
                  const std::function<void()>& pumpEachIteration) {
@@ -76,6 +94,10 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         SDL_Log("no accelerated drawing (%s); drawing in software", SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    } else if (openGlIsSoftware(renderer)) {
+        // OpenGL drawn by the processor is slower than our own software drawing.
+        SDL_DestroyRenderer(renderer);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer) {
