@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "frontend/stage_renderer.h"
@@ -55,18 +56,13 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
 
 namespace {
 
-// Whether the renderer's OpenGL is a software rasterizer (llvmpipe, softpipe, swrast).
-bool openGlIsSoftware(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!glGetString) return false;
-    const unsigned char* name = glGetString(0x1F01);   // GL_RENDERER
-    if (!name) return false;
-    const std::string n(reinterpret_cast<const char*>(name));
-    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
-           n.find("Software") != std::string::npos || n.find("swrast") != std::string::npos;
+// Without a graphics device, OpenGL would run on the processor: slower than our own
+// software drawing, and its libraries alone take some 60 MB.
+bool hasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -91,13 +87,13 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const bool software = !hasGraphicsDevice();
+    // A software window surface is presented by the window system itself, not through OpenGL.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer =
+        software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
-        SDL_Log("no accelerated drawing (%s); drawing in software", SDL_GetError());
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    } else if (openGlIsSoftware(renderer)) {
-        // OpenGL drawn by the processor is slower than our own software drawing.
-        SDL_DestroyRenderer(renderer);
+        if (!software) SDL_Log("no accelerated drawing (%s); drawing in software", SDL_GetError());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer) {
