@@ -83,9 +83,9 @@ void RootScreen::nextF(rt::Event&) {
         if (rt::Clip* snail = game("alive.melc1"))
             p.stage.tweens().to(snail->shared_from_this(), 5000, {{rt::Prop::X, -618}, {rt::Prop::Y, 953}});
     }
+    hide("hinturi");
     if (rt::Clip* hint = game("extra.hint_info")) {
         hint->gotoAndStop(1);
-        hide("hinturi");
         hint->on(rt::ev::MouseOver, "in_idea_hint", [this](rt::Event& e) { in_idea_hint(e); });
         hint->on(rt::ev::MouseOut, "out_idea_hint", [this](rt::Event& e) { out_idea_hint(e); });
     }
