@@ -90,9 +90,7 @@ TEST(SavedProgress, ARelaunchAfterACorrectAnswerResumesAtTheNextLevelWithTheDraw
     double drawn = 0;
     {
         Game g(dir);
-        g.enterGame();
-        g.playTutorial();
-        g.next();
+        g.toLevel1();
         g.answerRight();   // level 1
         drawn = g.num("randomGen");
         EXPECT_EQ(g.diskNumber("storedLevel"), 2);
@@ -114,9 +112,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerKeepsTheOldLevel) {
     double drawn = 0;
     {
         Game g(dir);
-        g.enterGame();
-        g.playTutorial();
-        g.next();
+        g.toLevel1();
         g.tap("GAME.variante.varianta_corecta");
         drawn = g.num("randomGen");
         g.advance(900);
@@ -129,9 +125,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerKeepsTheOldLevel) {
 
 TEST(SavedProgress, BackOnThePreloaderAfterARestartBringsTheAbandonedGameBack) {
     Game g(freshDir("a"));
-    g.enterGame();
-    g.playTutorial();
-    g.next();
+    g.toLevel1();
     g.answerRight();
     const double total = g.num("REALscore");
     g.tap("GAME.FIRST_FRAME");
