@@ -83,7 +83,7 @@ void BM_CorrectAnswerOnAFullDeck(benchmark::State& state) {
         state.PauseTiming();
         p.world.root->myArray = full;
         state.ResumeTiming();
-        p.tap("GAME.variante.varianta_corecta");   // 200 swaps with their store writes, the draw, the layout
+        p.tap("GAME.variante.varianta_corecta");  // 200 swaps with their store writes, the draw, the layout
     }
 }
 BENCHMARK(BM_CorrectAnswerOnAFullDeck)->Unit(benchmark::kMicrosecond);

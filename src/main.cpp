@@ -18,9 +18,9 @@ int runHeadless(const tob::CommandLine& cl, const tob::Settings& settings) {
     std::string dataDir = cl.dataDir;
     if (dataDir.empty()) {
         // Without a folder of its own, a script never touches the player's saved game.
-        dataDir = (std::filesystem::temp_directory_path() /
-                   ("tobrenna-headless-" + std::to_string(std::random_device{}())))
-                      .string();
+        dataDir =
+            (std::filesystem::temp_directory_path() / ("tobrenna-headless-" + std::to_string(std::random_device{}())))
+                .string();
     }
     tob::HeadlessOptions o;
     o.dataDir = dataDir;

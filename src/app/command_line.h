@@ -9,7 +9,7 @@ namespace tob {
 
 struct CommandLine {
     bool headless = false;
-    std::string script;          // "-" for standard input
+    std::string script;  // "-" for standard input
     std::string dataDir;
     std::optional<std::uint64_t> seed;
     std::string settingsFile;

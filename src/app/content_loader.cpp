@@ -34,7 +34,8 @@ std::vector<std::string> loadCredits(const rt::ContentPaths& paths) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     if (lines.empty()) lines.push_back("The picture credits (pictures/CREDITS.txt) are missing from this build.");
     lines.push_back("");
-    lines.push_back("Fonts: Comfortaa (display) and Lato (text), SIL Open Font License; their licences are in fonts/LICENSES.");
+    lines.push_back(
+        "Fonts: Comfortaa (display) and Lato (text), SIL Open Font License; their licences are in fonts/LICENSES.");
     lines.push_back("Sounds and music: made by Tobrenna's own synthesizer.");
     return lines;
 }

@@ -21,12 +21,13 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     loop.addAfterEventHook([this] { stores->flushAll(); });
     const std::string soundDir = paths.find("sounds");
     sound = std::make_unique<VirtualSoundSystem>(
-        loop, recorder, soundDir.empty() ? std::map<std::string, std::shared_ptr<PcmClip>>{}
-                                         : loadSoundFolder(soundDir, [this](const std::string& m) { log.write(m); }));
+        loop, recorder,
+        soundDir.empty() ? std::map<std::string, std::shared_ptr<PcmClip>>{}
+                         : loadSoundFolder(soundDir, [this](const std::string& m) { log.write(m); }));
     random = std::make_unique<RandomSource>(o.seed);
     registerWidgets(library, *sound, stage);
-    root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *sound, links,
-                                                       ads, games, log, *random, *catalogue, settings,
+    root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *sound,
+                                                       links, ads, games, log, *random, *catalogue, settings,
                                                        loadCredits(paths)});
     library.checkComplete();
     lifecycle.onIdleMode = [this](IdleMode m) {

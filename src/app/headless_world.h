@@ -16,12 +16,12 @@
 namespace tob {
 
 struct HeadlessOptions {
-    std::string dataDir;              // where the saved store lives
+    std::string dataDir;  // where the saved store lives
     std::uint64_t seed = 1;
     std::optional<Settings> settings;
     ScreenFacts screen{160, 1280};
-    rt::ContentPaths paths;           // empty: the default content folders
-    const Catalogue* catalogue = nullptr;   // null: the game's own catalogue
+    rt::ContentPaths paths;                // empty: the default content folders
+    const Catalogue* catalogue = nullptr;  // null: the game's own catalogue
 };
 
 class HeadlessWorld {

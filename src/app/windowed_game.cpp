@@ -44,9 +44,8 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     // How long the start takes, for the development log: the first frame, and the title screen's.
     bool firstFrameSeen = false;
     auto sinceLaunch = [launched] {
-        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                    launched)
-                                  .count());
+        return std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched).count());
     };
     stage.root().on(rt::ev::EnterFrame, "startTiming", [&](rt::Event&) {
         if (!firstFrameSeen) log.write("first frame after " + sinceLaunch() + " ms");
@@ -61,8 +60,8 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     options.screenshotAfterMs = cl.screenshotAfterMs;
     options.screenshotPath = cl.screenshotPath;
     options.quitAfterMs = cl.quitAfterMs;
-    const int rc = runWindowApp(options, loop, stage, lifecycle, paths, [&loop] { loop.afterEvent(); },
-                                [&sound] { sound.pump(); });
+    const int rc = runWindowApp(
+        options, loop, stage, lifecycle, paths, [&loop] { loop.afterEvent(); }, [&sound] { sound.pump(); });
     stores.flushAll();
     return rc;
 }

@@ -192,16 +192,22 @@ bool ScriptDriver::runLine(const std::string& raw) {
     };
 
     if (cmd == "tap" || cmd == "over" || cmd == "out") {
-        if (!one(arg)) error(cmd + " needs one dotted path");
-        else if (cmd == "tap") tap(arg);
+        if (!one(arg))
+            error(cmd + " needs one dotted path");
+        else if (cmd == "tap")
+            tap(arg);
         else {
             std::string why;
             rt::ClipPtr c = resolve(arg, &why);
-            if (!c) error(cmd + " " + arg + ": " + why);
-            else if (!world_.stage.root().contains(c.get())) error(cmd + " " + arg + ": not on the stage");
+            if (!c)
+                error(cmd + " " + arg + ": " + why);
+            else if (!world_.stage.root().contains(c.get()))
+                error(cmd + " " + arg + ": not on the stage");
             else {
-                if (cmd == "over") world_.stage.over(c);
-                else world_.stage.out(c);
+                if (cmd == "over")
+                    world_.stage.over(c);
+                else
+                    world_.stage.out(c);
                 world_.afterEvent();
             }
         }
@@ -211,20 +217,26 @@ bool ScriptDriver::runLine(const std::string& raw) {
         world_.stage.pointerLeave();
         world_.afterEvent();
     } else if (cmd == "key") {
-        if (!one(arg) || (arg != "back" && arg != "other")) error("key needs back or other");
+        if (!one(arg) || (arg != "back" && arg != "other"))
+            error("key needs back or other");
         else {
             world_.lifecycle.sendKey(arg == "back" ? Key::Back : Key::Other);
             world_.afterEvent();
         }
     } else if (cmd == "advance") {
         double ms = 0;
-        if (!one(arg) || !parseNumber(arg, ms) || ms < 0) error("advance needs a number of milliseconds, 0 or more");
-        else world_.advance(ms);
+        if (!one(arg) || !parseNumber(arg, ms) || ms < 0)
+            error("advance needs a number of milliseconds, 0 or more");
+        else
+            world_.advance(ms);
     } else if (cmd == "deactivate" || cmd == "activate") {
-        if (!rest().empty()) error(cmd + " takes nothing after it");
+        if (!rest().empty())
+            error(cmd + " takes nothing after it");
         else {
-            if (cmd == "deactivate") world_.lifecycle.sendDeactivate();
-            else world_.lifecycle.sendActivate();
+            if (cmd == "deactivate")
+                world_.lifecycle.sendDeactivate();
+            else
+                world_.lifecycle.sendActivate();
             world_.afterEvent();
         }
     } else if (cmd == "ad") {
@@ -237,29 +249,40 @@ bool ScriptDriver::runLine(const std::string& raw) {
         } else if (what == "dismissed" && text.empty()) {
             if (world_.ads.onScreenDismissed) world_.ads.onScreenDismissed();
             world_.afterEvent();
-        } else error("ad needs: ad failed TEXT, or ad dismissed");
+        } else
+            error("ad needs: ad failed TEXT, or ad dismissed");
     } else if (cmd == "signin") {
-        if (!one(arg) || (arg != "ok" && arg != "failed" && arg != "out")) error("signin needs ok, failed or out");
+        if (!one(arg) || (arg != "ok" && arg != "failed" && arg != "out"))
+            error("signin needs ok, failed or out");
         else {
-            auto& fn = arg == "ok" ? world_.games.onSignedIn
-                       : arg == "failed" ? world_.games.onSignInFailed : world_.games.onSignedOut;
+            auto& fn = arg == "ok"       ? world_.games.onSignedIn
+                       : arg == "failed" ? world_.games.onSignInFailed
+                                         : world_.games.onSignedOut;
             if (fn) fn();
             world_.afterEvent();
         }
     } else if (cmd == "get") {
         std::optional<std::string> v;
         if (one(arg)) v = world_.root->fieldAsJson(arg);
-        if (!v) error("get: no field named \"" + arg + "\"");
-        else print("value", {{"name", arg}, {"value", ordered_json::parse(*v)}});
+        if (!v)
+            error("get: no field named \"" + arg + "\"");
+        else
+            print("value", {{"name", arg}, {"value", ordered_json::parse(*v)}});
     } else if (cmd == "clip") {
-        if (!one(arg)) error("clip needs one dotted path");
-        else describeClip(arg);
+        if (!one(arg))
+            error("clip needs one dotted path");
+        else
+            describeClip(arg);
     } else if (cmd == "store") {
-        if (!rest().empty()) error("store takes nothing after it");
-        else printStore();
+        if (!rest().empty())
+            error("store takes nothing after it");
+        else
+            printStore();
     } else if (cmd == "screenshot") {
-        if (!one(arg)) error("screenshot needs a file name");
-        else if (!render_) error("screenshot needs --render");
+        if (!one(arg))
+            error("screenshot needs a file name");
+        else if (!render_)
+            error("screenshot needs --render");
         else {
             std::string why;
             if (!render_(world_.stage, arg, &why)) error("screenshot " + arg + ": " + why);

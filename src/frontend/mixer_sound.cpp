@@ -13,7 +13,7 @@ namespace tob {
 
 namespace {
 
-constexpr double kMissingSoundMs = 500;   // a sound file that cannot be read plays this long, silently
+constexpr double kMissingSoundMs = 500;  // a sound file that cannot be read plays this long, silently
 constexpr double kPeakWindowMs = 50;
 // A device that has not reported a sound's end this long after it was due (a lost or
 // stalled device) is not waited for any more.
@@ -23,8 +23,8 @@ constexpr double kDeviceGraceMs = 1500;
 // halted) on which mixing channel. SDL_mixer has one device per process, so one of these.
 struct FinishBoard {
     std::mutex mutex;
-    std::uint64_t playing[MixerSoundSystem::kChannels] = {};   // play id started on each channel
-    std::uint64_t done[MixerSoundSystem::kChannels] = {};      // play id last finished on each channel
+    std::uint64_t playing[MixerSoundSystem::kChannels] = {};  // play id started on each channel
+    std::uint64_t done[MixerSoundSystem::kChannels] = {};     // play id last finished on each channel
     std::vector<std::uint64_t> finished;
     bool owned = false;
 };
@@ -45,8 +45,14 @@ class MixerSoundSystem::Channel : public SoundChannel {
 public:
     Channel(MixerSoundSystem* system, std::weak_ptr<bool> alive, std::uint64_t id, int mixChannel,
             std::shared_ptr<PcmClip> clip, double from, double duration)
-        : system_(system), alive_(std::move(alive)), id_(id), mix_(mixChannel), clip_(std::move(clip)),
-          from_(std::clamp(from, 0.0, duration)), duration_(duration), start_(system->now()) {}
+        : system_(system),
+          alive_(std::move(alive)),
+          id_(id),
+          mix_(mixChannel),
+          clip_(std::move(clip)),
+          from_(std::clamp(from, 0.0, duration)),
+          duration_(duration),
+          start_(system->now()) {}
 
     double position() const override {
         if (!playing_) return stoppedAt_;
@@ -314,8 +320,10 @@ void MixerSoundSystem::pump() {
             if (c->finish()) completed.push_back(c);
         }
         // Stopped and finished channels need no more watching.
-        if (!c->playing()) it = live_.erase(it);
-        else ++it;
+        if (!c->playing())
+            it = live_.erase(it);
+        else
+            ++it;
     }
     if (device_) freeFinishedChunks();
     for (auto& c : completed)

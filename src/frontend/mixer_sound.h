@@ -45,7 +45,7 @@ private:
     class Channel;
     struct Asset {
         std::shared_ptr<PcmClip> clip;
-        std::vector<std::uint8_t> converted;   // in the device's format
+        std::vector<std::uint8_t> converted;  // in the device's format
         bool missing = false;
     };
     struct Slot {

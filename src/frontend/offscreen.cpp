@@ -20,8 +20,7 @@ struct RendererDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-SurfacePtr drawToSurface(rt::Stage& stage, const rt::ContentPaths& paths, int width, int height,
-                         std::string* error) {
+SurfacePtr drawToSurface(rt::Stage& stage, const rt::ContentPaths& paths, int width, int height, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + SDL_GetError();
         return SurfacePtr{};
@@ -45,8 +44,8 @@ SurfacePtr drawToSurface(rt::Stage& stage, const rt::ContentPaths& paths, int wi
 
 }  // namespace
 
-bool renderStageToPng(rt::Stage& stage, const rt::ContentPaths& paths, const std::string& pngPath,
-                      std::string* error, int width, int height) {
+bool renderStageToPng(rt::Stage& stage, const rt::ContentPaths& paths, const std::string& pngPath, std::string* error,
+                      int width, int height) {
     SurfacePtr surface = drawToSurface(stage, paths, width, height, error);
     if (!surface) return false;
     if (IMG_SavePNG(surface.get(), pngPath.c_str()) != 0) {
@@ -56,16 +55,15 @@ bool renderStageToPng(rt::Stage& stage, const rt::ContentPaths& paths, const std
     return true;
 }
 
-std::vector<std::uint32_t> renderStageToPixels(rt::Stage& stage, const rt::ContentPaths& paths, int width,
-                                               int height, std::string* error) {
+std::vector<std::uint32_t> renderStageToPixels(rt::Stage& stage, const rt::ContentPaths& paths, int width, int height,
+                                               std::string* error) {
     SurfacePtr surface = drawToSurface(stage, paths, width, height, error);
     if (!surface) return {};
     std::vector<std::uint32_t> out(size_t(width) * size_t(height));
     SDL_LockSurface(surface.get());
     for (int y = 0; y < height; ++y)
         std::memcpy(out.data() + size_t(y) * size_t(width),
-                    static_cast<const char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                    size_t(width) * 4);
+                    static_cast<const char*>(surface->pixels) + size_t(y) * size_t(surface->pitch), size_t(width) * 4);
     SDL_UnlockSurface(surface.get());
     return out;
 }

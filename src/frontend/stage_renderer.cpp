@@ -15,7 +15,7 @@ using rt::Rect;
 
 namespace {
 
-constexpr std::uint64_t kTextKeepDraws = 90;   // a text unseen for this many draws is dropped
+constexpr std::uint64_t kTextKeepDraws = 90;  // a text unseen for this many draws is dropped
 constexpr size_t kTextCacheMax = 1000;
 
 SDL_Color withAlpha(rt::Color c, double alpha) {
@@ -57,11 +57,10 @@ std::string framePath(const std::string& pattern, int frame) {
     return pattern.substr(0, at) + num + pattern.substr(at + 4);
 }
 
-
 // The transform's linear part as a turn after an upper triangular scale and skew:
 // [a c; b d] = R(angle) * [sx k; 0 sy], sx > 0; sy < 0 when the transform mirrors.
 struct Decomposed {
-    double angle = 0;   // radians, clockwise on screen
+    double angle = 0;  // radians, clockwise on screen
     double cosA = 1, sinA = 0;
     double sx = 0, k = 0, sy = 0;
 };
@@ -104,7 +103,8 @@ bool opaqueSurface(SDL_Surface* surface) {
     bool opaque = true;
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x)
             if ((row[x] >> 24) != 0xff) {
                 opaque = false;
@@ -123,9 +123,9 @@ void mixHash(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + 
 }  // namespace
 
 bool StageRenderer::ShapeKey::operator==(const ShapeKey& o) const {
-    if (kind != o.kind || layer != o.layer || strokeWidth != o.strokeWidth ||
-        radius != o.radius || box.x != o.box.x || box.y != o.box.y || box.w != o.box.w || box.h != o.box.h ||
-        a != o.a || b != o.b || c != o.c || d != o.d || fx != o.fx || fy != o.fy || points.size() != o.points.size())
+    if (kind != o.kind || layer != o.layer || strokeWidth != o.strokeWidth || radius != o.radius || box.x != o.box.x ||
+        box.y != o.box.y || box.w != o.box.w || box.h != o.box.h || a != o.a || b != o.b || c != o.c || d != o.d ||
+        fx != o.fx || fy != o.fy || points.size() != o.points.size())
         return false;
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].x != o.points[i].x || points[i].y != o.points[i].y) return false;
@@ -258,8 +258,10 @@ bool StageRenderer::offScreen(const rt::Graphic& g, const rt::GraphicShape& s, c
     Rect b = pointShape ? boundsOf(s.points) : s.box;
     // Generous room for strokes, their mitres and hairlines.
     const double grow = g.stroke ? 4 * g.strokeWidth : 0;
-    const Point corners[4] = {{b.x - grow, b.y - grow}, {b.x + b.w + grow, b.y - grow},
-                              {b.x + b.w + grow, b.y + b.h + grow}, {b.x - grow, b.y + b.h + grow}};
+    const Point corners[4] = {{b.x - grow, b.y - grow},
+                              {b.x + b.w + grow, b.y - grow},
+                              {b.x + b.w + grow, b.y + b.h + grow},
+                              {b.x - grow, b.y + b.h + grow}};
     double l = 1e300, t = 1e300, r = -1e300, btm = -1e300;
     for (const Point& c : corners) {
         const Point q = m.apply(c);
@@ -268,7 +270,7 @@ bool StageRenderer::offScreen(const rt::Graphic& g, const rt::GraphicShape& s, c
         r = std::max(r, q.x);
         btm = std::max(btm, q.y);
     }
-    constexpr double margin = 4;   // pixels: hairlines and round-off
+    constexpr double margin = 4;  // pixels: hairlines and round-off
     return r < -margin || btm < -margin || l > outW_ + margin || t > outH_ + margin;
 }
 
@@ -311,12 +313,16 @@ void StageRenderer::tessellateLayer(const rt::Graphic& g, const rt::GraphicShape
                 const double r = std::max(std::abs(s.box.w), std::abs(s.box.h)) / 2;
                 outline_ = ellipseOutline(s.box, curveSegments(r * scale));
             }
-            if (layer == Layer::Fill) fan(outline_, out);
-            else strokePath(outline_, true, strokeWidth, 0, out);
+            if (layer == Layer::Fill)
+                fan(outline_, out);
+            else
+                strokePath(outline_, true, strokeWidth, 0, out);
             break;
         case rt::GraphicKind::Polygon:
-            if (layer == Layer::Fill) fillPolygon(s.points, out);
-            else strokePath(s.points, true, strokeWidth, 0, out);
+            if (layer == Layer::Fill)
+                fillPolygon(s.points, out);
+            else
+                strokePath(s.points, true, strokeWidth, 0, out);
             break;
         case rt::GraphicKind::Line:
             if (layer == Layer::Stroke)
@@ -327,8 +333,8 @@ void StageRenderer::tessellateLayer(const rt::Graphic& g, const rt::GraphicShape
     }
 }
 
-void StageRenderer::drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer,
-                                       rt::Color colour, const Matrix& m, double alpha) {
+void StageRenderer::drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
+                                       const Matrix& m, double alpha) {
     tessellateLayer(g, s, layer, screenScale(m), scratch_);
     fillTriangles(scratch_, m, withAlpha(colour, alpha));
 }
@@ -363,8 +369,10 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
     key.strokeWidth = layer == Layer::Stroke ? g.strokeWidth : 0;
     key.radius = g.kind == rt::GraphicKind::Rect ? s.radius : 0;
     key.box = pointShape ? Rect{} : s.box;
-    if (pointShape) key.points.assign(s.points.begin(), s.points.end());
-    else key.points.clear();
+    if (pointShape)
+        key.points.assign(s.points.begin(), s.points.end());
+    else
+        key.points.clear();
     bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
                   std::isfinite(m.tx) && std::isfinite(m.ty) && std::abs(m.a) + std::abs(m.b) < 1e6 &&
                   std::abs(m.c) + std::abs(m.d) < 1e6 && std::abs(m.tx) + std::abs(m.ty) < 1e12 &&
@@ -417,7 +425,7 @@ void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, S
     if (n == 0 || c.a == 0) return;
     if (clearPending_ && n == 1 && c.a == 255 && rects[0].x + dx <= 0 && rects[0].y + dy <= 0 &&
         rects[0].x + dx + rects[0].w >= outW_ && rects[0].y + dy + rects[0].h >= outH_)
-        clearPending_ = false;   // covered all over: no need to clear first
+        clearPending_ = false;  // covered all over: no need to clear first
     flush();
     if (c.a < 255 && software_) {
         // SDL's software renderer blends a fill slowly, but copies a texture without
@@ -440,7 +448,8 @@ void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, S
     const SDL_Rect* out = rects;
     if (dx != 0 || dy != 0) {
         placedRuns_.resize(n);
-        for (size_t i = 0; i < n; ++i) placedRuns_[i] = SDL_Rect{rects[i].x + dx, rects[i].y + dy, rects[i].w, rects[i].h};
+        for (size_t i = 0; i < n; ++i)
+            placedRuns_[i] = SDL_Rect{rects[i].x + dx, rects[i].y + dy, rects[i].w, rects[i].h};
         out = placedRuns_.data();
     }
     // Opaque fills need no blending, which is much faster in software.
@@ -492,8 +501,8 @@ const StageRenderer::ShapeEntry* StageRenderer::keptShape(const rt::Graphic& g, 
         tessellateLayer(g, s, layer, double(key_.a) / kScaleSteps, entry.triangles);
         entry.triangles.points.shrink_to_fit();
         entry.triangles.indices.shrink_to_fit();
-        entry.bytes = entry.triangles.points.capacity() * sizeof(Point) +
-                      entry.triangles.indices.capacity() * sizeof(int);
+        entry.bytes =
+            entry.triangles.points.capacity() * sizeof(Point) + entry.triangles.indices.capacity() * sizeof(int);
     }
     entry.bytes += sizeof(ShapeEntry) + sizeof(ShapeKey) + key_.points.size() * sizeof(Point);
     // More than may be kept at all: drawn afresh instead.
@@ -513,9 +522,11 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
                  lc = double(key_.c) / kScaleSteps, ld = double(key_.d) / kScaleSteps;
     const double fx = double(key_.fx) / kSubPixels, fy = double(key_.fy) / kSubPixels;
     const double scale = std::sqrt(std::abs(la * ld - lb * lc));
-    if (scale > 0) tessellateLayer(g, s, layer, scale, scratch_);
-    else scratch_.clear();
-    if (scratch_.indices.empty()) return true;   // covers nothing
+    if (scale > 0)
+        tessellateLayer(g, s, layer, scale, scratch_);
+    else
+        scratch_.clear();
+    if (scratch_.indices.empty()) return true;  // covers nothing
     double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
     for (Point& p : scratch_.points) {
         p = {la * p.x + lc * p.y + fx, lb * p.x + ld * p.y + fy};
@@ -562,7 +573,7 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
         return false;
     }
     e.runs.clear();
-    size_t open = 0;   // the runs of the row above, which the next row may lengthen
+    size_t open = 0;  // the runs of the row above, which the next row may lengthen
     for (int y = 0; y < h; ++y) {
         rowRuns_.clear();
         const std::uint32_t* row = readBack_.data() + size_t(y) * size_t(w);
@@ -622,9 +633,8 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
         TTF_SetFontWrappedAlign(f, st.align == rt::Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                    : st.align == rt::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                   : TTF_WRAPPED_ALIGN_LEFT);
-        SDL_Surface* surface =
-            TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{st.color.r, st.color.g, st.color.b, 255},
-                                           Uint32(wrapPx));
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+            f, text.c_str(), SDL_Color{st.color.r, st.color.g, st.color.b, 255}, Uint32(wrapPx));
         if (!surface) {
             logOnce("text:" + text, "text \"" + text + "\" cannot be drawn: " + TTF_GetError());
             return;
@@ -656,8 +666,10 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
     const double y0 = std::max(qy, 0.0), y1 = std::min(qy + th, boxH);
     if (x1 <= x0 || y1 <= y0 || tw <= 0 || th <= 0) return;
     // Whole texture pixels only, cut inward so nothing shows past the box.
-    const int sx0 = int(std::ceil((x0 - qx) / unitsPerPixel - 1e-6)), sx1 = int(std::floor((x1 - qx) / unitsPerPixel + 1e-6));
-    const int sy0 = int(std::ceil((y0 - qy) / unitsPerPixel - 1e-6)), sy1 = int(std::floor((y1 - qy) / unitsPerPixel + 1e-6));
+    const int sx0 = int(std::ceil((x0 - qx) / unitsPerPixel - 1e-6)),
+              sx1 = int(std::floor((x1 - qx) / unitsPerPixel + 1e-6));
+    const int sy0 = int(std::ceil((y0 - qy) / unitsPerPixel - 1e-6)),
+              sy1 = int(std::floor((y1 - qy) / unitsPerPixel + 1e-6));
     if (sx1 <= sx0 || sy1 <= sy0) return;
     const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
     const Rect box{qx + sx0 * unitsPerPixel, qy + sy0 * unitsPerPixel, src.w * unitsPerPixel, src.h * unitsPerPixel};
@@ -673,8 +685,8 @@ void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW,
     SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // SDL copies turned, stretched and mirrored rectangles, not skewed ones.
     if (!(d.sx > 0) || std::abs(d.k) * std::abs(box.h) > 0.5) {
-        const Point corners[4] = {{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h},
-                                  {box.x, box.y + box.h}};
+        const Point corners[4] = {
+            {box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h}, {box.x, box.y + box.h}};
         const float u0 = float(src.x) / float(texW), u1 = float(src.x + src.w) / float(texW);
         const float v0 = float(src.y) / float(texH), v1 = float(src.y + src.h) / float(texH);
         const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
@@ -811,8 +823,10 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
 
 TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize) {
     std::string file;
-    if (role == "display") file = "fonts/display.ttf";
-    else if (role == "body") file = bold ? "fonts/body-bold.ttf" : "fonts/body.ttf";
+    if (role == "display")
+        file = "fonts/display.ttf";
+    else if (role == "body")
+        file = bold ? "fonts/body-bold.ttf" : "fonts/body.ttf";
     else {
         logOnce("role:" + role, "no font for the text role \"" + role + "\"; body text is used");
         file = bold ? "fonts/body-bold.ttf" : "fonts/body.ttf";
@@ -825,8 +839,9 @@ TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize)
     TTF_Font* f = full.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
     if (!f) {
         missingFonts_.insert(file);
-        logOnce("font:" + file, "font " + file + (full.empty() ? " is missing from the content folders"
-                                                                : std::string(" cannot be read: ") + TTF_GetError()));
+        logOnce("font:" + file, "font " + file +
+                                    (full.empty() ? " is missing from the content folders"
+                                                  : std::string(" cannot be read: ") + TTF_GetError()));
         return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);

@@ -79,7 +79,7 @@ private:
     struct ImageEntry {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        bool opaque = false;   // no pixel lets anything through
+        bool opaque = false;  // no pixel lets anything through
         std::list<std::string>::iterator order;
     };
     struct TextEntry {
@@ -98,7 +98,7 @@ private:
         std::vector<rt::Point> points;
         // The linear part of the transform, or the scale in a, in 1/kScaleSteps.
         std::int64_t a = 0, b = 0, c = 0, d = 0;
-        std::int8_t fx = 0, fy = 0;           // in quarter pixels
+        std::int8_t fx = 0, fy = 0;  // in quarter pixels
         bool operator==(const ShapeKey& o) const;
     };
     struct ShapeKeyHash {
@@ -118,8 +118,8 @@ private:
 
     void drawClip(const rt::Clip& clip, const rt::Matrix& parent, double parentAlpha);
     void drawGraphic(const rt::Graphic& g, int frame, const rt::Matrix& m, double alpha);
-    void drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
-                   const rt::Matrix& m, double alpha);
+    void drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour, const rt::Matrix& m,
+                   double alpha);
     void drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
                             const rt::Matrix& m, double alpha);
     // The triangles of one layer of a shape in its own units, drawn at about scale pixels a unit.
@@ -149,9 +149,9 @@ private:
     void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
-    bool software_ = false;       // SDL's software renderer: copies go to whole pixels
+    bool software_ = false;  // SDL's software renderer: copies go to whole pixels
     bool fillShapes_ = false;
-    bool targetsWork_ = false;    // shapes can be drawn into textures
+    bool targetsWork_ = false;  // shapes can be drawn into textures
     int outW_ = 0, outH_ = 0;
     rt::ContentPaths paths_;
     std::function<void(const std::string&)> log_;
@@ -162,17 +162,17 @@ private:
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;
     Triangles scratch_;
-    rt::GraphicShape moving_;   // the shape of this frame of a moving graphic
+    rt::GraphicShape moving_;  // the shape of this frame of a moving graphic
     std::vector<rt::Point> outline_;
 
     std::unordered_map<ShapeKey, ShapeEntry, ShapeKeyHash> shapes_;
-    std::list<const ShapeKey*> shapeOrder_;   // most recently used first
-    ShapeKey key_;                            // the key being looked up, reused
+    std::list<const ShapeKey*> shapeOrder_;  // most recently used first
+    ShapeKey key_;                           // the key being looked up, reused
     size_t shapeBytes_ = 0;
     size_t shapeLimitBytes_ = kDefaultShapeCacheBytes;
     bool shapeCacheOn_ = true;
     std::uint64_t shapeRasterizations_ = 0;
-    std::list<std::pair<std::uint32_t, SDL_Texture*>> solids_;   // most recently used first
+    std::list<std::pair<std::uint32_t, SDL_Texture*>> solids_;  // most recently used first
     bool solidsFailed_ = false;
     bool clearPending_ = false;
     std::string textKey_;
@@ -180,7 +180,7 @@ private:
     std::vector<SDL_Rect> rowRuns_, placedRuns_;
 
     std::unordered_map<std::string, ImageEntry> images_;
-    std::list<std::string> imageOrder_;   // most recently used first
+    std::list<std::string> imageOrder_;  // most recently used first
     size_t imageLimit_ = 48;
     std::set<std::string> missingImages_;
     std::uint64_t imageLoads_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Opening web addresses in the desktop's browser through xdg-open.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 #include "platform/lifecycle.h"

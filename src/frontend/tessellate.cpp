@@ -54,12 +54,13 @@ int curveSegments(double screenRadius) {
 
 std::vector<Point> roundedRectOutline(const rt::Rect& b, double radius, int segmentsPerCorner) {
     const double r = std::clamp(radius, 0.0, std::min(std::abs(b.w), std::abs(b.h)) / 2);
-    if (r <= 0 || segmentsPerCorner < 1) return {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+    if (r <= 0 || segmentsPerCorner < 1)
+        return {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
     std::vector<Point> out;
     out.reserve(size_t(4 * (segmentsPerCorner + 1)));
     // Corner centres, starting top-left, going clockwise on screen (y down).
-    const Point centres[4] = {{b.x + r, b.y + r}, {b.x + b.w - r, b.y + r}, {b.x + b.w - r, b.y + b.h - r},
-                              {b.x + r, b.y + b.h - r}};
+    const Point centres[4] = {
+        {b.x + r, b.y + r}, {b.x + b.w - r, b.y + r}, {b.x + b.w - r, b.y + b.h - r}, {b.x + r, b.y + b.h - r}};
     for (int corner = 0; corner < 4; ++corner) {
         const double start = M_PI + corner * M_PI / 2;
         for (int i = 0; i <= segmentsPerCorner; ++i) {
@@ -101,7 +102,7 @@ void fillPolygon(const std::vector<Point>& polygon, Triangles& out) {
     auto isEar = [&](size_t i) {
         const size_t n = ring.size();
         const Point a = p[size_t(ring[(i + n - 1) % n])], b = p[size_t(ring[i])], c = p[size_t(ring[(i + 1) % n])];
-        if (cross(a, b, c) <= 0) return false;   // reflex or flat corner
+        if (cross(a, b, c) <= 0) return false;  // reflex or flat corner
         for (size_t k = 0; k < n; ++k) {
             if (k == i || k == (i + n - 1) % n || k == (i + 1) % n) continue;
             const Point q = p[size_t(ring[k])];
@@ -119,7 +120,10 @@ void fillPolygon(const std::vector<Point>& polygon, Triangles& out) {
             addTriangle(out, base + ring[(at + n - 1) % n], base + ring[at], base + ring[(at + 1) % n]);
             ring.erase(ring.begin() + long(at));
             guard = 0;
-            if (at == 0) i = 0; else i = at - 1;
+            if (at == 0)
+                i = 0;
+            else
+                i = at - 1;
             continue;
         }
         ++i;
@@ -129,7 +133,8 @@ void fillPolygon(const std::vector<Point>& polygon, Triangles& out) {
             size_t cut = 0;
             bool found = false;
             for (size_t k = 0; k < n && !found; ++k) {
-                const Point a = p[size_t(ring[(k + n - 1) % n])], b = p[size_t(ring[k])], c = p[size_t(ring[(k + 1) % n])];
+                const Point a = p[size_t(ring[(k + n - 1) % n])], b = p[size_t(ring[k])],
+                            c = p[size_t(ring[(k + 1) % n])];
                 if (std::abs(cross(a, b, c)) < 1e-12) {
                     cut = k;
                     found = true;

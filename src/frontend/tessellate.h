@@ -10,8 +10,11 @@ namespace tob {
 
 struct Triangles {
     std::vector<rt::Point> points;
-    std::vector<int> indices;   // three per triangle, into points
-    void clear() { points.clear(); indices.clear(); }
+    std::vector<int> indices;  // three per triangle, into points
+    void clear() {
+        points.clear();
+        indices.clear();
+    }
 };
 
 // How many segments a curve of this on-screen radius needs to look smooth.

@@ -79,9 +79,9 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         SDL_Log("the window cannot open: %s", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         SDL_Log("the window cannot open: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -116,8 +116,10 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         bool showingHand = false;
 
         auto applyIdle = [](IdleMode mode) {
-            if (mode == IdleMode::KeepAwake) SDL_DisableScreenSaver();
-            else SDL_EnableScreenSaver();
+            if (mode == IdleMode::KeepAwake)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
         };
         auto previousIdle = lifecycle.onIdleMode;
         lifecycle.onIdleMode = [applyIdle, previousIdle](IdleMode mode) {
@@ -132,7 +134,7 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
         root->on(rt::ev::EnterFrame, "window.redraw", [&frameRan](rt::Event&) { frameRan = true; });
 
         bool deactivated = false;
-        bool closed = false;   // the window was closed: the loop ends whatever the game does
+        bool closed = false;  // the window was closed: the loop ends whatever the game does
         bool screenshotDone = options.screenshotAfterMs < 0;
         SDL_FingerID finger = 0;
         bool fingerDown = false;
@@ -171,8 +173,10 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
                 case SDL_MOUSEBUTTONUP: {
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
                     const rt::Point p = toStage(e.button.x, e.button.y);
-                    if (e.type == SDL_MOUSEBUTTONDOWN) stage.pointerDown(p);
-                    else stage.pointerUp(p);
+                    if (e.type == SDL_MOUSEBUTTONDOWN)
+                        stage.pointerDown(p);
+                    else
+                        stage.pointerUp(p);
                     return true;
                 }
                 case SDL_FINGERDOWN:

@@ -14,9 +14,9 @@ namespace tob {
 struct WindowAppOptions {
     std::string title = "Tobrenna";
     int width = 1280, height = 800;
-    double screenshotAfterMs = -1;   // when >= 0, the window's pixels are saved once after this much real time
+    double screenshotAfterMs = -1;  // when >= 0, the window's pixels are saved once after this much real time
     std::string screenshotPath;
-    double quitAfterMs = -1;         // when >= 0, the window closes after this much real time
+    double quitAfterMs = -1;  // when >= 0, the window closes after this much real time
 };
 
 // Runs the real window until the app ends (lifecycle.ended()) or the window is closed.

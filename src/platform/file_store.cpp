@@ -144,7 +144,8 @@ void FileStore::load() {
     } catch (const std::exception& e) {
         values_.clear();
         std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
-        for (int i = 1; fs::exists(aside, ec); ++i) aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(i);
+        for (int i = 1; fs::exists(aside, ec); ++i)
+            aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(i);
         fs::rename(path_, aside, ec);
         if (log_)
             log_("saved progress " + path_ + " is damaged (" + e.what() + "); set aside as " + aside +

@@ -25,7 +25,7 @@ public:
     // When true (the default), commit() only marks the store; flush() writes. The event
     // loop flushes at the end of each handled event.
     bool groupCommits = true;
-    std::function<void()> onCommit;   // told of every commit request
+    std::function<void()> onCommit;  // told of every commit request
     const std::string& path() const { return path_; }
 
     static std::string serialize(const std::map<std::string, StoreValue>& values);

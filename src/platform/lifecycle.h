@@ -19,7 +19,7 @@ struct KeyEvent {
 };
 
 struct LifecycleEvent {
-    std::string type;   // "activate" or "deactivate"
+    std::string type;  // "activate" or "deactivate"
 };
 
 enum class IdleMode { Normal, KeepAwake };
@@ -44,8 +44,14 @@ public:
     bool ended() const { return ended_; }
 
     // Front-end side: deliver platform events to the game.
-    void sendActivate() { LifecycleEvent e{"activate"}; activate.dispatch(e); }
-    void sendDeactivate() { LifecycleEvent e{"deactivate"}; deactivate.dispatch(e); }
+    void sendActivate() {
+        LifecycleEvent e{"activate"};
+        activate.dispatch(e);
+    }
+    void sendDeactivate() {
+        LifecycleEvent e{"deactivate"};
+        deactivate.dispatch(e);
+    }
     // Returns whether the game cancelled the key's default action.
     bool sendKey(Key k) {
         // A view of the platform's own on top of the game takes Back first.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "links.h"
 #include "lifecycle.h"
+#include "links.h"
 #include "services.h"
 #include "sound.h"
 #include "store.h"
@@ -17,10 +17,10 @@ namespace tob {
 
 // One thing the platform was asked to do.
 struct Happening {
-    std::string kind;                      // sound, sound-stop-all, link, ad, games, log, idle, exit
-    std::string op;                        // for ad and games: the operation; for sound: the asset
+    std::string kind;  // sound, sound-stop-all, link, ad, games, log, idle, exit
+    std::string op;    // for ad and games: the operation; for sound: the asset
     std::vector<std::string> args;
-    double from = 0;                       // sound start position
+    double from = 0;  // sound start position
 };
 
 class Recorder {
@@ -83,7 +83,7 @@ public:
         rec_.add({"ad", "request-interstitial", {unit, show ? "show-when-loaded" : "hold"}, 0});
     }
     bool supported = true;
-    std::string failWith;   // when set, show and remove raise an error with this message
+    std::string failWith;  // when set, show and remove raise an error with this message
 
 private:
     Recorder& rec_;

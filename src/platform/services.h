@@ -24,8 +24,8 @@ public:
     virtual void init(const std::string& defaultUnit) = 0;
     virtual bool isSupported() const = 0;
     virtual void selectUnit(const std::string& unit) = 0;
-    virtual void showBanner(BannerKind kind, HAlign h, VAlign v) = 0;   // may throw AdError
-    virtual void removeBanner() = 0;                                    // may throw AdError
+    virtual void showBanner(BannerKind kind, HAlign h, VAlign v) = 0;  // may throw AdError
+    virtual void removeBanner() = 0;                                   // may throw AdError
     virtual void requestInterstitial(const std::string& unit, bool showWhenLoaded) = 0;
     // Events for the game
     std::function<void(const std::string& error)> onFailedToReceive;

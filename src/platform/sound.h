@@ -9,9 +9,9 @@ namespace tob {
 class SoundChannel {
 public:
     virtual ~SoundChannel() = default;
-    virtual double position() const = 0;     // ms from the sound's start
+    virtual double position() const = 0;  // ms from the sound's start
     virtual void stop() = 0;
-    virtual double leftPeak() const = 0;     // 0..1 while playing, 0 once stopped
+    virtual double leftPeak() const = 0;  // 0..1 while playing, 0 once stopped
     virtual double rightPeak() const = 0;
     virtual double volume() const = 0;
     virtual void setVolume(double v) = 0;

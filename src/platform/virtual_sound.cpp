@@ -24,7 +24,9 @@ public:
             }
         });
     }
-    double position() const override { return playing_ ? std::min(duration_, from_ + loop_.now() - start_) : stoppedAt_; }
+    double position() const override {
+        return playing_ ? std::min(duration_, from_ + loop_.now() - start_) : stoppedAt_;
+    }
     void stop() override {
         if (!playing_) return;
         stoppedAt_ = position();
@@ -79,7 +81,7 @@ size_t VirtualSoundSystem::playingCount() const {
 }
 
 std::map<std::string, std::shared_ptr<PcmClip>> loadSoundFolder(const std::string& dir,
-                                                                 const std::function<void(const std::string&)>& log) {
+                                                                const std::function<void(const std::string&)>& log) {
     std::map<std::string, std::shared_ptr<PcmClip>> out;
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(dir, ec)) {

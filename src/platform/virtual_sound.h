@@ -30,11 +30,11 @@ private:
     Recorder& rec_;
     std::map<std::string, std::shared_ptr<PcmClip>> clips_;
     double defaultMs_;
-    std::vector<std::shared_ptr<Channel>> live_;   // a playback goes on though nobody holds it
+    std::vector<std::shared_ptr<Channel>> live_;  // a playback goes on though nobody holds it
 };
 
 // Loads every *.wav of a folder, by file name without extension.
 std::map<std::string, std::shared_ptr<PcmClip>> loadSoundFolder(const std::string& dir,
-                                                                 const std::function<void(const std::string&)>& log);
+                                                                const std::function<void(const std::string&)>& log);
 
 }  // namespace tob

@@ -17,137 +17,138 @@ constexpr std::uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
-[[noreturn]] void fail(const std::string& name, const std::string& reason) {
-  throw WavError(name + ": " + reason);
-}
+[[noreturn]] void fail(const std::string& name, const std::string& reason) { throw WavError(name + ": " + reason); }
 
 // Little-endian reads from a byte block whose size the caller has already checked.
 std::uint16_t read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t read32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 bool tagIs(const unsigned char* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 std::string tagText(const unsigned char* p) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += (p[i] >= 32 && p[i] < 127) ? static_cast<char>(p[i]) : '?';
-  return s;
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += (p[i] >= 32 && p[i] < 127) ? static_cast<char>(p[i]) : '?';
+    return s;
 }
 
 struct Format {
-  std::uint16_t tag = 0;
-  std::uint16_t channels = 0;
-  std::uint32_t sampleRate = 0;
-  std::uint16_t blockAlign = 0;
-  std::uint16_t bitsPerSample = 0;
+    std::uint16_t tag = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sampleRate = 0;
+    std::uint16_t blockAlign = 0;
+    std::uint16_t bitsPerSample = 0;
 };
 
 Format readFormat(const unsigned char* p, std::size_t size, const std::string& name) {
-  if (size < 16) fail(name, "format chunk is too short (" + std::to_string(size) + " bytes, need 16)");
-  Format f;
-  f.tag = read16(p);
-  f.channels = read16(p + 2);
-  f.sampleRate = read32(p + 4);
-  f.blockAlign = read16(p + 12);
-  f.bitsPerSample = read16(p + 14);
-  if (f.tag == kFormatExtensible) {
-    // The extensible header carries the real format in the first two bytes of its sub-format GUID.
-    if (size < 40) fail(name, "extensible format chunk is too short");
-    f.tag = read16(p + 24);
-  }
-  if (f.tag != kFormatPcm) fail(name, "unsupported encoding " + std::to_string(f.tag) + " (only integer PCM is played)");
-  if (f.bitsPerSample != 16)
-    fail(name, "unsupported sample size of " + std::to_string(f.bitsPerSample) + " bits (only 16-bit is played)");
-  if (f.channels != 1 && f.channels != 2)
-    fail(name, "unsupported channel count " + std::to_string(f.channels) + " (only mono or stereo)");
-  if (f.sampleRate < 1000 || f.sampleRate > 384000)
-    fail(name, "implausible sample rate " + std::to_string(f.sampleRate) + " Hz");
-  if (f.blockAlign != f.channels * 2)
-    fail(name, "frame size " + std::to_string(f.blockAlign) + " does not match " + std::to_string(f.channels) +
-                   " channel(s) of 16-bit samples");
-  return f;
+    if (size < 16) fail(name, "format chunk is too short (" + std::to_string(size) + " bytes, need 16)");
+    Format f;
+    f.tag = read16(p);
+    f.channels = read16(p + 2);
+    f.sampleRate = read32(p + 4);
+    f.blockAlign = read16(p + 12);
+    f.bitsPerSample = read16(p + 14);
+    if (f.tag == kFormatExtensible) {
+        // The extensible header carries the real format in the first two bytes of its sub-format GUID.
+        if (size < 40) fail(name, "extensible format chunk is too short");
+        f.tag = read16(p + 24);
+    }
+    if (f.tag != kFormatPcm)
+        fail(name, "unsupported encoding " + std::to_string(f.tag) + " (only integer PCM is played)");
+    if (f.bitsPerSample != 16)
+        fail(name, "unsupported sample size of " + std::to_string(f.bitsPerSample) + " bits (only 16-bit is played)");
+    if (f.channels != 1 && f.channels != 2)
+        fail(name, "unsupported channel count " + std::to_string(f.channels) + " (only mono or stereo)");
+    if (f.sampleRate < 1000 || f.sampleRate > 384000)
+        fail(name, "implausible sample rate " + std::to_string(f.sampleRate) + " Hz");
+    if (f.blockAlign != f.channels * 2)
+        fail(name, "frame size " + std::to_string(f.blockAlign) + " does not match " + std::to_string(f.channels) +
+                       " channel(s) of 16-bit samples");
+    return f;
 }
 
 }  // namespace
 
 double PcmClip::durationMs() const {
-  if (sampleRate <= 0) return 0.0;
-  return static_cast<double>(frames()) * 1000.0 / sampleRate;
+    if (sampleRate <= 0) return 0.0;
+    return static_cast<double>(frames()) * 1000.0 / sampleRate;
 }
 
 double PcmClip::peak(int channel, double fromMs, double windowMs) const {
-  if (sampleRate <= 0 || channels <= 0 || channel < 0 || channel > 1) return 0.0;
-  if (!std::isfinite(fromMs) || !std::isfinite(windowMs) || windowMs <= 0.0) return 0.0;
-  const double n = static_cast<double>(frames());
-  // Frame i sits at i / rate seconds; take the frames whose time falls in the window.
-  const double first = std::clamp(std::ceil(fromMs * sampleRate / 1000.0), 0.0, n);
-  const double last = std::clamp(std::ceil((fromMs + windowMs) * sampleRate / 1000.0), 0.0, n);
-  const int ch = std::min(channel, channels - 1);
-  float best = 0.0f;
-  for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i)
-    best = std::max(best, std::fabs(samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)]));
-  return best;
+    if (sampleRate <= 0 || channels <= 0 || channel < 0 || channel > 1) return 0.0;
+    if (!std::isfinite(fromMs) || !std::isfinite(windowMs) || windowMs <= 0.0) return 0.0;
+    const double n = static_cast<double>(frames());
+    // Frame i sits at i / rate seconds; take the frames whose time falls in the window.
+    const double first = std::clamp(std::ceil(fromMs * sampleRate / 1000.0), 0.0, n);
+    const double last = std::clamp(std::ceil((fromMs + windowMs) * sampleRate / 1000.0), 0.0, n);
+    const int ch = std::min(channel, channels - 1);
+    float best = 0.0f;
+    for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i)
+        best =
+            std::max(best, std::fabs(samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)]));
+    return best;
 }
 
 PcmClip parseWav(const std::vector<unsigned char>& bytes, const std::string& name) {
-  if (bytes.empty()) fail(name, "file is empty");
-  if (bytes.size() < 12) fail(name, "file is too short for a WAV header (" + std::to_string(bytes.size()) + " bytes)");
-  const unsigned char* base = bytes.data();
-  if (!tagIs(base, "RIFF")) fail(name, "not a WAV file (no RIFF header)");
-  if (!tagIs(base + 8, "WAVE")) fail(name, "not a WAV file (RIFF type is '" + tagText(base + 8) + "')");
-  const std::uint64_t riffEnd = std::uint64_t{read32(base + 4)} + 8;
-  if (riffEnd > bytes.size())
-    fail(name, "file is truncated (header promises " + std::to_string(riffEnd) + " bytes, file has " +
-                   std::to_string(bytes.size()) + ")");
-  const auto end = static_cast<std::size_t>(riffEnd);
+    if (bytes.empty()) fail(name, "file is empty");
+    if (bytes.size() < 12)
+        fail(name, "file is too short for a WAV header (" + std::to_string(bytes.size()) + " bytes)");
+    const unsigned char* base = bytes.data();
+    if (!tagIs(base, "RIFF")) fail(name, "not a WAV file (no RIFF header)");
+    if (!tagIs(base + 8, "WAVE")) fail(name, "not a WAV file (RIFF type is '" + tagText(base + 8) + "')");
+    const std::uint64_t riffEnd = std::uint64_t{read32(base + 4)} + 8;
+    if (riffEnd > bytes.size())
+        fail(name, "file is truncated (header promises " + std::to_string(riffEnd) + " bytes, file has " +
+                       std::to_string(bytes.size()) + ")");
+    const auto end = static_cast<std::size_t>(riffEnd);
 
-  bool haveFormat = false;
-  Format format;
-  std::size_t pos = 12;
-  while (pos < end) {
-    if (end - pos < 8) fail(name, "damaged chunk header at byte " + std::to_string(pos));
-    const unsigned char* chunk = base + pos;
-    const std::uint32_t size = read32(chunk + 4);
-    const std::size_t body = pos + 8;
-    if (size > end - body)
-      fail(name, "chunk '" + tagText(chunk) + "' at byte " + std::to_string(pos) + " claims " + std::to_string(size) +
-                     " bytes but only " + std::to_string(end - body) + " remain");
-    if (tagIs(chunk, "fmt ")) {
-      if (haveFormat) fail(name, "more than one format chunk");
-      format = readFormat(base + body, size, name);
-      haveFormat = true;
-    } else if (tagIs(chunk, "data")) {
-      if (!haveFormat) fail(name, "sample data comes before the format chunk");
-      if (size % format.blockAlign != 0)
-        fail(name, "sample data of " + std::to_string(size) + " bytes is not a whole number of frames");
-      if (size == 0) fail(name, "contains no samples");
-      PcmClip clip;
-      clip.sampleRate = static_cast<int>(format.sampleRate);
-      clip.channels = format.channels;
-      clip.samples.resize(size / 2);
-      const unsigned char* p = base + body;
-      for (std::size_t i = 0; i < clip.samples.size(); ++i)
-        clip.samples[i] = static_cast<float>(static_cast<std::int16_t>(read16(p + 2 * i))) / 32768.0f;
-      return clip;
+    bool haveFormat = false;
+    Format format;
+    std::size_t pos = 12;
+    while (pos < end) {
+        if (end - pos < 8) fail(name, "damaged chunk header at byte " + std::to_string(pos));
+        const unsigned char* chunk = base + pos;
+        const std::uint32_t size = read32(chunk + 4);
+        const std::size_t body = pos + 8;
+        if (size > end - body)
+            fail(name, "chunk '" + tagText(chunk) + "' at byte " + std::to_string(pos) + " claims " +
+                           std::to_string(size) + " bytes but only " + std::to_string(end - body) + " remain");
+        if (tagIs(chunk, "fmt ")) {
+            if (haveFormat) fail(name, "more than one format chunk");
+            format = readFormat(base + body, size, name);
+            haveFormat = true;
+        } else if (tagIs(chunk, "data")) {
+            if (!haveFormat) fail(name, "sample data comes before the format chunk");
+            if (size % format.blockAlign != 0)
+                fail(name, "sample data of " + std::to_string(size) + " bytes is not a whole number of frames");
+            if (size == 0) fail(name, "contains no samples");
+            PcmClip clip;
+            clip.sampleRate = static_cast<int>(format.sampleRate);
+            clip.channels = format.channels;
+            clip.samples.resize(size / 2);
+            const unsigned char* p = base + body;
+            for (std::size_t i = 0; i < clip.samples.size(); ++i)
+                clip.samples[i] = static_cast<float>(static_cast<std::int16_t>(read16(p + 2 * i))) / 32768.0f;
+            return clip;
+        }
+        // Chunks are padded to an even length; other chunks (lists, cue points...) are skipped.
+        pos = body + size + (size & 1u);
     }
-    // Chunks are padded to an even length; other chunks (lists, cue points...) are skipped.
-    pos = body + size + (size & 1u);
-  }
-  fail(name, haveFormat ? "no sample data chunk" : "no format chunk");
+    fail(name, haveFormat ? "no sample data chunk" : "no format chunk");
 }
 
 PcmClip loadWav(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) fail(path, std::string("cannot open file (") + std::strerror(errno) + ")");
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0) fail(path, "cannot read file size");
-  if (static_cast<std::uintmax_t>(size) > kMaxFileBytes) fail(path, "file is too large to be a game sound");
-  file.seekg(0, std::ios::beg);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) fail(path, "read error");
-  return parseWav(bytes, path);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) fail(path, std::string("cannot open file (") + std::strerror(errno) + ")");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0) fail(path, "cannot read file size");
+    if (static_cast<std::uintmax_t>(size) > kMaxFileBytes) fail(path, "file is too large to be a game sound");
+    file.seekg(0, std::ios::beg);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) fail(path, "read error");
+    return parseWav(bytes, path);
 }
 
 }  // namespace tob

@@ -9,20 +9,20 @@ namespace tob {
 
 // A decoded sound, ready to hand to the mixer or to inspect.
 struct PcmClip {
-  int sampleRate = 0;
-  int channels = 0;               // 1 or 2
-  std::vector<float> samples;     // interleaved, -1..1
+    int sampleRate = 0;
+    int channels = 0;            // 1 or 2
+    std::vector<float> samples;  // interleaved, -1..1
 
-  std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
-  double durationMs() const;
-  // Highest absolute sample of one channel (0 = left, 1 = right; mono clips answer the same for both)
-  // in the window [fromMs, fromMs + windowMs), 0 outside the clip.
-  double peak(int channel, double fromMs, double windowMs) const;
+    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    double durationMs() const;
+    // Highest absolute sample of one channel (0 = left, 1 = right; mono clips answer the same for both)
+    // in the window [fromMs, fromMs + windowMs), 0 outside the clip.
+    double peak(int channel, double fromMs, double windowMs) const;
 };
 
 // A sound file that is missing, damaged or in a format the game does not play.
 struct WavError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // Loads and decodes `path`; throws WavError naming the file and the reason.

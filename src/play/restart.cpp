@@ -25,7 +25,7 @@ void RootScreen::tryyes(rt::Event&) {
     root_->off(rt::ev::EnterFrame, "star");
     root_->off(rt::ev::EnterFrame, "star_highscore");
     backNumber = 0;
-    visit_ = 0;   // what the old game still had pending does nothing to the new one
+    visit_ = 0;  // what the old game still had pending does nothing to the new one
     root_->gotoAndStop(2);
     REALscore = 0;
     gamelevel = 1;

@@ -29,9 +29,12 @@ void RootScreen::delaycorrect() {
 void RootScreen::playRatingSoundLater() {
     const double ls = levelscore;
     Sound* cue = nullptr;
-    if (ls >= 281) cue = &fiveSound;
-    else if (ls >= 200) cue = &greatjobSound;
-    else if (ls <= 100) cue = &oneSound;
+    if (ls >= 281)
+        cue = &fiveSound;
+    else if (ls >= 200)
+        cue = &greatjobSound;
+    else if (ls <= 100)
+        cue = &oneSound;
     if (!cue) return;
     const Sound chosen = *cue;
     laterInThisVisit(1000, [chosen] { chosen.play(0); });

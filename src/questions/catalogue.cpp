@@ -20,186 +20,192 @@ using nlohmann::json;
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string recordLabel(const QuestionRecord& r, bool isTutorial) {
-  return isTutorial ? std::string("tutorial") : "question " + std::to_string(r.questionNumber);
+    return isTutorial ? std::string("tutorial") : "question " + std::to_string(r.questionNumber);
 }
 
 // Number of Unicode code points in a UTF-8 string (the parser has already
 // rejected malformed UTF-8).
 std::size_t codePoints(const std::string& s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
-  }));
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
 }
 
 // Case folding for comparing names: ASCII letters and the accented Latin
 // letters that names like "Pére David's Deer" would use.
 std::string folded(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
-    } else if (c == 0xC3 && i + 1 < s.size()) {
-      auto next = static_cast<unsigned char>(s[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) next = static_cast<unsigned char>(next + 0x20);
-      out += static_cast<char>(c);
-      out += static_cast<char>(next);
-      ++i;
-    } else {
-      out += static_cast<char>(c);
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c - 'A' + 'a');
+        } else if (c == 0xC3 && i + 1 < s.size()) {
+            auto next = static_cast<unsigned char>(s[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) next = static_cast<unsigned char>(next + 0x20);
+            out += static_cast<char>(c);
+            out += static_cast<char>(next);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 std::string fieldString(const json& obj, const char* field, const std::string& label) {
-  const auto it = obj.find(field);
-  if (it == obj.end()) throw CatalogueError(label + ": missing field " + quoted(field));
-  if (!it->is_string()) throw CatalogueError(label + ": field " + quoted(field) + " must be a string");
-  return it->get<std::string>();
+    const auto it = obj.find(field);
+    if (it == obj.end()) throw CatalogueError(label + ": missing field " + quoted(field));
+    if (!it->is_string()) throw CatalogueError(label + ": field " + quoted(field) + " must be a string");
+    return it->get<std::string>();
 }
 
 QuestionRecord readRecord(const json& obj, const std::string& label, bool isTutorial) {
-  if (!obj.is_object()) throw CatalogueError(label + ": record must be a JSON object");
-  QuestionRecord r;
-  if (!isTutorial) {
-    const auto it = obj.find("questionNumber");
-    if (it == obj.end()) throw CatalogueError(label + ": missing field \"questionNumber\"");
-    if (!it->is_number_integer()) throw CatalogueError(label + ": field \"questionNumber\" must be an integer");
-    const auto n = it->get<long long>();
-    if (n < 1 || n > 1000000) throw CatalogueError(label + ": field \"questionNumber\" is out of range (" + std::to_string(n) + ")");
-    r.questionNumber = static_cast<int>(n);
-  }
-  const std::string named = isTutorial ? label : "question " + std::to_string(r.questionNumber);
-  r.wrongName1 = fieldString(obj, "wrongName1", named);
-  r.wrongName2 = fieldString(obj, "wrongName2", named);
-  r.wrongName3 = fieldString(obj, "wrongName3", named);
-  r.correctName = fieldString(obj, "correctName", named);
-  r.fact = fieldString(obj, "fact", named);
-  const auto pic = obj.find("picture");
-  if (pic == obj.end()) throw CatalogueError(named + ": missing field \"picture\"");
-  if (!pic->is_object()) throw CatalogueError(named + ": field \"picture\" must be an object");
-  r.picture.package = fieldString(*pic, "package", named + " picture");
-  r.picture.path = fieldString(*pic, "path", named + " picture");
-  return r;
+    if (!obj.is_object()) throw CatalogueError(label + ": record must be a JSON object");
+    QuestionRecord r;
+    if (!isTutorial) {
+        const auto it = obj.find("questionNumber");
+        if (it == obj.end()) throw CatalogueError(label + ": missing field \"questionNumber\"");
+        if (!it->is_number_integer()) throw CatalogueError(label + ": field \"questionNumber\" must be an integer");
+        const auto n = it->get<long long>();
+        if (n < 1 || n > 1000000)
+            throw CatalogueError(label + ": field \"questionNumber\" is out of range (" + std::to_string(n) + ")");
+        r.questionNumber = static_cast<int>(n);
+    }
+    const std::string named = isTutorial ? label : "question " + std::to_string(r.questionNumber);
+    r.wrongName1 = fieldString(obj, "wrongName1", named);
+    r.wrongName2 = fieldString(obj, "wrongName2", named);
+    r.wrongName3 = fieldString(obj, "wrongName3", named);
+    r.correctName = fieldString(obj, "correctName", named);
+    r.fact = fieldString(obj, "fact", named);
+    const auto pic = obj.find("picture");
+    if (pic == obj.end()) throw CatalogueError(named + ": missing field \"picture\"");
+    if (!pic->is_object()) throw CatalogueError(named + ": field \"picture\" must be an object");
+    r.picture.package = fieldString(*pic, "package", named + " picture");
+    r.picture.path = fieldString(*pic, "path", named + " picture");
+    return r;
 }
 
 void checkRecord(const QuestionRecord& r, bool isTutorial, std::vector<std::string>& problems) {
-  const std::string label = recordLabel(r, isTutorial);
-  const std::pair<const char*, const std::string*> names[] = {
-      {"wrongName1", &r.wrongName1}, {"wrongName2", &r.wrongName2}, {"wrongName3", &r.wrongName3},
-      {"correctName", &r.correctName}};
-  for (const auto& [field, value] : names) {
-    const auto n = codePoints(*value);
-    if (n < kNameMin || n > kNameMax)
-      problems.push_back(label + ": " + field + " " + quoted(*value) + " has " + std::to_string(n) +
-                         " characters (names need " + std::to_string(kNameMin) + " to " + std::to_string(kNameMax) + ")");
-  }
-  // Each wrong name must differ from the correct name and from the wrong names before it.
-  for (int i = 0; i < 3; ++i) {
-    const std::string mine = folded(*names[i].second);
-    bool repeats = folded(r.correctName) == mine;
-    for (int j = 0; j < i && !repeats; ++j) repeats = folded(*names[j].second) == mine;
-    if (repeats)
-      problems.push_back(label + ": " + names[i].first + " " + quoted(*names[i].second) +
-                         " repeats another name of the record");
-  }
-  const auto factLength = codePoints(r.fact);
-  if (factLength < kFactMin || factLength > kFactMax)
-    problems.push_back(label + ": fact has " + std::to_string(factLength) + " characters (facts need " +
-                       std::to_string(kFactMin) + " to " + std::to_string(kFactMax) + ")");
+    const std::string label = recordLabel(r, isTutorial);
+    const std::pair<const char*, const std::string*> names[] = {{"wrongName1", &r.wrongName1},
+                                                                {"wrongName2", &r.wrongName2},
+                                                                {"wrongName3", &r.wrongName3},
+                                                                {"correctName", &r.correctName}};
+    for (const auto& [field, value] : names) {
+        const auto n = codePoints(*value);
+        if (n < kNameMin || n > kNameMax)
+            problems.push_back(label + ": " + field + " " + quoted(*value) + " has " + std::to_string(n) +
+                               " characters (names need " + std::to_string(kNameMin) + " to " +
+                               std::to_string(kNameMax) + ")");
+    }
+    // Each wrong name must differ from the correct name and from the wrong names before it.
+    for (int i = 0; i < 3; ++i) {
+        const std::string mine = folded(*names[i].second);
+        bool repeats = folded(r.correctName) == mine;
+        for (int j = 0; j < i && !repeats; ++j) repeats = folded(*names[j].second) == mine;
+        if (repeats)
+            problems.push_back(label + ": " + names[i].first + " " + quoted(*names[i].second) +
+                               " repeats another name of the record");
+    }
+    const auto factLength = codePoints(r.fact);
+    if (factLength < kFactMin || factLength > kFactMax)
+        problems.push_back(label + ": fact has " + std::to_string(factLength) + " characters (facts need " +
+                           std::to_string(kFactMin) + " to " + std::to_string(kFactMax) + ")");
 }
 
 }  // namespace
 
 const QuestionRecord* Catalogue::find(int questionNumber) const {
-  if (questionNumber < 1) return nullptr;
-  const auto index = static_cast<std::size_t>(questionNumber - 1);
-  if (index < questions.size() && questions[index].questionNumber == questionNumber) return &questions[index];
-  for (const auto& q : questions)
-    if (q.questionNumber == questionNumber) return &q;
-  return nullptr;
+    if (questionNumber < 1) return nullptr;
+    const auto index = static_cast<std::size_t>(questionNumber - 1);
+    if (index < questions.size() && questions[index].questionNumber == questionNumber) return &questions[index];
+    for (const auto& q : questions)
+        if (q.questionNumber == questionNumber) return &q;
+    return nullptr;
 }
 
 std::vector<std::string> validateCatalogue(const Catalogue& catalogue) {
-  std::vector<std::string> problems;
+    std::vector<std::string> problems;
 
-  // Numbering: exactly 1..200, in order, each once.
-  std::map<int, int> seen;  // number -> how many records carry it
-  for (const auto& q : catalogue.questions) ++seen[q.questionNumber];
-  for (const auto& [number, count] : seen) {
-    if (number < 1 || number > kQuestionCount)
-      problems.push_back("question " + std::to_string(number) + ": number is outside 1 to " + std::to_string(kQuestionCount));
-    if (count > 1)
-      problems.push_back("question " + std::to_string(number) + ": appears " + std::to_string(count) + " times");
-  }
-  for (int n = 1; n <= kQuestionCount; ++n)
-    if (!seen.count(n)) problems.push_back("question " + std::to_string(n) + ": missing record (numbering has a gap)");
-  for (std::size_t i = 0; i < catalogue.questions.size(); ++i) {
-    const int number = catalogue.questions[i].questionNumber;
-    if (number != static_cast<int>(i) + 1 && seen[number] == 1 && number >= 1 && number <= kQuestionCount)
-      problems.push_back("question " + std::to_string(number) + ": out of order (found at position " + std::to_string(i + 1) + ")");
-  }
+    // Numbering: exactly 1..200, in order, each once.
+    std::map<int, int> seen;  // number -> how many records carry it
+    for (const auto& q : catalogue.questions) ++seen[q.questionNumber];
+    for (const auto& [number, count] : seen) {
+        if (number < 1 || number > kQuestionCount)
+            problems.push_back("question " + std::to_string(number) + ": number is outside 1 to " +
+                               std::to_string(kQuestionCount));
+        if (count > 1)
+            problems.push_back("question " + std::to_string(number) + ": appears " + std::to_string(count) + " times");
+    }
+    for (int n = 1; n <= kQuestionCount; ++n)
+        if (!seen.count(n))
+            problems.push_back("question " + std::to_string(n) + ": missing record (numbering has a gap)");
+    for (std::size_t i = 0; i < catalogue.questions.size(); ++i) {
+        const int number = catalogue.questions[i].questionNumber;
+        if (number != static_cast<int>(i) + 1 && seen[number] == 1 && number >= 1 && number <= kQuestionCount)
+            problems.push_back("question " + std::to_string(number) + ": out of order (found at position " +
+                               std::to_string(i + 1) + ")");
+    }
 
-  checkRecord(catalogue.tutorial, true, problems);
-  for (const auto& q : catalogue.questions) checkRecord(q, false, problems);
+    checkRecord(catalogue.tutorial, true, problems);
+    for (const auto& q : catalogue.questions) checkRecord(q, false, problems);
 
-  // Correct names identify the animals: no two questions may share one, and
-  // the tutorial's animal must not come up again in the game.
-  std::map<std::string, int> firstWithName;
-  for (const auto& q : catalogue.questions) {
-    const auto [it, fresh] = firstWithName.emplace(folded(q.correctName), q.questionNumber);
-    if (!fresh)
-      problems.push_back("question " + std::to_string(q.questionNumber) + ": correctName " + quoted(q.correctName) +
-                         " repeats the correct name of question " + std::to_string(it->second));
-  }
-  if (const auto it = firstWithName.find(folded(catalogue.tutorial.correctName)); it != firstWithName.end())
-    problems.push_back("tutorial: correctName " + quoted(catalogue.tutorial.correctName) +
-                       " is also the correct name of question " + std::to_string(it->second));
-  return problems;
+    // Correct names identify the animals: no two questions may share one, and
+    // the tutorial's animal must not come up again in the game.
+    std::map<std::string, int> firstWithName;
+    for (const auto& q : catalogue.questions) {
+        const auto [it, fresh] = firstWithName.emplace(folded(q.correctName), q.questionNumber);
+        if (!fresh)
+            problems.push_back("question " + std::to_string(q.questionNumber) + ": correctName " +
+                               quoted(q.correctName) + " repeats the correct name of question " +
+                               std::to_string(it->second));
+    }
+    if (const auto it = firstWithName.find(folded(catalogue.tutorial.correctName)); it != firstWithName.end())
+        problems.push_back("tutorial: correctName " + quoted(catalogue.tutorial.correctName) +
+                           " is also the correct name of question " + std::to_string(it->second));
+    return problems;
 }
 
 Catalogue parseCatalogue(const std::string& jsonText) {
-  json doc;
-  try {
-    doc = json::parse(jsonText);
-  } catch (const json::parse_error& e) {
-    throw CatalogueError(std::string("catalogue: malformed JSON: ") + e.what());
-  }
-  if (!doc.is_object()) throw CatalogueError("catalogue: top level must be a JSON object");
+    json doc;
+    try {
+        doc = json::parse(jsonText);
+    } catch (const json::parse_error& e) {
+        throw CatalogueError(std::string("catalogue: malformed JSON: ") + e.what());
+    }
+    if (!doc.is_object()) throw CatalogueError("catalogue: top level must be a JSON object");
 
-  Catalogue catalogue;
-  const auto tut = doc.find("tutorial");
-  if (tut == doc.end()) throw CatalogueError("tutorial: missing record \"tutorial\"");
-  catalogue.tutorial = readRecord(*tut, "tutorial", true);
+    Catalogue catalogue;
+    const auto tut = doc.find("tutorial");
+    if (tut == doc.end()) throw CatalogueError("tutorial: missing record \"tutorial\"");
+    catalogue.tutorial = readRecord(*tut, "tutorial", true);
 
-  const auto qs = doc.find("questions");
-  if (qs == doc.end()) throw CatalogueError("catalogue: missing field \"questions\"");
-  if (!qs->is_array()) throw CatalogueError("catalogue: field \"questions\" must be an array");
-  catalogue.questions.reserve(qs->size());
-  for (std::size_t i = 0; i < qs->size(); ++i) {
-    // Until its number is read, a record is known by its place in the list.
-    const std::string label = "question at position " + std::to_string(i + 1);
-    catalogue.questions.push_back(readRecord((*qs)[i], label, false));
-  }
+    const auto qs = doc.find("questions");
+    if (qs == doc.end()) throw CatalogueError("catalogue: missing field \"questions\"");
+    if (!qs->is_array()) throw CatalogueError("catalogue: field \"questions\" must be an array");
+    catalogue.questions.reserve(qs->size());
+    for (std::size_t i = 0; i < qs->size(); ++i) {
+        // Until its number is read, a record is known by its place in the list.
+        const std::string label = "question at position " + std::to_string(i + 1);
+        catalogue.questions.push_back(readRecord((*qs)[i], label, false));
+    }
 
-  const auto problems = validateCatalogue(catalogue);
-  if (!problems.empty()) {
-    std::string message = problems.front();
-    for (std::size_t i = 1; i < problems.size(); ++i) message += "\n" + problems[i];
-    throw CatalogueError(message);
-  }
-  return catalogue;
+    const auto problems = validateCatalogue(catalogue);
+    if (!problems.empty()) {
+        std::string message = problems.front();
+        for (std::size_t i = 1; i < problems.size(); ++i) message += "\n" + problems[i];
+        throw CatalogueError(message);
+    }
+    return catalogue;
 }
 
 Catalogue loadCatalogue(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CatalogueError("catalogue: cannot open " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw CatalogueError("catalogue: cannot read " + path);
-  return parseCatalogue(text.str());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CatalogueError("catalogue: cannot open " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw CatalogueError("catalogue: cannot read " + path);
+    return parseCatalogue(text.str());
 }
 
 }  // namespace tob

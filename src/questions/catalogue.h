@@ -12,24 +12,24 @@ namespace tob {
 // Where a question's picture comes from ("npm:<pkg>" or "deb:<pkg>" and a
 // path or icon name inside it). The game itself only shows the built PNG.
 struct PictureSource {
-  std::string package;
-  std::string path;
+    std::string package;
+    std::string path;
 };
 
 struct QuestionRecord {
-  int questionNumber = 0;  // 0 for the tutorial record
-  std::string wrongName1, wrongName2, wrongName3, correctName, fact;
-  PictureSource picture;
+    int questionNumber = 0;  // 0 for the tutorial record
+    std::string wrongName1, wrongName2, wrongName3, correctName, fact;
+    PictureSource picture;
 };
 
 struct Catalogue {
-  QuestionRecord tutorial;
-  std::vector<QuestionRecord> questions;  // questions[i].questionNumber == i + 1
-  const QuestionRecord* find(int questionNumber) const;  // nullptr when no such record (e.g. 0)
+    QuestionRecord tutorial;
+    std::vector<QuestionRecord> questions;                 // questions[i].questionNumber == i + 1
+    const QuestionRecord* find(int questionNumber) const;  // nullptr when no such record (e.g. 0)
 };
 
 struct CatalogueError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // Parses and validates; throws CatalogueError whose message names the record

@@ -31,7 +31,7 @@ void RootScreen::shuffle(std::vector<double>& deck) {
         randomGen = deck[k];
         deck.erase(deck.begin() + long(k));
     } else {
-        randomGen = 0;   // an empty deck gives no number
+        randomGen = 0;  // an empty deck gives no number
     }
     // The stored deck is the deck itself: this commit saves it without the drawn number.
     cookie->set("storedmyArray", deck);

@@ -20,7 +20,7 @@ void RootScreen::gotogame(rt::Event&) {
     disarmExitOnDeactivation();
     showINJOC();
     root_->gotoAndStop("GAME");
-    if (!(gamelevel > 0)) return;   // the tutorial takes over
+    if (!(gamelevel > 0)) return;  // the tutorial takes over
     if (storedGameIsOver()) {
         // A finished game kept in the store: record its total and offer a new game,
         // rather than set up a level without a question.

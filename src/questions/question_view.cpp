@@ -5,7 +5,7 @@ namespace tob {
 
 void RootScreen::showQuestion(int n) {
     const QuestionRecord* q = p.catalogue.find(n);
-    if (!q) return;   // no record (0 after a draw from an empty deck): nothing changes
+    if (!q) return;  // no record (0 after a draw from an empty deck): nothing changes
     setText("variante.varianta_gresita1.varianta1", q->wrongName1);
     setText("variante.varianta_gresita2.varianta2", q->wrongName2);
     setText("variante.varianta_gresita3.varianta3", q->wrongName3);

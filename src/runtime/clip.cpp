@@ -22,8 +22,7 @@ GraphicShape Graphic::shapeAt(int frame) const {
     return s;
 }
 
-Clip::Clip(std::string n, const ClipDef* def, Library* library)
-    : name(std::move(n)), def_(def), library_(library) {}
+Clip::Clip(std::string n, const ClipDef* def, Library* library) : name(std::move(n)), def_(def), library_(library) {}
 
 Clip::~Clip() {
     for (auto& c : children_) c->parent_ = nullptr;
@@ -137,8 +136,8 @@ void Clip::advanceFrame() {
 }
 
 void Clip::enterFrame(int frame, bool runScript) {
-    if (frame < 1 || frame > totalFrames()) return;   // no such frame: stay
-    if (entered_ && frame == currentFrame_) return;   // already showing: nothing runs again
+    if (frame < 1 || frame > totalFrames()) return;  // no such frame: stay
+    if (entered_ && frame == currentFrame_) return;  // already showing: nothing runs again
     entered_ = true;
     currentFrame_ = frame;
     syncTimelineChildren();
@@ -199,15 +198,20 @@ void Clip::runScripts(int frame) {
         auto it = def_->scripts.find(frame);
         if (it != def_->scripts.end()) {
             for (const ScriptCommand& cmd : it->second) {
-                if (currentFrame_ != frame) break;   // a command moved the clip on
-                if (cmd.op == "stop") stop();
-                else if (cmd.op == "play") play();
-                else if (cmd.op == "gotoAndStop") gotoAndStop(cmd.arg);
-                else if (cmd.op == "gotoAndPlay") gotoAndPlay(cmd.arg);
+                if (currentFrame_ != frame) break;  // a command moved the clip on
+                if (cmd.op == "stop")
+                    stop();
+                else if (cmd.op == "play")
+                    play();
+                else if (cmd.op == "gotoAndStop")
+                    gotoAndStop(cmd.arg);
+                else if (cmd.op == "gotoAndPlay")
+                    gotoAndPlay(cmd.arg);
                 else if (cmd.op == "hide" || cmd.op == "show") {
-                    Clip* c = cmd.arg == "." ? this : find(cmd.arg);   // "." is the clip itself
+                    Clip* c = cmd.arg == "." ? this : find(cmd.arg);  // "." is the clip itself
                     if (c) c->visible = cmd.op == "show";
-                } else if (cmd.op == "call" && library_) library_->runAction(cmd.arg, *this);
+                } else if (cmd.op == "call" && library_)
+                    library_->runAction(cmd.arg, *this);
             }
         }
     }
@@ -264,8 +268,10 @@ Rect Clip::ownBounds() const {
                 if (s.points.empty()) continue;
                 double l = s.points[0].x, t = s.points[0].y, rr = l, b = t;
                 for (auto p : s.points) {
-                    l = std::min(l, p.x); t = std::min(t, p.y);
-                    rr = std::max(rr, p.x); b = std::max(b, p.y);
+                    l = std::min(l, p.x);
+                    t = std::min(t, p.y);
+                    rr = std::max(rr, p.x);
+                    b = std::max(b, p.y);
                 }
                 r = r.united({l, t, rr - l, b - t});
             } else {
@@ -288,8 +294,10 @@ Rect Clip::bounds() const {
                        m.apply({cb.x + cb.w, cb.y + cb.h})};
         double l = ps[0].x, t = ps[0].y, rr = l, b = t;
         for (auto p : ps) {
-            l = std::min(l, p.x); t = std::min(t, p.y);
-            rr = std::max(rr, p.x); b = std::max(b, p.y);
+            l = std::min(l, p.x);
+            t = std::min(t, p.y);
+            rr = std::max(rr, p.x);
+            b = std::max(b, p.y);
         }
         r = r.united({l, t, rr - l, b - t});
     }

@@ -24,15 +24,15 @@ inline constexpr const char* MouseDown = "mouseDown";
 inline constexpr const char* MouseUp = "mouseUp";
 inline constexpr const char* MouseOver = "mouseOver";
 inline constexpr const char* MouseOut = "mouseOut";
-inline constexpr const char* MouseLeave = "mouseLeave";   // the pointer left the stage
+inline constexpr const char* MouseLeave = "mouseLeave";  // the pointer left the stage
 inline constexpr const char* EnterFrame = "enterFrame";
 }  // namespace ev
 
 struct Event {
     std::string type;
-    ClipPtr target;            // where the event started
+    ClipPtr target;  // where the event started
     Clip* currentTarget = nullptr;
-    Point stage;               // pointer position on the stage
+    Point stage;  // pointer position on the stage
     bool bubbles = true;
 };
 
@@ -53,11 +53,11 @@ public:
     const std::vector<ClipPtr>& children() const { return children_; }
     Clip* child(const std::string& childName) const;
     ClipPtr childPtr(const std::string& childName) const;
-    Clip* find(const std::string& dottedPath) const;    // "a.b.c" below this clip
-    void addChild(ClipPtr c);        // on top of every other child
+    Clip* find(const std::string& dottedPath) const;  // "a.b.c" below this clip
+    void addChild(ClipPtr c);                         // on top of every other child
     void removeChild(Clip* c);
-    bool contains(const Clip* c) const;   // c is this clip or below it
-    std::string path() const;        // dotted names from the top
+    bool contains(const Clip* c) const;  // c is this clip or below it
+    std::string path() const;            // dotted names from the top
 
     // Display properties
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
@@ -94,15 +94,15 @@ public:
     bool hasListener(const std::string& type, const std::string& handlerName) const;
     bool hasListeners(const std::string& type) const;
     std::vector<std::string> listenerNames(const std::string& type) const;
-    void dispatchHere(Event& e);     // runs this clip's own listeners only
+    void dispatchHere(Event& e);  // runs this clip's own listeners only
 
     // Geometry
     Matrix localMatrix() const { return Matrix::of(x, y, scaleX, scaleY, rotation); }
-    Matrix globalMatrix() const;     // to stage coordinates
+    Matrix globalMatrix() const;  // to stage coordinates
     Point globalToLocal(Point stagePoint) const;
     Point localToGlobal(Point local) const;
-    Rect ownBounds() const;          // drawn graphics of the current frame, local coordinates
-    Rect bounds() const;             // with children, local coordinates
+    Rect ownBounds() const;  // drawn graphics of the current frame, local coordinates
+    Rect bounds() const;     // with children, local coordinates
     double width() const { return bounds().w * scaleX; }
 
     // Extra per-clip state for code that lives with a clip (self-wiring widgets).
@@ -116,7 +116,7 @@ private:
 
     Clip* parent_ = nullptr;
     std::vector<ClipPtr> children_;
-    std::vector<int> childSpecIndex_;   // -1 for children added by code
+    std::vector<int> childSpecIndex_;  // -1 for children added by code
     const ClipDef* def_ = nullptr;
     Library* library_ = nullptr;
     int currentFrame_ = 1;

@@ -21,11 +21,11 @@ enum class GraphicKind { Rect, Ellipse, Polygon, Line, Image };
 // Numeric parameters of a graphic that may move from frame to frame: a graphic
 // with a "to" block is interpolated linearly over its frame range.
 struct GraphicShape {
-    Rect box;                     // rect, ellipse (bounding box), image
-    std::vector<Point> points;    // polygon, line
-    double radius = 0;            // rounded corners of a rect
-    double alpha = 1;             // extra opacity of this graphic
-    double rotation = 0;          // degrees, about the box centre
+    Rect box;                   // rect, ellipse (bounding box), image
+    std::vector<Point> points;  // polygon, line
+    double radius = 0;          // rounded corners of a rect
+    double alpha = 1;           // extra opacity of this graphic
+    double rotation = 0;        // degrees, about the box centre
 };
 
 struct Graphic {
@@ -33,7 +33,7 @@ struct Graphic {
     int firstFrame = 1;
     int lastFrame = 1 << 30;
     GraphicShape shape;
-    std::optional<GraphicShape> to;   // end shape at lastFrame
+    std::optional<GraphicShape> to;  // end shape at lastFrame
     std::optional<Color> fill;
     std::optional<Color> stroke;
     double strokeWidth = 0;
@@ -48,35 +48,35 @@ struct Graphic {
 enum class Align { Left, Center, Right };
 
 struct TextStyle {
-    std::string font = "body";    // a font role: "body" or "display"
+    std::string font = "body";  // a font role: "body" or "display"
     double size = 24;
     Color color{40, 40, 40, 255};
     Align align = Align::Left;
     bool wrap = false;
-    double width = 200, height = 40;   // the field's box, from (0,0) of the clip
+    double width = 200, height = 40;  // the field's box, from (0,0) of the clip
     bool bold = false;
     bool vcenter = true;
 };
 
 // One step of a frame script written in the content.
 struct ScriptCommand {
-    std::string op;      // stop, play, gotoAndStop, gotoAndPlay, hide, show, call
-    std::string arg;     // frame number or label, child name, or action name
+    std::string op;   // stop, play, gotoAndStop, gotoAndPlay, hide, show, call
+    std::string arg;  // frame number or label, child name, or action name
 };
 
 struct ChildSpec {
-    std::string name;          // instance name
-    std::string def;           // definition name; empty for a plain text field or empty container
+    std::string name;  // instance name
+    std::string def;   // definition name; empty for a plain text field or empty container
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
     bool visible = true;
-    int firstFrame = 1;        // the child exists while the parent shows these frames
+    int firstFrame = 1;  // the child exists while the parent shows these frames
     int lastFrame = 1 << 30;
-    std::optional<std::string> text;   // a text field
+    std::optional<std::string> text;  // a text field
     std::optional<TextStyle> textStyle;
     std::optional<bool> mouseEnabled;
     std::optional<bool> mouseChildren;
-    std::optional<int> startFrame;     // the frame the child starts on (default 1)
-    std::optional<bool> stopped;       // start without playing
+    std::optional<int> startFrame;  // the frame the child starts on (default 1)
+    std::optional<bool> stopped;    // start without playing
 };
 
 struct ClipDef {
@@ -86,8 +86,8 @@ struct ClipDef {
     std::map<int, std::vector<ScriptCommand>> scripts;
     std::vector<Graphic> graphics;
     std::vector<ChildSpec> children;
-    std::optional<Rect> hitArea;       // explicit tap area, else the drawn bounds
-    std::optional<TextStyle> textStyle;   // a definition may itself be a text field
+    std::optional<Rect> hitArea;         // explicit tap area, else the drawn bounds
+    std::optional<TextStyle> textStyle;  // a definition may itself be a text field
     std::optional<std::string> text;
 
     int frameOf(const std::string& label) const {

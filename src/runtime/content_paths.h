@@ -8,7 +8,7 @@
 namespace rt {
 
 struct ContentPaths {
-    std::vector<std::string> roots;   // searched in order
+    std::vector<std::string> roots;  // searched in order
 
     // Full path of a content file, or empty when no root has it.
     std::string find(const std::string& relative) const {

@@ -50,7 +50,7 @@ void RepeatingTimer::arm() {
     loop_.scheduleAt(loop_.now() + period_, [this, gen, mine] {
         auto g = gen.lock();
         if (!g || *g != mine || !running_) return;
-        arm();   // the next period is counted from this tick
+        arm();  // the next period is counted from this tick
         if (onTick) {
             auto fn = onTick;
             fn();

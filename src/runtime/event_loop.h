@@ -25,7 +25,7 @@ public:
     // store commits is finished.
     void addAfterEventHook(Task fn) { afterEvent_.push_back(std::move(fn)); }
     void afterEvent();
-    double nextDue() const;   // infinity when nothing is scheduled
+    double nextDue() const;  // infinity when nothing is scheduled
     bool stopped() const { return stopped_; }
     void stopAll() { stopped_ = true; }
 
@@ -40,9 +40,7 @@ private:
         Task fn;
     };
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
+        bool operator()(const Entry& a, const Entry& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
     std::priority_queue<Entry, std::vector<Entry>, Later> queue_;
     std::uint64_t seq_ = 0;

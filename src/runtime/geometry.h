@@ -31,7 +31,7 @@ struct Matrix {
         return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
     }
     Matrix operator*(const Matrix& m) const {  // this applied after m
-        return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d,
+        return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
                 b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }

@@ -35,10 +35,14 @@ struct Reader {
             for (size_t k = i; k < i + 2; ++k) {
                 char c = s[k];
                 v <<= 4;
-                if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-                else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-                else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-                else fail(where, "colour \"" + s + "\" has a non-hex digit");
+                if (c >= '0' && c <= '9')
+                    v |= unsigned(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    v |= unsigned(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F')
+                    v |= unsigned(c - 'A' + 10);
+                else
+                    fail(where, "colour \"" + s + "\" has a non-hex digit");
             }
             return std::uint8_t(v);
         };
@@ -67,22 +71,36 @@ struct Reader {
         TextStyle t;
         if (j.contains("base")) t = style(j["base"], where);
         for (auto& [k, v] : j.items()) {
-            if (k == "base") continue;
-            else if (k == "font") t.font = v.get<std::string>();
-            else if (k == "size") t.size = num(v, where + ".size");
-            else if (k == "color") t.color = color(v, where + ".color");
-            else if (k == "width") t.width = num(v, where + ".width");
-            else if (k == "height") t.height = num(v, where + ".height");
-            else if (k == "wrap") t.wrap = v.get<bool>();
-            else if (k == "bold") t.bold = v.get<bool>();
-            else if (k == "vcenter") t.vcenter = v.get<bool>();
+            if (k == "base")
+                continue;
+            else if (k == "font")
+                t.font = v.get<std::string>();
+            else if (k == "size")
+                t.size = num(v, where + ".size");
+            else if (k == "color")
+                t.color = color(v, where + ".color");
+            else if (k == "width")
+                t.width = num(v, where + ".width");
+            else if (k == "height")
+                t.height = num(v, where + ".height");
+            else if (k == "wrap")
+                t.wrap = v.get<bool>();
+            else if (k == "bold")
+                t.bold = v.get<bool>();
+            else if (k == "vcenter")
+                t.vcenter = v.get<bool>();
             else if (k == "align") {
                 std::string a = v.get<std::string>();
-                if (a == "left") t.align = Align::Left;
-                else if (a == "center") t.align = Align::Center;
-                else if (a == "right") t.align = Align::Right;
-                else fail(where, "align must be left, center or right, not \"" + a + "\"");
-            } else fail(where, "unknown text style key \"" + k + "\"");
+                if (a == "left")
+                    t.align = Align::Left;
+                else if (a == "center")
+                    t.align = Align::Center;
+                else if (a == "right")
+                    t.align = Align::Right;
+                else
+                    fail(where, "align must be left, center or right, not \"" + a + "\"");
+            } else
+                fail(where, "unknown text style key \"" + k + "\"");
         }
         return t;
     }
@@ -96,11 +114,21 @@ struct Reader {
     GraphicShape shape(const json& j, GraphicKind kind, const std::string& where) const {
         GraphicShape s;
         switch (kind) {
-            case GraphicKind::Rect: s.box = rect(j.at("rect"), where); break;
-            case GraphicKind::Ellipse: s.box = rect(j.at("ellipse"), where); break;
-            case GraphicKind::Polygon: s.points = points(j.at("polygon"), where); break;
-            case GraphicKind::Line: s.points = points(j.at("line"), where); break;
-            case GraphicKind::Image: s.box = rect(j.at("box"), where); break;
+            case GraphicKind::Rect:
+                s.box = rect(j.at("rect"), where);
+                break;
+            case GraphicKind::Ellipse:
+                s.box = rect(j.at("ellipse"), where);
+                break;
+            case GraphicKind::Polygon:
+                s.points = points(j.at("polygon"), where);
+                break;
+            case GraphicKind::Line:
+                s.points = points(j.at("line"), where);
+                break;
+            case GraphicKind::Image:
+                s.box = rect(j.at("box"), where);
+                break;
         }
         if (j.contains("radius")) s.radius = num(j["radius"], where + ".radius");
         if (j.contains("alpha")) s.alpha = num(j["alpha"], where + ".alpha");
@@ -111,15 +139,20 @@ struct Reader {
     Graphic graphic(const json& j, const std::string& where) const {
         if (!j.is_object()) fail(where, "a graphic is an object");
         Graphic g;
-        if (j.contains("rect")) g.kind = GraphicKind::Rect;
-        else if (j.contains("ellipse")) g.kind = GraphicKind::Ellipse;
-        else if (j.contains("polygon")) g.kind = GraphicKind::Polygon;
-        else if (j.contains("line")) g.kind = GraphicKind::Line;
+        if (j.contains("rect"))
+            g.kind = GraphicKind::Rect;
+        else if (j.contains("ellipse"))
+            g.kind = GraphicKind::Ellipse;
+        else if (j.contains("polygon"))
+            g.kind = GraphicKind::Polygon;
+        else if (j.contains("line"))
+            g.kind = GraphicKind::Line;
         else if (j.contains("image")) {
             g.kind = GraphicKind::Image;
             g.image = j["image"].get<std::string>();
             if (!j.contains("box")) fail(where, "an image needs a box [x, y, width, height]");
-        } else fail(where, "a graphic needs one of rect, ellipse, polygon, line, image");
+        } else
+            fail(where, "a graphic needs one of rect, ellipse, polygon, line, image");
         g.shape = shape(j, g.kind, where);
         if (j.contains("to")) {
             json to = j["to"];
@@ -132,8 +165,8 @@ struct Reader {
         if (j.contains("stroke")) g.stroke = color(j["stroke"], where + ".stroke");
         if (j.contains("strokeWidth")) g.strokeWidth = num(j["strokeWidth"], where + ".strokeWidth");
         if (j.contains("frames")) std::tie(g.firstFrame, g.lastFrame) = frameRange(j["frames"], where + ".frames");
-        static const char* known[] = {"rect", "ellipse", "polygon", "line", "image", "box", "radius", "alpha",
-                                      "rotation", "to", "fill", "stroke", "strokeWidth", "frames"};
+        static const char* known[] = {"rect",  "ellipse",  "polygon", "line", "image",  "box",         "radius",
+                                      "alpha", "rotation", "to",      "fill", "stroke", "strokeWidth", "frames"};
         for (auto& [k, v] : j.items()) {
             bool ok = false;
             for (auto* kk : known) ok = ok || k == kk;
@@ -151,7 +184,8 @@ struct Reader {
             while (std::getline(ss, part, ';')) parts.push_back(part);
         } else if (j.is_array()) {
             for (auto& p : j) parts.push_back(p.get<std::string>());
-        } else fail(where, "a frame script is \"cmd; cmd\" or a list of commands");
+        } else
+            fail(where, "a frame script is \"cmd; cmd\" or a list of commands");
         std::vector<ScriptCommand> out;
         for (auto p : parts) {
             size_t a = p.find_first_not_of(" \t"), b = p.find_last_not_of(" \t");
@@ -162,8 +196,8 @@ struct Reader {
             c.op = p.substr(0, sp);
             if (sp != std::string::npos) c.arg = p.substr(p.find_first_not_of(' ', sp));
             bool needsArg = c.op != "stop" && c.op != "play";
-            if (c.op != "stop" && c.op != "play" && c.op != "gotoAndStop" && c.op != "gotoAndPlay" &&
-                c.op != "hide" && c.op != "show" && c.op != "call")
+            if (c.op != "stop" && c.op != "play" && c.op != "gotoAndStop" && c.op != "gotoAndPlay" && c.op != "hide" &&
+                c.op != "show" && c.op != "call")
                 fail(where, "unknown script command \"" + c.op + "\"");
             if (needsArg && c.arg.empty()) fail(where, "\"" + c.op + "\" needs an argument");
             out.push_back(c);
@@ -177,24 +211,42 @@ struct Reader {
         c.name = j["name"].get<std::string>();
         std::string w = where + " " + c.name;
         for (auto& [k, v] : j.items()) {
-            if (k == "name") continue;
-            else if (k == "clip") c.def = v.get<std::string>();
-            else if (k == "x") c.x = num(v, w + ".x");
-            else if (k == "y") c.y = num(v, w + ".y");
-            else if (k == "scale") c.scaleX = c.scaleY = num(v, w + ".scale");
-            else if (k == "scaleX") c.scaleX = num(v, w + ".scaleX");
-            else if (k == "scaleY") c.scaleY = num(v, w + ".scaleY");
-            else if (k == "rotation") c.rotation = num(v, w + ".rotation");
-            else if (k == "alpha") c.alpha = num(v, w + ".alpha");
-            else if (k == "visible") c.visible = v.get<bool>();
-            else if (k == "frames") std::tie(c.firstFrame, c.lastFrame) = frameRange(v, w + ".frames");
-            else if (k == "text") c.text = v.get<std::string>();
-            else if (k == "style") c.textStyle = style(v, w + ".style");
-            else if (k == "mouseEnabled") c.mouseEnabled = v.get<bool>();
-            else if (k == "mouseChildren") c.mouseChildren = v.get<bool>();
-            else if (k == "startFrame") c.startFrame = int(num(v, w + ".startFrame"));
-            else if (k == "stopped") c.stopped = v.get<bool>();
-            else fail(w, "unknown child key \"" + k + "\"");
+            if (k == "name")
+                continue;
+            else if (k == "clip")
+                c.def = v.get<std::string>();
+            else if (k == "x")
+                c.x = num(v, w + ".x");
+            else if (k == "y")
+                c.y = num(v, w + ".y");
+            else if (k == "scale")
+                c.scaleX = c.scaleY = num(v, w + ".scale");
+            else if (k == "scaleX")
+                c.scaleX = num(v, w + ".scaleX");
+            else if (k == "scaleY")
+                c.scaleY = num(v, w + ".scaleY");
+            else if (k == "rotation")
+                c.rotation = num(v, w + ".rotation");
+            else if (k == "alpha")
+                c.alpha = num(v, w + ".alpha");
+            else if (k == "visible")
+                c.visible = v.get<bool>();
+            else if (k == "frames")
+                std::tie(c.firstFrame, c.lastFrame) = frameRange(v, w + ".frames");
+            else if (k == "text")
+                c.text = v.get<std::string>();
+            else if (k == "style")
+                c.textStyle = style(v, w + ".style");
+            else if (k == "mouseEnabled")
+                c.mouseEnabled = v.get<bool>();
+            else if (k == "mouseChildren")
+                c.mouseChildren = v.get<bool>();
+            else if (k == "startFrame")
+                c.startFrame = int(num(v, w + ".startFrame"));
+            else if (k == "stopped")
+                c.stopped = v.get<bool>();
+            else
+                fail(w, "unknown child key \"" + k + "\"");
         }
         if (c.text && !c.textStyle) c.textStyle = TextStyle{};
         return c;
@@ -205,7 +257,8 @@ struct Reader {
         ClipDef d;
         d.name = name;
         for (auto& [k, v] : j.items()) {
-            if (k == "frames") d.frames = int(num(v, name + ".frames"));
+            if (k == "frames")
+                d.frames = int(num(v, name + ".frames"));
             else if (k == "labels") {
                 for (auto& [label, f] : v.items()) d.labels[label] = int(num(f, name + ".labels." + label));
             } else if (k == "scripts") {
@@ -223,11 +276,16 @@ struct Reader {
                 for (auto& g : v) d.graphics.push_back(graphic(g, name + ".graphics[" + std::to_string(i++) + "]"));
             } else if (k == "children") {
                 for (auto& c : v) d.children.push_back(child(c, name + ".children"));
-            } else if (k == "hitArea") d.hitArea = rect(v, name + ".hitArea");
-            else if (k == "text") d.text = v.get<std::string>();
-            else if (k == "style") d.textStyle = style(v, name + ".style");
-            else if (k == "comment") continue;
-            else fail(name, "unknown key \"" + k + "\"");
+            } else if (k == "hitArea")
+                d.hitArea = rect(v, name + ".hitArea");
+            else if (k == "text")
+                d.text = v.get<std::string>();
+            else if (k == "style")
+                d.textStyle = style(v, name + ".style");
+            else if (k == "comment")
+                continue;
+            else
+                fail(name, "unknown key \"" + k + "\"");
         }
         if (d.text && !d.textStyle) d.textStyle = TextStyle{};
         if (d.frames < 1) fail(name, "frames must be at least 1");

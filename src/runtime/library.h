@@ -27,7 +27,7 @@ public:
     void loadText(const std::string& text, const std::string& sourceName);
     void add(ClipDef def);
     const ClipDef* find(const std::string& name) const;
-    const ClipDef& get(const std::string& name) const;   // throws ContentError when absent
+    const ClipDef& get(const std::string& name) const;  // throws ContentError when absent
     // Every child's definition exists and every scripted call has an action.
     void checkComplete() const;
 

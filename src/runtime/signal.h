@@ -20,13 +20,11 @@ public:
         entries_.push_back({name, std::move(fn)});
     }
     void detach(const std::string& name) {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [&](const Entry& e) { return e.name == name; }),
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; }),
                        entries_.end());
     }
     bool has(const std::string& name) const {
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return e.name == name; });
+        return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
     }
     bool empty() const { return entries_.empty(); }
     void clear() { entries_.clear(); }

@@ -104,8 +104,8 @@ void Stage::pointerLeave() {
 }
 
 void Stage::tap(const ClipPtr& target) {
-    Point center = target->localToGlobal({target->ownBounds().x + target->ownBounds().w / 2,
-                                           target->ownBounds().y + target->ownBounds().h / 2});
+    Point center = target->localToGlobal(
+        {target->ownBounds().x + target->ownBounds().w / 2, target->ownBounds().y + target->ownBounds().h / 2});
     send(ev::Click, target, center);
 }
 void Stage::over(const ClipPtr& target) { send(ev::MouseOver, target, pointer_); }

@@ -46,7 +46,7 @@ public:
     void stopDrag();
     bool dragging() const { return drag_.has_value(); }
 
-    bool handCursor() const;     // whether the pointer is over a button with the hand cursor
+    bool handCursor() const;  // whether the pointer is over a button with the hand cursor
     Point pointer() const { return pointer_; }
     // Why a clip cannot take a tap now, or empty when it can.
     static std::string whyNotTappable(const Clip* c);
@@ -65,7 +65,7 @@ private:
     struct Drag {
         std::weak_ptr<Clip> clip;
         Rect bounds;
-        Point offset;   // clip position minus pointer, in the parent's coordinates
+        Point offset;  // clip position minus pointer, in the parent's coordinates
     };
     std::optional<Drag> drag_;
 };

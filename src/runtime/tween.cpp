@@ -8,12 +8,18 @@ namespace rt {
 
 double& propRef(Clip& c, Prop p) {
     switch (p) {
-        case Prop::X: return c.x;
-        case Prop::Y: return c.y;
-        case Prop::ScaleX: return c.scaleX;
-        case Prop::ScaleY: return c.scaleY;
-        case Prop::Alpha: return c.alpha;
-        case Prop::Rotation: return c.rotation;
+        case Prop::X:
+            return c.x;
+        case Prop::Y:
+            return c.y;
+        case Prop::ScaleX:
+            return c.scaleX;
+        case Prop::ScaleY:
+            return c.scaleY;
+        case Prop::Alpha:
+            return c.alpha;
+        case Prop::Rotation:
+            return c.rotation;
     }
     return c.x;
 }

@@ -5,22 +5,28 @@ namespace tob {
 
 void RootScreen::showINJOC() {
     p.ads.selectUnit(p.settings.AD_UNIT_IN_GAME);
-    if (p.ads.isSupported()) p.ads.showBanner(BannerKind::Standard, HAlign::Left, VAlign::Top);
-    else p.log.write("reclama");
+    if (p.ads.isSupported())
+        p.ads.showBanner(BannerKind::Standard, HAlign::Left, VAlign::Top);
+    else
+        p.log.write("reclama");
 }
 
 void RootScreen::showAdBackbutton() {
     p.ads.selectUnit(p.settings.AD_UNIT_BACK_BUTTON);
-    if (p.ads.isSupported()) p.ads.showBanner(BannerKind::MediumRectangle, HAlign::Right, VAlign::Top);
-    else p.log.write("reclama");
+    if (p.ads.isSupported())
+        p.ads.showBanner(BannerKind::MediumRectangle, HAlign::Right, VAlign::Top);
+    else
+        p.log.write("reclama");
 }
 
 void RootScreen::showAdInterfaces() {
     p.ads.selectUnit(p.settings.AD_UNIT_INTERFACES);
     if (!p.ads.isSupported()) return;
     p.log.write("Smart Created");
-    if (p.screen.resolutionX < 728 * adScaleFactor) p.ads.showBanner(BannerKind::Standard, HAlign::Center, VAlign::Top);
-    else p.ads.showBanner(BannerKind::Leaderboard, HAlign::Left, VAlign::Top);
+    if (p.screen.resolutionX < 728 * adScaleFactor)
+        p.ads.showBanner(BannerKind::Standard, HAlign::Center, VAlign::Top);
+    else
+        p.ads.showBanner(BannerKind::Leaderboard, HAlign::Left, VAlign::Top);
 }
 
 void RootScreen::showAdPre() {

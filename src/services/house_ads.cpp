@@ -13,7 +13,7 @@ void HouseAds::showBanner(BannerKind kind, HAlign h, VAlign v) {
     removeBanner();
     struct Size {
         const char* def;
-        double w, h;   // density-independent pixels
+        double w, h;  // density-independent pixels
     };
     const Size size = kind == BannerKind::Standard          ? Size{"HouseBanner", 320, 50}
                       : kind == BannerKind::MediumRectangle ? Size{"HouseMediumRectangle", 300, 250}
@@ -26,9 +26,8 @@ void HouseAds::showBanner(BannerKind kind, HAlign h, VAlign v) {
     banner_->x = h == HAlign::Left ? 0 : h == HAlign::Center ? (ctx_.stage.width() - w) / 2 : ctx_.stage.width() - w;
     banner_->y = v == VAlign::Top ? 0 : (ctx_.stage.height() - hh) / 2;
     banner_->buttonMode = true;
-    banner_->on(rt::ev::Click, "houseAdTapped", [this](rt::Event&) {
-        ctx_.links.open(ctx_.settings.MAKER_STORE_URL, "_blank");
-    });
+    banner_->on(rt::ev::Click, "houseAdTapped",
+                [this](rt::Event&) { ctx_.links.open(ctx_.settings.MAKER_STORE_URL, "_blank"); });
     putOnTop(banner_);
 }
 

@@ -17,9 +17,8 @@ LocalGames::LocalGames(ServiceContext ctx, bool enabled) : ctx_(std::move(ctx)),
 
 void LocalGames::create() {
     if (!enabled_ || file_) return;
-    file_ = std::make_unique<FileStore>(
-        (std::filesystem::path(ctx_.dataDir) / "tobrenna-games.store").string(),
-        [this](const std::string& m) { ctx_.log.write(m); });
+    file_ = std::make_unique<FileStore>((std::filesystem::path(ctx_.dataDir) / "tobrenna-games.store").string(),
+                                        [this](const std::string& m) { ctx_.log.write(m); });
     file_->groupCommits = false;
 }
 

@@ -76,13 +76,13 @@ public:
     static constexpr int kBestKept = 10;
     static constexpr int kAlbumPage = 50;
 
-    std::vector<int> unlocked() const;   // question numbers
+    std::vector<int> unlocked() const;  // question numbers
     // Best scores of a board, best first: (score, unix time).
     std::vector<std::pair<long long, long long>> best(const std::string& leaderboard) const;
     rt::ClipPtr view() const { return view_; }
     void closeView();
     void showAlbumPage(int page);
-    std::function<long long()> clock;    // unix seconds; the system clock unless set
+    std::function<long long()> clock;  // unix seconds; the system clock unless set
 
 private:
     std::string boardKey(const std::string& leaderboard) const;

@@ -19,7 +19,7 @@ struct Settings {
     std::string AD_UNIT_BACK_BUTTON = "tobrenna-house-back-button";
     std::string AD_UNIT_INTERFACES = "tobrenna-house-interfaces";
     std::string AD_UNIT_INTERSTITIAL = "tobrenna-house-interstitial";
-    std::vector<std::string> ACHIEVEMENT_IDS;   // 200, entry k for question k + 1
+    std::vector<std::string> ACHIEVEMENT_IDS;  // 200, entry k for question k + 1
     std::string LEADERBOARD_TOTAL_ID = "tobrenna-total-score";
     std::string LEADERBOARD_STREAK_ID = "tobrenna-streak";
     std::string MAKER_STORE_URL = "https://play.google.com/store/apps/developer?id=Tobrenna+Games";

@@ -38,15 +38,34 @@ void RootScreen::gameSetup() {
 
 void RootScreen::wireGameScreen() {
     const Wirer w{*this};
-    for (const char* path : {"greatJob", "info_help", "review", "tryagain", "tryagainend", "hinturi",
-                             "answers.correct", "answers.wrong", "TUTORIAL.tut2", "TUTORIAL.tut3", "TUTORIAL.tut4",
-                             "TUTORIAL.tut5", "TUTORIAL.tut1.hint1", "TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3",
-                             "TUTORIAL.tut2.hint4", "TUTORIAL.tut2.hint5", "TUTORIAL.tut3.hint6",
-                             "TUTORIAL.tut3.hint7", "TUTORIAL.tut4.hint8", "TUTORIAL.tut4.hint9",
-                             "TUTORIAL.tut4.hint10", "TUTORIAL.tut4.hint11"})
+    for (const char* path : {"greatJob",
+                             "info_help",
+                             "review",
+                             "tryagain",
+                             "tryagainend",
+                             "hinturi",
+                             "answers.correct",
+                             "answers.wrong",
+                             "TUTORIAL.tut2",
+                             "TUTORIAL.tut3",
+                             "TUTORIAL.tut4",
+                             "TUTORIAL.tut5",
+                             "TUTORIAL.tut1.hint1",
+                             "TUTORIAL.tut2.hint2",
+                             "TUTORIAL.tut2.hint3",
+                             "TUTORIAL.tut2.hint4",
+                             "TUTORIAL.tut2.hint5",
+                             "TUTORIAL.tut3.hint6",
+                             "TUTORIAL.tut3.hint7",
+                             "TUTORIAL.tut4.hint8",
+                             "TUTORIAL.tut4.hint9",
+                             "TUTORIAL.tut4.hint10",
+                             "TUTORIAL.tut4.hint11"})
         hide(path);
-    if (gamelevel == 0) armTutorial();
-    else hide("TUTORIAL");
+    if (gamelevel == 0)
+        armTutorial();
+    else
+        hide("TUTORIAL");
 
     for (int i = 1; i <= 28; ++i) {
         const std::string sticker = "stichere.sticker" + std::to_string(i);

@@ -19,12 +19,12 @@ inline std::int32_t toInt32(double v) {
 class Int32 {
 public:
     Int32() = default;
-    Int32(double v) : v_(toInt32(v)) {}   // NOLINT: stores convert as the game expects
+    Int32(double v) : v_(toInt32(v)) {}  // NOLINT: stores convert as the game expects
     Int32& operator=(double v) {
         v_ = toInt32(v);
         return *this;
     }
-    operator double() const { return v_; }   // NOLINT
+    operator double() const { return v_; }  // NOLINT
     std::int32_t value() const { return v_; }
     Int32& operator+=(double d) { return *this = double(v_) + d; }
     Int32& operator-=(double d) { return *this = double(v_) - d; }

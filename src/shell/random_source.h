@@ -8,7 +8,7 @@ namespace tob {
 class RandomSource {
 public:
     explicit RandomSource(std::uint64_t seed) : engine_(seed) {}
-    double next() { return double(engine_() >> 11) * 0x1.0p-53; }   // 53 random bits, never 1
+    double next() { return double(engine_() >> 11) * 0x1.0p-53; }  // 53 random bits, never 1
 
 private:
     std::mt19937_64 engine_;

@@ -96,74 +96,162 @@ nlohmann::json soundJson(const Sound& s) { return s ? nlohmann::json(s.asset()) 
 }  // namespace
 
 std::vector<std::string> RootScreen::fieldNames() const {
-    return {"GAME", "Preloader", "Titlescreen", "PRELOADER", "backNumber", "confirmQuit_mc", "signInNUMBER",
-            "PUBLISHER_ID", "adScaleFactor", "Interstitial_variabila", "gamelevel", "myArray", "randomGen",
-            "ghiciteConsecutiv", "REALscore", "score", "score_hint", "score_google", "score_facebook",
-            "score_tweeter", "score_variante_gresite", "google_apasat", "facebook_apasat", "tweeter_apasat",
-            "hint_apasat", "varianta_gresita_apasata1", "varianta_gresita_apasata2", "varianta_gresita_apasata3",
-            "rategamenow", "levelscore", "totalScore", "score_stickere", "final_score", "randomNum",
-            "game_buttons", "wronganswer", "correctanswer", "camera", "cookie", "wind", "stop_wind",
-            "titlescreen_next", "_timer", "timer_sound", "timpul", "greatjobSound", "fiveSound", "oneSound",
+    return {"GAME",
+            "Preloader",
+            "Titlescreen",
+            "PRELOADER",
+            "backNumber",
+            "confirmQuit_mc",
+            "signInNUMBER",
+            "PUBLISHER_ID",
+            "adScaleFactor",
+            "Interstitial_variabila",
+            "gamelevel",
+            "myArray",
+            "randomGen",
+            "ghiciteConsecutiv",
+            "REALscore",
+            "score",
+            "score_hint",
+            "score_google",
+            "score_facebook",
+            "score_tweeter",
+            "score_variante_gresite",
+            "google_apasat",
+            "facebook_apasat",
+            "tweeter_apasat",
+            "hint_apasat",
+            "varianta_gresita_apasata1",
+            "varianta_gresita_apasata2",
+            "varianta_gresita_apasata3",
+            "rategamenow",
+            "levelscore",
+            "totalScore",
+            "score_stickere",
+            "final_score",
+            "randomNum",
+            "game_buttons",
+            "wronganswer",
+            "correctanswer",
+            "camera",
+            "cookie",
+            "wind",
+            "stop_wind",
+            "titlescreen_next",
+            "_timer",
+            "timer_sound",
+            "timpul",
+            "greatjobSound",
+            "fiveSound",
+            "oneSound",
             "functions"};
 }
 
 std::optional<std::string> RootScreen::fieldAsJson(const std::string& n) const {
     using nlohmann::json;
     json v;
-    if (n == "GAME") v = clipJson(GAME());
-    else if (n == "Preloader") v = clipJson(Preloader());
-    else if (n == "Titlescreen") v = clipJson(Titlescreen());
-    else if (n == "PRELOADER") v = clipJson(PRELOADER());
-    else if (n == "backNumber") v = numberJson(backNumber);
-    else if (n == "confirmQuit_mc") v = clipJson(confirmQuit_mc);
-    else if (n == "signInNUMBER") v = numberJson(signInNUMBER);
-    else if (n == "PUBLISHER_ID") v = PUBLISHER_ID;
-    else if (n == "adScaleFactor") v = numberJson(adScaleFactor);
-    else if (n == "Interstitial_variabila") v = numberJson(Interstitial_variabila);
-    else if (n == "gamelevel") v = numberJson(gamelevel);
+    if (n == "GAME")
+        v = clipJson(GAME());
+    else if (n == "Preloader")
+        v = clipJson(Preloader());
+    else if (n == "Titlescreen")
+        v = clipJson(Titlescreen());
+    else if (n == "PRELOADER")
+        v = clipJson(PRELOADER());
+    else if (n == "backNumber")
+        v = numberJson(backNumber);
+    else if (n == "confirmQuit_mc")
+        v = clipJson(confirmQuit_mc);
+    else if (n == "signInNUMBER")
+        v = numberJson(signInNUMBER);
+    else if (n == "PUBLISHER_ID")
+        v = PUBLISHER_ID;
+    else if (n == "adScaleFactor")
+        v = numberJson(adScaleFactor);
+    else if (n == "Interstitial_variabila")
+        v = numberJson(Interstitial_variabila);
+    else if (n == "gamelevel")
+        v = numberJson(gamelevel);
     else if (n == "myArray") {
         v = json::array();
         for (double d : myArray) v.push_back(numberJson(d));
-    } else if (n == "randomGen") v = randomGen.value();
-    else if (n == "ghiciteConsecutiv") v = numberJson(ghiciteConsecutiv);
-    else if (n == "REALscore") v = REALscore.value();
-    else if (n == "score") v = score.value();
-    else if (n == "score_hint") v = score_hint.value();
-    else if (n == "score_google") v = score_google.value();
-    else if (n == "score_facebook") v = score_facebook.value();
-    else if (n == "score_tweeter") v = score_tweeter.value();
-    else if (n == "score_variante_gresite") v = score_variante_gresite.value();
-    else if (n == "google_apasat") v = numberJson(google_apasat);
-    else if (n == "facebook_apasat") v = numberJson(facebook_apasat);
-    else if (n == "tweeter_apasat") v = numberJson(tweeter_apasat);
-    else if (n == "hint_apasat") v = numberJson(hint_apasat);
-    else if (n == "varianta_gresita_apasata1") v = numberJson(varianta_gresita_apasata1);
-    else if (n == "varianta_gresita_apasata2") v = numberJson(varianta_gresita_apasata2);
-    else if (n == "varianta_gresita_apasata3") v = numberJson(varianta_gresita_apasata3);
-    else if (n == "rategamenow") v = numberJson(rategamenow);
-    else if (n == "levelscore") v = levelscore.value();
-    else if (n == "totalScore") v = totalScore.value();
-    else if (n == "score_stickere") v = numberJson(score_stickere);
-    else if (n == "final_score") v = numberJson(final_score);
-    else if (n == "randomNum") v = randomNum.value();
-    else if (n == "game_buttons") v = soundJson(game_buttons);
-    else if (n == "wronganswer") v = soundJson(wronganswer);
-    else if (n == "correctanswer") v = soundJson(correctanswer);
-    else if (n == "camera") v = soundJson(camera);
-    else if (n == "cookie") v = cookie ? json("tobrenna-") : json(nullptr);
-    else if (n == "wind") v = soundJson(wind);
-    else if (n == "stop_wind") v = stop_wind ? json(wind.asset()) : json(nullptr);
-    else if (n == "titlescreen_next") v = soundJson(titlescreen_next);
-    else if (n == "_timer") v = _timer ? json{{"running", _timer->running()}, {"delay", _timer->period()}} : json(nullptr);
-    else if (n == "timer_sound") v = soundJson(timer_sound);
-    else if (n == "timpul") v = timpul.value();
-    else if (n == "greatjobSound") v = soundJson(greatjobSound);
-    else if (n == "fiveSound") v = soundJson(fiveSound);
-    else if (n == "oneSound") v = soundJson(oneSound);
+    } else if (n == "randomGen")
+        v = randomGen.value();
+    else if (n == "ghiciteConsecutiv")
+        v = numberJson(ghiciteConsecutiv);
+    else if (n == "REALscore")
+        v = REALscore.value();
+    else if (n == "score")
+        v = score.value();
+    else if (n == "score_hint")
+        v = score_hint.value();
+    else if (n == "score_google")
+        v = score_google.value();
+    else if (n == "score_facebook")
+        v = score_facebook.value();
+    else if (n == "score_tweeter")
+        v = score_tweeter.value();
+    else if (n == "score_variante_gresite")
+        v = score_variante_gresite.value();
+    else if (n == "google_apasat")
+        v = numberJson(google_apasat);
+    else if (n == "facebook_apasat")
+        v = numberJson(facebook_apasat);
+    else if (n == "tweeter_apasat")
+        v = numberJson(tweeter_apasat);
+    else if (n == "hint_apasat")
+        v = numberJson(hint_apasat);
+    else if (n == "varianta_gresita_apasata1")
+        v = numberJson(varianta_gresita_apasata1);
+    else if (n == "varianta_gresita_apasata2")
+        v = numberJson(varianta_gresita_apasata2);
+    else if (n == "varianta_gresita_apasata3")
+        v = numberJson(varianta_gresita_apasata3);
+    else if (n == "rategamenow")
+        v = numberJson(rategamenow);
+    else if (n == "levelscore")
+        v = levelscore.value();
+    else if (n == "totalScore")
+        v = totalScore.value();
+    else if (n == "score_stickere")
+        v = numberJson(score_stickere);
+    else if (n == "final_score")
+        v = numberJson(final_score);
+    else if (n == "randomNum")
+        v = randomNum.value();
+    else if (n == "game_buttons")
+        v = soundJson(game_buttons);
+    else if (n == "wronganswer")
+        v = soundJson(wronganswer);
+    else if (n == "correctanswer")
+        v = soundJson(correctanswer);
+    else if (n == "camera")
+        v = soundJson(camera);
+    else if (n == "cookie")
+        v = cookie ? json("tobrenna-") : json(nullptr);
+    else if (n == "wind")
+        v = soundJson(wind);
+    else if (n == "stop_wind")
+        v = stop_wind ? json(wind.asset()) : json(nullptr);
+    else if (n == "titlescreen_next")
+        v = soundJson(titlescreen_next);
+    else if (n == "_timer")
+        v = _timer ? json{{"running", _timer->running()}, {"delay", _timer->period()}} : json(nullptr);
+    else if (n == "timer_sound")
+        v = soundJson(timer_sound);
+    else if (n == "timpul")
+        v = timpul.value();
+    else if (n == "greatjobSound")
+        v = soundJson(greatjobSound);
+    else if (n == "fiveSound")
+        v = soundJson(fiveSound);
+    else if (n == "oneSound")
+        v = soundJson(oneSound);
     else if (n == "functions") {
         v = json::array();
         for (auto& f : functions) v.push_back(f.first);
-    } else return std::nullopt;
+    } else
+        return std::nullopt;
     return v.dump();
 }
 

@@ -85,7 +85,7 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
         showAdBackbutton();
         p.lifecycle.keyDown.detach("handleKeyDown");
         if (!confirmQuit_mc->parent()) {
-            root_->addChild(confirmQuit_mc);   // on top of everything the root shows
+            root_->addChild(confirmQuit_mc);  // on top of everything the root shows
             if (rt::Clip* yes = confirmQuit_mc->child("yesBtn_mc"))
                 yes->on(rt::ev::Click, "yesTapped", [this](rt::Event& ev) { yesTapped(ev); });
             if (rt::Clip* no = confirmQuit_mc->child("noBtn_mc"))

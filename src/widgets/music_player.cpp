@@ -8,12 +8,12 @@ namespace {
 
 // The bars of the level meter: which channel each follows and how much it scales it.
 struct Bar {
-    int channel;   // 0 left, 1 right
+    int channel;  // 0 left, 1 right
     double multiplier;
 };
-constexpr Bar kBars[26] = {{0, 12}, {0, 10}, {0, 8}, {0, 7},  {0, 5},  {0, 3},  {0, 3},  {1, 5},  {0, 7},
-                           {1, 8},  {0, 10}, {0, 12}, {0, 14}, {0, 10}, {0, 8},  {0, 6},  {0, 8},  {0, 12},
-                           {0, 10}, {0, 8},  {0, 6},  {0, 4},  {0, 7},  {0, 9},  {0, 11}, {0, 13}};
+constexpr Bar kBars[26] = {{0, 12}, {0, 10}, {0, 8},  {0, 7},  {0, 5},  {0, 3}, {0, 3},  {1, 5}, {0, 7},
+                           {1, 8},  {0, 10}, {0, 12}, {0, 14}, {0, 10}, {0, 8}, {0, 6},  {0, 8}, {0, 12},
+                           {0, 10}, {0, 8},  {0, 6},  {0, 4},  {0, 7},  {0, 9}, {0, 11}, {0, 13}};
 
 struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     rt::Clip* clip = nullptr;

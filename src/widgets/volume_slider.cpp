@@ -10,7 +10,7 @@ namespace {
 struct VolumeSlider {
     rt::Clip* clip = nullptr;
     rt::Stage* stage = nullptr;
-    std::string id;   // keeps each slider's stage handlers apart
+    std::string id;  // keeps each slider's stage handlers apart
     double knobWidth = 0, trackWidth = 0, trackX = 0, boundWidth = 0;
     rt::Rect boundsRect;
     bool mouseOffStage = false;
@@ -33,7 +33,7 @@ void startVolumeSlider(rt::Clip& clip, rt::Stage& stage) {
     vs->trackX = track->x;
     vs->boundWidth = vs->trackWidth - vs->knobWidth;
     vs->boundsRect = {vs->trackX, 0, vs->boundWidth, 0};
-    clip.addChild(knob);   // on top of the slider's other children
+    clip.addChild(knob);  // on top of the slider's other children
     std::weak_ptr<VolumeSlider> weak = vs;
     knob->buttonMode = true;
     knob->on(rt::ev::MouseDown, "press", [weak](rt::Event&) {
@@ -69,7 +69,8 @@ void startVolumeSlider(rt::Clip& clip, rt::Stage& stage) {
         if (!s) return;
         const double x = s->clip->globalToLocal(e.stage).x;
         if (rt::Clip* parent = s->clip->parent())
-            if (rt::Clip* txt = parent->child("mouse_txt")) txt->text = "Mouse X on slider is: " + RootScreen::decimal(x);
+            if (rt::Clip* txt = parent->child("mouse_txt"))
+                txt->text = "Mouse X on slider is: " + RootScreen::decimal(x);
         if (x > s->knobWidth && x < s->boundWidth) s->knob()->x = x;
     });
 }

@@ -81,15 +81,15 @@ TEST(Binary, AWholeGameThroughTheScriptedDriver) {
     ASSERT_EQ(stores.size(), 2u);
     const long long finalScore = values[0]["value"].get<long long>();
     EXPECT_GT(finalScore, 200 * 280);
-    EXPECT_EQ(clips[0]["shown"], true);          // the end-of-game panel
-    EXPECT_EQ(clips[1]["visible"], false);       // and no second Next
+    EXPECT_EQ(clips[0]["shown"], true);     // the end-of-game panel
+    EXPECT_EQ(clips[1]["visible"], false);  // and no second Next
     EXPECT_EQ(stores[0]["values"]["storedfinal_score"], finalScore);
     EXPECT_EQ(stores[0]["values"]["storedLevel"], 201);
     EXPECT_TRUE(stores[0]["values"]["storedmyArray"].empty());
     EXPECT_EQ(unlocked.size(), 200u);
-    EXPECT_EQ(values[1]["value"], 1);            // the new game starts at level 1
+    EXPECT_EQ(values[1]["value"], 1);  // the new game starts at level 1
     EXPECT_EQ(values[2]["value"], 0);
-    EXPECT_EQ(stores[1]["values"], stores[0]["values"]);   // the restart writes nothing
+    EXPECT_EQ(stores[1]["values"], stores[0]["values"]);  // the restart writes nothing
 }
 
 TEST(Binary, RefusesABadSettingWithAClearMessage) {
@@ -123,11 +123,11 @@ TEST(Binary, TheWindowShowsTheGameUnderAVirtualDisplay) {
     const fs::path dir = scratch("window");
     const fs::path shot = dir / "window.png";
     int status = -1;
-    const std::string out = runCommand(
-        "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' " +
-            std::string(TOBRENNA_BINARY) + " --data-dir " + (dir / "data").string() + " --screenshot-after 2500 " +
-            shot.string() + " --quit-after 3500 2>&1",
-        &status);
+    const std::string out =
+        runCommand("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' " +
+                       std::string(TOBRENNA_BINARY) + " --data-dir " + (dir / "data").string() +
+                       " --screenshot-after 2500 " + shot.string() + " --quit-after 3500 2>&1",
+                   &status);
     ASSERT_EQ(status, 0) << out;
     ASSERT_TRUE(fs::exists(shot)) << out;
     SDL_Surface* raw = IMG_Load(shot.string().c_str());
@@ -141,7 +141,7 @@ TEST(Binary, TheWindowShowsTheGameUnderAVirtualDisplay) {
         for (int x = 0; x < img->w; x += 7)
             colours.insert(static_cast<std::uint32_t*>(img->pixels)[y * (img->pitch / 4) + x]);
     SDL_FreeSurface(img);
-    EXPECT_GT(colours.size(), 50u);   // the title screen drawn, not a blank window
+    EXPECT_GT(colours.size(), 50u);  // the title screen drawn, not a blank window
     // The saved progress of the window's run is on disk.
     EXPECT_TRUE(fs::exists(dir / "data" / "tobrenna-.store"));
 }

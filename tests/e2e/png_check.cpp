@@ -18,7 +18,7 @@ namespace {
 struct Picture {
     std::string path;
     int w = 0, h = 0;
-    std::vector<Uint32> rgba;   // one packed RGBA value per pixel
+    std::vector<Uint32> rgba;  // one packed RGBA value per pixel
 };
 
 bool load(const std::string& path, Picture& out, std::string& why) {
@@ -80,9 +80,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--min-colours" && i + 1 < argc) minColours = std::strtoul(argv[++i], nullptr, 10);
-        else if (a == "--min-diff" && i + 1 < argc) minDiff = std::strtod(argv[++i], nullptr);
-        else files.push_back(a);
+        if (a == "--min-colours" && i + 1 < argc)
+            minColours = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--min-diff" && i + 1 < argc)
+            minDiff = std::strtod(argv[++i], nullptr);
+        else
+            files.push_back(a);
     }
     if (files.empty()) {
         std::fprintf(stderr, "usage: png_check [--min-colours N] [--min-diff FRACTION] A.png B.png ...\n");

@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Roles, FontsTest, ::testing::Values("display.ttf", "bod
 
 TEST(FontLicencesTest, EachFontPackageHasItsLicence) {
     for (const char* package : {"fonts-comfortaa", "fonts-lato"}) {
-        const fs::path licence = fs::path(TOBRENNA_BUILD_CONTENT_DIR) / "fonts" / "LICENSES" / (std::string(package) + ".txt");
+        const fs::path licence =
+            fs::path(TOBRENNA_BUILD_CONTENT_DIR) / "fonts" / "LICENSES" / (std::string(package) + ".txt");
         ASSERT_TRUE(fs::exists(licence)) << licence;
         EXPECT_GT(fs::file_size(licence), 100u);
     }

@@ -2,6 +2,7 @@
 // and the silent fallback when there is no device.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "frontend/mixer_sound.h"
@@ -107,7 +107,7 @@ TEST_P(MixerSoundTest, PositionAndPeaksFollowTheClockFromTheStartOffset) {
     EXPECT_DOUBLE_EQ(ch->volume(), 0.5);
     EXPECT_NEAR(ch->leftPeak(), 0.25, 0.01);
     EXPECT_NEAR(ch->rightPeak(), 0.125, 0.01);
-    now = 500;   // position 700: the left half has ended
+    now = 500;  // position 700: the left half has ended
     EXPECT_NEAR(ch->leftPeak(), 0, 1e-9);
     EXPECT_NEAR(ch->rightPeak(), 0.125, 0.01);
     ch->setVolume(7);

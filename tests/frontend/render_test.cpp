@@ -3,11 +3,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,8 +15,8 @@
 
 #include "frontend/offscreen.h"
 #include "frontend/stage_renderer.h"
-#include "scene_fixture.h"
 #include "runtime/library.h"
+#include "scene_fixture.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using scenefix::Picture;
 using scenefix::Rgb;
 using scenefix::Scene;
-
 
 rt::ContentPaths buildContent() { return rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}}; }
 
@@ -50,8 +49,10 @@ TEST(StageRendererTest, FilledRectCoversItsPixelsInItsColour) {
     Scene s(R"({"Top": {"graphics": [{"rect": [20, 10, 60, 30], "fill": "#3a7d44"}]}})");
     Picture p = render(s.stage, 200, 100);
     const Rgb green{0x3a, 0x7d, 0x44};
-    for (auto [x, y] : {std::pair{21, 11}, {78, 11}, {21, 38}, {78, 38}, {50, 25}}) expectColour(p, x, y, green, "inside");
-    for (auto [x, y] : {std::pair{18, 20}, {81, 20}, {50, 8}, {50, 41}, {150, 70}}) expectColour(p, x, y, kBlack, "outside");
+    for (auto [x, y] : {std::pair{21, 11}, {78, 11}, {21, 38}, {78, 38}, {50, 25}})
+        expectColour(p, x, y, green, "inside");
+    for (auto [x, y] : {std::pair{18, 20}, {81, 20}, {50, 8}, {50, 41}, {150, 70}})
+        expectColour(p, x, y, kBlack, "outside");
 }
 
 // A child's transform (position, scale, rotation, and its container's) decides where it lands.
@@ -68,7 +69,8 @@ TEST_P(TransformTest, ChildLandsWhereItsTransformSays) {
     const TransformCase& c = GetParam();
     const std::string json = std::string(R"({"Box": {"graphics": [{"rect": [0, 0, 40, 20], "fill": "#ff0000"}]},
         "Holder": {"children": [{"name": "box", "clip": "Box", "x": 10, "y": 5}]},
-        "Top": {"children": [)") + c.child + "]}}";
+        "Top": {"children": [)") +
+                             c.child + "]}}";
     Scene s(json, 200, 200);
     Picture p = render(s.stage, 200, 200);
     for (auto [x, y] : c.inside) expectColour(p, x, y, kRed, std::string(c.name) + " inside");
@@ -77,19 +79,28 @@ TEST_P(TransformTest, ChildLandsWhereItsTransformSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transforms, TransformTest,
-    ::testing::Values(
-        TransformCase{"moved", R"({"name": "b", "clip": "Box", "x": 100, "y": 50})",
-                      {{102, 52}, {138, 68}}, {{98, 60}, {142, 60}, {120, 72}}},
-        TransformCase{"scaled", R"({"name": "b", "clip": "Box", "x": 10, "y": 10, "scaleX": 2, "scaleY": 3})",
-                      {{12, 12}, {88, 68}}, {{92, 40}, {40, 72}}},
-        // Turned a quarter clockwise about its origin: x runs down, y runs left.
-        TransformCase{"rotated", R"({"name": "b", "clip": "Box", "x": 100, "y": 50, "rotation": 90})",
-                      {{82, 52}, {98, 88}}, {{120, 60}, {102, 70}, {78, 70}, {90, 92}}},
-        TransformCase{"rotated 45", R"({"name": "b", "clip": "Box", "x": 100, "y": 100, "rotation": 45})",
-                      {{110, 115}, {120, 125}}, {{130, 105}, {95, 130}}},
-        // The container's transform applies to its children too.
-        TransformCase{"nested", R"({"name": "h", "clip": "Holder", "x": 50, "y": 50, "scale": 2})",
-                      {{72, 62}, {148, 98}}, {{68, 70}, {152, 70}, {100, 58}, {100, 102}}}),
+    ::testing::Values(TransformCase{"moved",
+                                    R"({"name": "b", "clip": "Box", "x": 100, "y": 50})",
+                                    {{102, 52}, {138, 68}},
+                                    {{98, 60}, {142, 60}, {120, 72}}},
+                      TransformCase{"scaled",
+                                    R"({"name": "b", "clip": "Box", "x": 10, "y": 10, "scaleX": 2, "scaleY": 3})",
+                                    {{12, 12}, {88, 68}},
+                                    {{92, 40}, {40, 72}}},
+                      // Turned a quarter clockwise about its origin: x runs down, y runs left.
+                      TransformCase{"rotated",
+                                    R"({"name": "b", "clip": "Box", "x": 100, "y": 50, "rotation": 90})",
+                                    {{82, 52}, {98, 88}},
+                                    {{120, 60}, {102, 70}, {78, 70}, {90, 92}}},
+                      TransformCase{"rotated 45",
+                                    R"({"name": "b", "clip": "Box", "x": 100, "y": 100, "rotation": 45})",
+                                    {{110, 115}, {120, 125}},
+                                    {{130, 105}, {95, 130}}},
+                      // The container's transform applies to its children too.
+                      TransformCase{"nested",
+                                    R"({"name": "h", "clip": "Holder", "x": 50, "y": 50, "scale": 2})",
+                                    {{72, 62}, {148, 98}},
+                                    {{68, 70}, {152, 70}, {100, 58}, {100, 102}}}),
     [](const auto& paramInfo) {
         std::string n = paramInfo.param.name;
         for (char& ch : n)
@@ -109,7 +120,7 @@ TEST(StageRendererTest, ExactFitStretchesEachAxisOnItsOwn) {
 struct AlphaCase {
     double parent, child, graphic;
     const char* fill;
-    double expected;   // of 255
+    double expected;  // of 255
 };
 
 class AlphaTest : public ::testing::TestWithParam<AlphaCase> {};
@@ -149,7 +160,8 @@ TEST(StageRendererTest, ConcavePolygonLeavesItsNotchEmpty) {
     // An L: the square's top right quarter is cut away.
     Scene s(R"({"Top": {"graphics": [{"polygon": [20,10, 60,10, 60,50, 100,50, 100,90, 20,90], "fill": "#ff0000"}]}})");
     Picture p = render(s.stage, 200, 100);
-    for (auto [x, y] : {std::pair{30, 20}, {30, 80}, {90, 80}, {55, 45}, {65, 55}}) expectColour(p, x, y, kRed, "in the L");
+    for (auto [x, y] : {std::pair{30, 20}, {30, 80}, {90, 80}, {55, 45}, {65, 55}})
+        expectColour(p, x, y, kRed, "in the L");
     for (auto [x, y] : {std::pair{80, 30}, {65, 45}, {95, 15}}) expectColour(p, x, y, kBlack, "in the notch");
 }
 
@@ -231,14 +243,15 @@ TEST_F(TextTest, LongTextIsCutAtTheBoxEdge) {
 
 struct AlignCase {
     const char* align;
-    double expectedCentreX;   // of the ink, in a 300 wide box at x = 50
+    double expectedCentreX;  // of the ink, in a 300 wide box at x = 50
 };
 
 class TextAlignTest : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
 
 TEST_P(TextAlignTest, InkSitsWhereTheAlignmentPutsIt) {
-    const std::string style = std::string(R"({"size": 24, "color": "#ffffff", "width": 300, "height": 80, "align": ")") +
-                              GetParam().align + "\"}";
+    const std::string style =
+        std::string(R"({"size": 24, "color": "#ffffff", "width": 300, "height": 80, "align": ")") + GetParam().align +
+        "\"}";
     Scene s(field(style, "Short"), 400, 200);
     Picture p = render(s.stage, 400, 200);
     Picture::Box b = p.ink(0, 0, 400, 200);
@@ -265,7 +278,8 @@ TEST_F(TextTest, TopAlignedWhenNotVerticallyCentred) {
 
 TEST_F(TextTest, WrapsToTheBoxWidth) {
     const std::string text = "one two three four five six seven eight nine ten";
-    Scene wrapped(field(R"({"size": 20, "color": "#ffffff", "width": 150, "height": 150, "wrap": true})", text), 400, 300);
+    Scene wrapped(field(R"({"size": 20, "color": "#ffffff", "width": 150, "height": 150, "wrap": true})", text), 400,
+                  300);
     Scene single(field(R"({"size": 20, "color": "#ffffff", "width": 150, "height": 150})", text), 400, 300);
     Picture::Box w = render(wrapped.stage, 400, 300).ink(0, 0, 400, 300);
     Picture::Box o = render(single.stage, 400, 300).ink(0, 0, 400, 300);

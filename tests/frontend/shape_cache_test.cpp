@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "frontend/stage_renderer.h"
-#include "scene_fixture.h"
 #include "runtime/library.h"
+#include "scene_fixture.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ void expectColour(const Picture& p, int x, int y, Rgb want, const std::string& w
 // edges, as a filled shape is placed to a quarter pixel.
 struct LikeCase {
     const char* name;
-    const char* json;   // the library, with "Top"
+    const char* json;  // the library, with "Top"
 };
 
 class KeptShapesTest : public ::testing::TestWithParam<LikeCase> {};
@@ -134,7 +134,7 @@ TEST_P(KeptShapesTest, DrawWhatTheTrianglesDraw) {
     triangles.renderer().setFillShapes(false);
     const Picture want = fresh.draw(s.stage);
     ASSERT_GT(want.inked(), 50) << "the scene draws something";
-    for (int round = 0; round < 2; ++round) {   // as drawn, then as kept
+    for (int round = 0; round < 2; ++round) {  // as drawn, then as kept
         const Likeness a = compare(want, filled.draw(s.stage), 40);
         const Likeness b = compare(want, triangles.draw(s.stage), 40);
         const std::string where = std::string(c.name) + ", round " + std::to_string(round);
@@ -159,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{"concave polygon with stroke",
                  R"({"Top": {"graphics": [{"polygon": [20,10, 90,10, 90,80, 170,80, 170,170, 20,170],
                                            "fill": "#ff0000", "stroke": "#ffffff", "strokeWidth": 3}]}})"},
-        LikeCase{"line with round ends",
-                 R"({"Top": {"graphics": [{"line": [20, 20, 100, 150, 180, 40], "stroke": "#ffffff", "strokeWidth": 9}]}})"},
+        LikeCase{
+            "line with round ends",
+            R"({"Top": {"graphics": [{"line": [20, 20, 100, 150, 180, 40], "stroke": "#ffffff", "strokeWidth": 9}]}})"},
         LikeCase{"turned star",
                  R"({"Star": {"graphics": [{"polygon": [0,-60, 18,-21, 60,-18, 27,9, 36,51, 0,27, -36,51, -27,9,
                                                          -60,-18, -18,-21], "fill": "#f2b632", "stroke": "#ffffff",
@@ -200,7 +201,7 @@ struct ChangeCase {
     const char* name;
     const char* json;
     std::function<void(Scene&)> change;
-    std::vector<std::pair<std::pair<int, int>, Rgb>> before, after;   // pixels and their colours
+    std::vector<std::pair<std::pair<int, int>, Rgb>> before, after;  // pixels and their colours
 };
 
 class ChangeTest : public ::testing::TestWithParam<ChangeCase> {};
@@ -216,7 +217,7 @@ TEST_P(ChangeTest, ShowsOnTheNextDraw) {
         const std::string how = std::string(c.name) + (fill ? ", filled" : ", triangles");
         Picture p = canvas.draw(s.stage);
         for (auto [at, rgb] : c.before) expectColour(p, at.first, at.second, rgb, how + " before", 4);
-        canvas.draw(s.stage);   // kept
+        canvas.draw(s.stage);  // kept
         c.change(s);
         p = canvas.draw(s.stage);
         for (auto [at, rgb] : c.after) expectColour(p, at.first, at.second, rgb, how + " after", 4);
@@ -225,53 +226,53 @@ TEST_P(ChangeTest, ShowsOnTheNextDraw) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangeTest,
-    ::testing::Values(
-        ChangeCase{"frame of a moving graphic",
-                   R"({"Top": {"frames": 3, "scripts": {"1": "stop"}, "graphics": [
+    ::testing::Values(ChangeCase{"frame of a moving graphic",
+                                 R"({"Top": {"frames": 3, "scripts": {"1": "stop"}, "graphics": [
                         {"ellipse": [0, 80, 40, 40], "fill": "#ff0000", "frames": [1, 3],
                          "to": {"ellipse": [140, 80, 60, 60]}}]}})",
-                   [](Scene& s) { s.clip->gotoAndStop(3); },
-                   {{{20, 100}, kRed}, {{170, 110}, kBlack}},
-                   {{{20, 100}, kBlack}, {{170, 110}, kRed}, {{145, 110}, kRed}}},
-        ChangeCase{"scale of the clip",
-                   R"({"Box": {"graphics": [{"rect": [0, 0, 40, 40], "radius": 8, "fill": "#ffffff"}]},
+                                 [](Scene& s) { s.clip->gotoAndStop(3); },
+                                 {{{20, 100}, kRed}, {{170, 110}, kBlack}},
+                                 {{{20, 100}, kBlack}, {{170, 110}, kRed}, {{145, 110}, kRed}}},
+                      ChangeCase{"scale of the clip",
+                                 R"({"Box": {"graphics": [{"rect": [0, 0, 40, 40], "radius": 8, "fill": "#ffffff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Box", "x": 20, "y": 20}]}})",
-                   [](Scene& s) {
-                       rt::Clip* b = s.clip->child("b");
-                       b->scaleX = 3.5;
-                       b->scaleY = 2;
-                   },
-                   {{{40, 40}, kWhite}, {{120, 40}, kBlack}, {{40, 80}, kBlack}},
-                   {{{40, 40}, kWhite}, {{120, 50}, kWhite}, {{60, 85}, kWhite}, {{170, 50}, kBlack}}},
-        ChangeCase{"turn of the clip",
-                   R"({"Bar": {"graphics": [{"rect": [-80, -10, 160, 20], "radius": 4, "fill": "#0000ff"}]},
+                                 [](Scene& s) {
+                                     rt::Clip* b = s.clip->child("b");
+                                     b->scaleX = 3.5;
+                                     b->scaleY = 2;
+                                 },
+                                 {{{40, 40}, kWhite}, {{120, 40}, kBlack}, {{40, 80}, kBlack}},
+                                 {{{40, 40}, kWhite}, {{120, 50}, kWhite}, {{60, 85}, kWhite}, {{170, 50}, kBlack}}},
+                      ChangeCase{
+                          "turn of the clip",
+                          R"({"Bar": {"graphics": [{"rect": [-80, -10, 160, 20], "radius": 4, "fill": "#0000ff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Bar", "x": 100, "y": 100}]}})",
-                   [](Scene& s) { s.clip->child("b")->rotation = 90; },
-                   {{{30, 100}, kBlue}, {{100, 30}, kBlack}},
-                   {{{30, 100}, kBlack}, {{100, 30}, kBlue}, {{100, 170}, kBlue}}},
-        ChangeCase{"opacity of the clip",
-                   R"({"Box": {"graphics": [{"ellipse": [0, 0, 100, 100], "fill": "#ffffff"}]},
+                          [](Scene& s) { s.clip->child("b")->rotation = 90; },
+                          {{{30, 100}, kBlue}, {{100, 30}, kBlack}},
+                          {{{30, 100}, kBlack}, {{100, 30}, kBlue}, {{100, 170}, kBlue}}},
+                      ChangeCase{"opacity of the clip",
+                                 R"({"Box": {"graphics": [{"ellipse": [0, 0, 100, 100], "fill": "#ffffff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Box", "x": 50, "y": 50}]}})",
-                   [](Scene& s) { s.clip->child("b")->alpha = 0.5; },
-                   {{{100, 100}, kWhite}},
-                   {{{100, 100}, {128, 128, 128}}}},
-        ChangeCase{"colour: another clip with the same shape in another colour",
-                   R"({"Red": {"graphics": [{"ellipse": [0, 0, 60, 60], "fill": "#ff0000"}]},
+                                 [](Scene& s) { s.clip->child("b")->alpha = 0.5; },
+                                 {{{100, 100}, kWhite}},
+                                 {{{100, 100}, {128, 128, 128}}}},
+                      ChangeCase{"colour: another clip with the same shape in another colour",
+                                 R"({"Red": {"graphics": [{"ellipse": [0, 0, 60, 60], "fill": "#ff0000"}]},
                        "Blue": {"graphics": [{"ellipse": [0, 0, 60, 60], "fill": "#0000ff"}]},
                        "Top": {"children": [{"name": "r", "clip": "Red", "x": 20, "y": 20},
                                             {"name": "b", "clip": "Blue", "x": 120, "y": 120, "visible": false}]}})",
-                   [](Scene& s) { s.clip->child("b")->visible = true; },
-                   {{{50, 50}, kRed}, {{150, 150}, kBlack}},
-                   {{{50, 50}, kRed}, {{150, 150}, kBlue}}},
-        ChangeCase{"position only",
-                   R"({"Box": {"graphics": [{"polygon": [0,0, 50,0, 50,50], "fill": "#ffffff"}]},
+                                 [](Scene& s) { s.clip->child("b")->visible = true; },
+                                 {{{50, 50}, kRed}, {{150, 150}, kBlack}},
+                                 {{{50, 50}, kRed}, {{150, 150}, kBlue}}},
+                      ChangeCase{"position only",
+                                 R"({"Box": {"graphics": [{"polygon": [0,0, 50,0, 50,50], "fill": "#ffffff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Box", "x": 10, "y": 10}]}})",
-                   [](Scene& s) {
-                       s.clip->child("b")->x = 120.5;
-                       s.clip->child("b")->y = 130.25;
-                   },
-                   {{{50, 20}, kWhite}, {{170, 140}, kBlack}},
-                   {{{50, 20}, kBlack}, {{165, 140}, kWhite}, {{130, 170}, kBlack}}}),
+                                 [](Scene& s) {
+                                     s.clip->child("b")->x = 120.5;
+                                     s.clip->child("b")->y = 130.25;
+                                 },
+                                 {{{50, 20}, kWhite}, {{170, 140}, kBlack}},
+                                 {{{50, 20}, kBlack}, {{165, 140}, kWhite}, {{130, 170}, kBlack}}}),
     [](const auto& paramInfo) {
         std::string n = paramInfo.param.name;
         for (char& ch : n)
@@ -283,7 +284,8 @@ TEST(ShapeCacheTest, OneShapeAtTwoOpacitiesInOneDraw) {
     Scene s(R"({"Box": {"graphics": [{"rect": [0, 0, 60, 60], "radius": 10, "fill": "#ffffff"}]},
                "Top": {"children": [{"name": "a", "clip": "Box", "x": 20, "y": 20, "alpha": 0.25},
                                     {"name": "b", "clip": "Box", "x": 120, "y": 20},
-                                    {"name": "c", "clip": "Box", "x": 20, "y": 120, "alpha": 0.75}]}})", 200, 200);
+                                    {"name": "c", "clip": "Box", "x": 20, "y": 120, "alpha": 0.75}]}})",
+            200, 200);
     for (bool fill : {true, false}) {
         Canvas canvas;
         canvas.renderer().setFillShapes(fill);
@@ -299,7 +301,8 @@ TEST(ShapeCacheTest, OneShapeAtTwoOpacitiesInOneDraw) {
 
 TEST(ShapeCacheTest, TextChangesShowAtOnce) {
     Scene s(R"({"Top": {"children": [{"name": "t", "x": 10, "y": 80, "text": "I",
-                                      "style": {"size": 40, "color": "#ffffff", "width": 180, "height": 50}}]}})", 200, 200);
+                                      "style": {"size": 40, "color": "#ffffff", "width": 180, "height": 50}}]}})",
+            200, 200);
     Canvas canvas;
     auto width = [](const Picture& p) {
         int x0 = p.w, x1 = -1;
@@ -323,7 +326,8 @@ TEST(ShapeCacheTest, KeptShapesAreDrawnOnceAndTheirMemoryStaysBounded) {
     Scene s(R"({"Badge": {"frames": 400, "graphics": [{"ellipse": [-10, -10, 20, 20], "fill": "#ffffff",
                                                        "stroke": "#ff0000", "strokeWidth": 2}]},
                "Top": {"graphics": [{"rect": [10, 10, 40, 30], "radius": 5, "fill": "#00ff00"}],
-                       "children": [{"name": "b", "clip": "Badge", "x": 100, "y": 100}]}})", 200, 200);
+                       "children": [{"name": "b", "clip": "Badge", "x": 100, "y": 100}]}})",
+            200, 200);
     for (bool fill : {true, false}) {
         Canvas canvas;
         tob::StageRenderer& r = canvas.renderer();
@@ -392,7 +396,8 @@ TEST(ShapeCacheTest, ForgottenTexturesAreMadeAgain) {
     Scene s(R"({"Top": {"graphics": [{"ellipse": [20, 20, 160, 160], "fill": "#ff000080", "stroke": "#ffffff",
                                       "strokeWidth": 4}],
                         "children": [{"name": "t", "x": 40, "y": 80, "text": "Quiz",
-                                      "style": {"size": 30, "color": "#ffffff", "width": 120, "height": 40}}]}})", 200, 200);
+                                      "style": {"size": 30, "color": "#ffffff", "width": 120, "height": 40}}]}})",
+            200, 200);
     for (bool fill : {true, false}) {
         Canvas canvas;
         tob::StageRenderer& r = canvas.renderer();

@@ -2,13 +2,13 @@
 // program, never through a shell; anything but a web address is refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "frontend/system_links.h"
@@ -61,8 +61,8 @@ TEST_F(SystemLinksTest, WebAddressGoesAsOneArgumentWithoutAShell) {
 
 TEST_F(SystemLinksTest, NonWebAddressesAreRefusedAndLogged) {
     tob::SystemLinkOpener links(log, opener.string());
-    const std::vector<std::string> bad = {"javascript:alert(1)", "file:///etc/passwd", "https://", "http://a b",
-                                          "-h", "market://details?id=x"};
+    const std::vector<std::string> bad = {"javascript:alert(1)",  "file:///etc/passwd", "https://", "http://a b", "-h",
+                                          "market://details?id=x"};
     for (const auto& url : bad) links.open(url, "");
     EXPECT_TRUE(calls(links).empty());
     ASSERT_EQ(log.all.size(), bad.size());

@@ -62,15 +62,26 @@ TEST_P(FillPolygonTest, TrianglesCoverThePolygonExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, FillPolygonTest,
-    ::testing::Values(PolygonCase{"triangle", {{0, 0}, {10, 0}, {0, 10}}},
-                      PolygonCase{"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
-                      PolygonCase{"L", {{0, 0}, {4, 0}, {4, 6}, {10, 6}, {10, 10}, {0, 10}}},
-                      PolygonCase{"star", {{0, -90}, {24, -30}, {88, -28}, {38, 12}, {56, 74}, {0, 38}, {-56, 74},
-                                           {-38, 12}, {-88, -28}, {-24, -30}}},
-                      PolygonCase{"comb", {{0, 0}, {2, 0}, {2, 8}, {3, 8}, {3, 0}, {5, 0}, {5, 8}, {6, 8}, {6, 0},
-                                           {8, 0}, {8, 10}, {0, 10}}},
-                      PolygonCase{"spiral", {{0, 0}, {10, 0}, {10, 10}, {2, 10}, {2, 4}, {6, 4}, {6, 6}, {4, 6},
-                                             {4, 8}, {8, 8}, {8, 2}, {0, 2}}}),
+    ::testing::Values(
+        PolygonCase{"triangle", {{0, 0}, {10, 0}, {0, 10}}},
+        PolygonCase{"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        PolygonCase{"L", {{0, 0}, {4, 0}, {4, 6}, {10, 6}, {10, 10}, {0, 10}}},
+        PolygonCase{"star",
+                    {{0, -90},
+                     {24, -30},
+                     {88, -28},
+                     {38, 12},
+                     {56, 74},
+                     {0, 38},
+                     {-56, 74},
+                     {-38, 12},
+                     {-88, -28},
+                     {-24, -30}}},
+        PolygonCase{"comb",
+                    {{0, 0}, {2, 0}, {2, 8}, {3, 8}, {3, 0}, {5, 0}, {5, 8}, {6, 8}, {6, 0}, {8, 0}, {8, 10}, {0, 10}}},
+        PolygonCase{
+            "spiral",
+            {{0, 0}, {10, 0}, {10, 10}, {2, 10}, {2, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 8}, {8, 8}, {8, 2}, {0, 2}}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FillPolygonTest, DegenerateInputGivesNoTrianglesAndEnds) {

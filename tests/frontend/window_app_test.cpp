@@ -4,10 +4,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "frontend/window_app.h"
@@ -28,7 +28,8 @@ struct App {
         top = rt::Clip::create("top", &library.get("Top"), &library);
         stage.root().addChild(top);
         for (const char* name : {"button", "pad"})
-            for (const char* type : {rt::ev::MouseOver, rt::ev::MouseOut, rt::ev::MouseDown, rt::ev::MouseUp, rt::ev::Click})
+            for (const char* type :
+                 {rt::ev::MouseOver, rt::ev::MouseOut, rt::ev::MouseDown, rt::ev::MouseUp, rt::ev::Click})
                 top->child(name)->on(type, "trace", [this, name, type](rt::Event& e) {
                     if (e.currentTarget != e.target.get()) return;
                     trace.push_back(std::string(name) + ":" + type + "@" + std::to_string(int(std::lround(e.stage.x))) +
@@ -36,14 +37,14 @@ struct App {
                 });
         lifecycle.activate.attach("trace", [this](tob::LifecycleEvent&) { trace.push_back("activate"); });
         lifecycle.deactivate.attach("trace", [this](tob::LifecycleEvent&) { trace.push_back("deactivate"); });
-        lifecycle.keyDown.attach("trace", [this](tob::KeyEvent& e) {
-            trace.push_back(e.key == tob::Key::Back ? "key:back" : "key:other");
-        });
+        lifecycle.keyDown.attach(
+            "trace", [this](tob::KeyEvent& e) { trace.push_back(e.key == tob::Key::Back ? "key:back" : "key:other"); });
         lifecycle.onExit = [this] { trace.push_back("exit"); };
     }
     int run(tob::WindowAppOptions options, std::function<void()> pump) {
-        return tob::runWindowApp(options, loop, stage, lifecycle, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}},
-                                 [this] { ++afterEvents; }, std::move(pump));
+        return tob::runWindowApp(
+            options, loop, stage, lifecycle, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}}, [this] { ++afterEvents; },
+            std::move(pump));
     }
     rt::Library library;
     rt::EventLoop loop;
@@ -98,7 +99,7 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
     App app;
     int iteration = 0;
     std::vector<bool> screenSaver;
-    tob::WindowAppOptions options;   // 1280x800: twice the stage each way
+    tob::WindowAppOptions options;  // 1280x800: twice the stage each way
     options.quitAfterMs = 10000;
     const int rc = app.run(options, [&] {
         ++iteration;
@@ -107,19 +108,19 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
             pushMouse(SDL_MOUSEMOTION, 200, 100);
             pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100);
             pushMouse(SDL_MOUSEBUTTONUP, 200, 100);
-            pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100, SDL_BUTTON_RIGHT);   // not the pointer's button
+            pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100, SDL_BUTTON_RIGHT);  // not the pointer's button
             pushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
             pushKey(SDL_SCANCODE_A, SDLK_a);
             pushKey(SDL_SCANCODE_AC_BACK, SDLK_AC_BACK);
-            pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);    // focus alone is no deactivation
-            pushWindow(SDL_WINDOWEVENT_RESTORED);      // nor is a restore without one before
+            pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // focus alone is no deactivation
+            pushWindow(SDL_WINDOWEVENT_RESTORED);    // nor is a restore without one before
             pushWindow(SDL_WINDOWEVENT_MINIMIZED);
-            pushWindow(SDL_WINDOWEVENT_HIDDEN);        // already deactivated
+            pushWindow(SDL_WINDOWEVENT_HIDDEN);  // already deactivated
             pushWindow(SDL_WINDOWEVENT_RESTORED);
             pushType(SDL_APP_WILLENTERBACKGROUND);
             pushType(SDL_APP_DIDENTERFOREGROUND);
             pushFinger(SDL_FINGERDOWN, 530.0f / 640, 320.0f / 400);
-            pushFinger(SDL_FINGERDOWN, 0.1f, 0.1f, 8);   // a second finger is ignored
+            pushFinger(SDL_FINGERDOWN, 0.1f, 0.1f, 8);  // a second finger is ignored
             pushFinger(SDL_FINGERUP, 530.0f / 640, 320.0f / 400);
             pushWindow(SDL_WINDOWEVENT_LEAVE);
         } else if (iteration == 2) {
@@ -132,11 +133,24 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
         }
     });
     EXPECT_EQ(rc, 0);
-    const std::vector<std::string> expected = {
-        "button:mouseOver@100,50", "button:mouseDown@100,50", "button:mouseUp@100,50", "button:click@100,50",
-        "key:back",  "key:other", "key:back", "deactivate", "activate", "deactivate", "activate",
-        "button:mouseOut@530,320", "pad:mouseOver@530,320", "pad:mouseDown@530,320", "pad:mouseUp@530,320",
-        "pad:click@530,320", "pad:mouseOut@530,320", "exit"};
+    const std::vector<std::string> expected = {"button:mouseOver@100,50",
+                                               "button:mouseDown@100,50",
+                                               "button:mouseUp@100,50",
+                                               "button:click@100,50",
+                                               "key:back",
+                                               "key:other",
+                                               "key:back",
+                                               "deactivate",
+                                               "activate",
+                                               "deactivate",
+                                               "activate",
+                                               "button:mouseOut@530,320",
+                                               "pad:mouseOver@530,320",
+                                               "pad:mouseDown@530,320",
+                                               "pad:mouseUp@530,320",
+                                               "pad:click@530,320",
+                                               "pad:mouseOut@530,320",
+                                               "exit"};
     EXPECT_EQ(app.trace, expected);
     EXPECT_EQ(app.afterEvents, 14) << "once after each event the game was told of";
     EXPECT_EQ(screenSaver, (std::vector<bool>{true, false, true}));

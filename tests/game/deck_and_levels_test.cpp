@@ -4,8 +4,8 @@
 
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(Deck, ACorrectAnswerCommitsOncePerSwapAndStoresTheDeckWithoutTheDrawnNumber
     Game g(freshDir("a"));
     g.enterGame();
     const int before = g.w().storeCommits;
-    g.tap("GAME.variante.varianta_corecta");   // the tutorial's answer: the first draw
+    g.tap("GAME.variante.varianta_corecta");  // the tutorial's answer: the first draw
     EXPECT_EQ(g.w().storeCommits - before, 201);
     const auto stored = g.diskList("storedmyArray");
     EXPECT_EQ(stored.size(), 199u);
@@ -58,7 +58,8 @@ TEST(Layouts, TheFourLayoutsPutTheButtonsInTheirCells) {
     g.enterGame();
     using Cell = std::pair<double, double>;
     const Cell UL{835.15, 633.7}, UR{1052.75, 633.7}, LL{835.15, 707.1}, LR{1052.75, 707.1};
-    const std::vector<std::vector<Cell>> table = {{LR, UR, LL, UL}, {UL, LR, LL, UR}, {UL, UR, LR, LL}, {UL, UR, LL, LR}};
+    const std::vector<std::vector<Cell>> table = {
+        {LR, UR, LL, UL}, {UL, LR, LL, UR}, {UL, UR, LR, LL}, {UL, UR, LL, LR}};
     const char* buttons[] = {"GAME.variante.varianta_gresita1", "GAME.variante.varianta_gresita2",
                              "GAME.variante.varianta_gresita3", "GAME.variante.varianta_corecta"};
     for (int layout = 0; layout < 4; ++layout) {
@@ -101,7 +102,7 @@ TEST(Levels, AWholeGameShowsEveryQuestionOnceAndEndsAfterLevel200) {
     g.next();
     EXPECT_TRUE(g.shown("GAME.tryagainend"));
     EXPECT_TRUE(g.shown("GAME.greatJob"));
-    EXPECT_FALSE(g.tappable("GAME.greatJob.next_photo"));   // the game ends once
+    EXPECT_FALSE(g.tappable("GAME.greatJob.next_photo"));  // the game ends once
     EXPECT_EQ(g.num("final_score"), finalTotal);
     EXPECT_EQ(g.num("REALscore"), 0);
     EXPECT_EQ(g.num("gamelevel"), 201);
@@ -145,8 +146,10 @@ TEST(Levels, TheSnailMovesOnlyOnceTheTotalPasses30000) {
         const double x = g.at("GAME.alive.melc1")->x;
         g.next();
         g.advance(20000);
-        if (total == 30000) EXPECT_EQ(g.at("GAME.alive.melc1")->x, x);
-        else EXPECT_LT(g.at("GAME.alive.melc1")->x, x);
+        if (total == 30000)
+            EXPECT_EQ(g.at("GAME.alive.melc1")->x, x);
+        else
+            EXPECT_LT(g.at("GAME.alive.melc1")->x, x);
     }
 }
 
@@ -167,13 +170,13 @@ TEST_P(CountdownHolds, NextIntoTheLevelStopsTheCountdownUntilAStartSiteResumesIt
     g.mark();
     g.next();
     EXPECT_EQ(g.num("gamelevel"), c.level);
-    EXPECT_EQ(g.opsSince("ad"), c.interstitial ? std::vector<std::string>{"request-interstitial"}
-                                               : std::vector<std::string>{});
+    EXPECT_EQ(g.opsSince("ad"),
+              c.interstitial ? std::vector<std::string>{"request-interstitial"} : std::vector<std::string>{});
     EXPECT_EQ(g.shown("GAME.review"), c.review);
     g.advance(3000);
     EXPECT_EQ(g.num("timpul"), (c.interstitial || c.review) ? 5 : 2);
     if (c.review) g.tap("GAME.review.later");
-    if (c.interstitial) g.w().ads.onScreenDismissed();   // the second start changes nothing
+    if (c.interstitial) g.w().ads.onScreenDismissed();  // the second start changes nothing
     g.advance(1000);
     EXPECT_EQ(g.num("timpul"), (c.interstitial || c.review) ? 4 : 1);
 }
@@ -193,7 +196,7 @@ TEST(Countdown, TicksShowFourToZeroThenStopAndAStartAtZeroCountsBelow) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2", "1", "0", "0"}));
     EXPECT_FALSE(g.root()._timer->running());
-    g.w().ads.onScreenDismissed();   // an ad screen closed after the count ended
+    g.w().ads.onScreenDismissed();  // an ad screen closed after the count ended
     g.advance(2000);
     EXPECT_EQ(g.text("GAME.time_for_bonus.timeforbonus"), "-2");
     g.tap("GAME.variante.varianta_corecta");
@@ -205,7 +208,7 @@ TEST(Countdown, ATickAwayFromTheGameScreenChangesNothingAndPlaysNothing) {
     g.toLevel1();
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
-    g.w().ads.onScreenDismissed();   // starts the timer on the title screen
+    g.w().ads.onScreenDismissed();  // starts the timer on the title screen
     g.mark();
     g.advance(3000);
     EXPECT_EQ(g.num("timpul"), 5);
@@ -245,7 +248,7 @@ TEST(Restart, StepsStillPendingFromTheOldGameDoNothingToTheNewOne) {
     Game g(freshDir("a"));
     g.toLevel1();
     g.playLevel();
-    g.tap("GAME.variante.varianta_corecta");   // level 2: advance, tally, rating, fact panel, Next all pending
+    g.tap("GAME.variante.varianta_corecta");  // level 2: advance, tally, rating, fact panel, Next all pending
     const auto before = g.disk();
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");

@@ -33,11 +33,11 @@ std::vector<nlohmann::json> ofType(const std::vector<nlohmann::json>& lines, con
 }
 
 TEST(Driver, BadLinesGiveAnErrorAndTheScriptGoesOn) {
-    const auto lines = run(
-        "# a comment\n\nfly away\nadvance\nadvance -5\nadvance soon\ntap\ntap Titlescreen.play_btn extra\n"
-        "tap-at 1 two\nkey sideways\nget noSuchField\nclip\nad maybe\nsignin perhaps\nscreenshot x.png\n"
-        "tap GAME.variante\nadvance 700\ntap Titlescreen.play_btn\nget backNumber\n",
-        freshDir("a"));
+    const auto lines =
+        run("# a comment\n\nfly away\nadvance\nadvance -5\nadvance soon\ntap\ntap Titlescreen.play_btn extra\n"
+            "tap-at 1 two\nkey sideways\nget noSuchField\nclip\nad maybe\nsignin perhaps\nscreenshot x.png\n"
+            "tap GAME.variante\nadvance 700\ntap Titlescreen.play_btn\nget backNumber\n",
+            freshDir("a"));
     const auto errors = ofType(lines, "error");
     EXPECT_EQ(errors.size(), 14u);
     EXPECT_EQ(errors[0]["message"], "unknown command \"fly\"");
@@ -49,8 +49,8 @@ TEST(Driver, BadLinesGiveAnErrorAndTheScriptGoesOn) {
 }
 
 TEST(Driver, TapsOnHiddenObjectsGoNowhereAndSayWhy) {
-    const auto lines = run("advance 700\ntap Titlescreen.play_btn\ntap PRELOADER.closeAd\nclip PRELOADER.closeAd\n",
-                           freshDir("a"));
+    const auto lines =
+        run("advance 700\ntap Titlescreen.play_btn\ntap PRELOADER.closeAd\nclip PRELOADER.closeAd\n", freshDir("a"));
     const auto errors = ofType(lines, "error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]["message"], "tap PRELOADER.closeAd: PRELOADER.closeAd is invisible");
@@ -67,7 +67,7 @@ TEST(Driver, PrintsWhatHappensAndStopsWhenTheAppEnds) {
     EXPECT_EQ(ofType(lines, "idle").back()["mode"], "normal");
     ASSERT_EQ(ofType(lines, "exit").size(), 1u);
     EXPECT_EQ(ofType(lines, "exit")[0]["t"], 2200);
-    EXPECT_TRUE(ofType(lines, "value").empty());   // nothing runs after the end
+    EXPECT_TRUE(ofType(lines, "value").empty());  // nothing runs after the end
     EXPECT_EQ(lines.back()["type"], "exit");
     const auto stores = ofType(lines, "store-commit");
     EXPECT_EQ(stores.size(), 6u);

@@ -127,14 +127,14 @@ public:
     }
 
     // ---- Getting around ----
-    void toTitle() { advance(700); }   // the splash runs 33 frames
+    void toTitle() { advance(700); }  // the splash runs 33 frames
     void toPreloader() {
         toTitle();
         tap("Titlescreen.play_btn");
     }
     void enterGame() {
         toPreloader();
-        advance(3700);   // the close button shows from the loader's 217th frame
+        advance(3700);  // the close button shows from the loader's 217th frame
         tap("PRELOADER.closeAd");
     }
     // The tutorial from its first panel to the result panel, with its correct answer.

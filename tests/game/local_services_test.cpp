@@ -1,6 +1,6 @@
 // The local stand-ins for the ad network and the game-services provider.
-#include "game_fixture.h"
 #include "services/local_services.h"
+#include "game_fixture.h"
 
 using gamefix::freshDir;
 
@@ -37,7 +37,7 @@ struct LocalServicesTest : ::testing::Test {
 };
 
 TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheStore) {
-    start({320, 1280});   // 2 screen pixels per density-independent pixel
+    start({320, 1280});  // 2 screen pixels per density-independent pixel
     struct Case {
         tob::BannerKind kind;
         tob::HAlign h;
@@ -53,12 +53,12 @@ TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheSt
         ASSERT_TRUE(b);
         EXPECT_NEAR(b->x, c.x, 1e-9);
         EXPECT_NEAR(b->y, c.y, 1e-9);
-        EXPECT_NEAR(b->width(), c.w, 1);   // the art keeps to the banner's size
-        EXPECT_EQ(stage.root().children().back(), b);   // on top of the game
+        EXPECT_NEAR(b->width(), c.w, 1);               // the art keeps to the banner's size
+        EXPECT_EQ(stage.root().children().back(), b);  // on top of the game
     }
     size_t onStage = 0;
     for (auto& ch : stage.root().children()) onStage += ch->name == "houseBanner";
-    EXPECT_EQ(onStage, 1u);   // one banner at a time
+    EXPECT_EQ(onStage, 1u);  // one banner at a time
     tap(ads().banner().get());
     ASSERT_EQ(rec.of("link").size(), 1u);
     EXPECT_EQ(rec.of("link")[0].args[0], settings.MAKER_STORE_URL);
@@ -75,13 +75,13 @@ TEST_F(LocalServicesTest, AnInterstitialLoadsCoversTheStageAndItsCloseButtonDism
     EXPECT_FALSE(ads().interstitial());
     loop.advance(2);
     ASSERT_TRUE(ads().interstitial());
-    EXPECT_EQ(stage.hitTest({640, 700}) != nullptr, true);   // it covers the game
+    EXPECT_EQ(stage.hitTest({640, 700}) != nullptr, true);  // it covers the game
     tap(ads().interstitial()->child("closeBtn"));
     EXPECT_FALSE(ads().interstitial());
     EXPECT_EQ(dismissed, 1);
     ads().requestInterstitial("unit", true);
     loop.advance(tob::HouseAds::kInterstitialLoadMs + 1);
-    EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));   // Back closes it too, before the game sees the key
+    EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));  // Back closes it too, before the game sees the key
     EXPECT_FALSE(ads().interstitial());
     EXPECT_EQ(dismissed, 2);
     EXPECT_FALSE(lifecycle.sendKey(tob::Key::Back));
@@ -102,7 +102,7 @@ TEST_F(LocalServicesTest, SwitchedOffAdsAreUnsupportedAndInterstitialRequestsFai
 
 TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOwnFile) {
     start();
-    games().clock = [] { return 1766448000LL; };   // 2025-12-23
+    games().clock = [] { return 1766448000LL; };  // 2025-12-23
     games().create();
     int signedIn = 0;
     games().onSignedIn = [&] { ++signedIn; };
@@ -130,7 +130,7 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
     g2.showLeaderboards();
     ASSERT_TRUE(g2.view());
     EXPECT_NE(g2.view()->child("totals")->text->find("900   2025-12-23"), std::string::npos);
-    EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));   // Back closes the view before the game sees it
+    EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));  // Back closes the view before the game sees it
     EXPECT_FALSE(g2.view());
 }
 
@@ -156,7 +156,8 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
 
 TEST(Settings, DefaultsAreValidAndAFileChangesThem) {
     EXPECT_NO_THROW(tob::Settings{}.validate());
-    tob::Settings s = tob::Settings::parse("# deployment\nMAKER_STORE_URL = https://example.org/maker?x=1\nADS = off\n", "t");
+    tob::Settings s =
+        tob::Settings::parse("# deployment\nMAKER_STORE_URL = https://example.org/maker?x=1\nADS = off\n", "t");
     EXPECT_EQ(s.MAKER_STORE_URL, "https://example.org/maker?x=1");
     EXPECT_EQ(s.ADS, "off");
     EXPECT_EQ(s.PUBLISHER_ID, tob::Settings{}.PUBLISHER_ID);
@@ -184,7 +185,7 @@ TEST(Settings, BadSettingsAreRefusedWithAMessageNamingTheSetting) {
     }
     std::string ids = "ACHIEVEMENT_IDS = ";
     for (int i = 0; i < 200; ++i) ids += (i ? "," : "") + std::string(i == 199 ? "a0" : "a" + std::to_string(i));
-    EXPECT_THROW(tob::Settings::parse(ids + "\n", "t"), tob::SettingsError);   // a repeated id
+    EXPECT_THROW(tob::Settings::parse(ids + "\n", "t"), tob::SettingsError);  // a repeated id
 }
 
 }  // namespace

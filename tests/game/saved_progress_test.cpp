@@ -1,8 +1,8 @@
 // The game state's first values and the saved progress store.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
@@ -15,8 +15,11 @@ TEST(SavedProgress, TheFirstRunWritesAllSixKeysWithTheirDefaults) {
     std::vector<double> full;
     for (int i = 1; i <= 200; ++i) full.push_back(i);
     EXPECT_EQ(g.diskList("storedmyArray"), full);
-    for (auto [key, value] : {std::pair{"storedLevel", 0.0}, {"storedREALscore", 0.0}, {"storedfinal_score", 0.0},
-                              {"storedrategamenow", 1.0}, {"storedrandomGen", 0.0}})
+    for (auto [key, value] : {std::pair{"storedLevel", 0.0},
+                              {"storedREALscore", 0.0},
+                              {"storedfinal_score", 0.0},
+                              {"storedrategamenow", 1.0},
+                              {"storedrandomGen", 0.0}})
         EXPECT_EQ(g.diskNumber(key), value) << key;
     EXPECT_EQ(g.num("gamelevel"), 0);
     EXPECT_EQ(g.num("randomGen"), 0);
@@ -24,16 +27,30 @@ TEST(SavedProgress, TheFirstRunWritesAllSixKeysWithTheirDefaults) {
 
 TEST(SavedProgress, FieldsHaveTheirTypesAndFirstValues) {
     Game g(freshDir("a"));
-    EXPECT_EQ(*g.root().fieldAsJson("Interstitial_variabila"), "null");   // a number not set yet
+    EXPECT_EQ(*g.root().fieldAsJson("Interstitial_variabila"), "null");  // a number not set yet
     EXPECT_EQ(*g.root().fieldAsJson("gamelevel"), "null");
     g.toTitle();
-    const std::pair<const char*, const char*> firsts[] = {
-        {"backNumber", "0"},        {"signInNUMBER", "1"},  {"adScaleFactor", "1"},     {"gamelevel", "0"},
-        {"ghiciteConsecutiv", "0"}, {"REALscore", "0"},     {"score", "10"},            {"score_hint", "50"},
-        {"score_google", "50"},     {"hint_apasat", "1"},   {"rategamenow", "1"},       {"levelscore", "0"},
-        {"totalScore", "0"},        {"score_stickere", "280"}, {"final_score", "0"},    {"randomNum", "0"},
-        {"PUBLISHER_ID", "\"tobrenna-house-publisher\""},       {"game_buttons", "\"gamebuttons\""},
-        {"wind", "\"winds\""},      {"_timer", "null"},     {"cookie", "\"tobrenna-\""}};
+    const std::pair<const char*, const char*> firsts[] = {{"backNumber", "0"},
+                                                          {"signInNUMBER", "1"},
+                                                          {"adScaleFactor", "1"},
+                                                          {"gamelevel", "0"},
+                                                          {"ghiciteConsecutiv", "0"},
+                                                          {"REALscore", "0"},
+                                                          {"score", "10"},
+                                                          {"score_hint", "50"},
+                                                          {"score_google", "50"},
+                                                          {"hint_apasat", "1"},
+                                                          {"rategamenow", "1"},
+                                                          {"levelscore", "0"},
+                                                          {"totalScore", "0"},
+                                                          {"score_stickere", "280"},
+                                                          {"final_score", "0"},
+                                                          {"randomNum", "0"},
+                                                          {"PUBLISHER_ID", "\"tobrenna-house-publisher\""},
+                                                          {"game_buttons", "\"gamebuttons\""},
+                                                          {"wind", "\"winds\""},
+                                                          {"_timer", "null"},
+                                                          {"cookie", "\"tobrenna-\""}};
     for (auto [field, value] : firsts) EXPECT_EQ(*g.root().fieldAsJson(field), value) << field;
     EXPECT_EQ(g.root().fieldNames().size(), 49u);
     for (const auto& n : g.root().fieldNames()) EXPECT_TRUE(g.root().fieldAsJson(n)) << n;
@@ -41,8 +58,9 @@ TEST(SavedProgress, FieldsHaveTheirTypesAndFirstValues) {
 
 TEST(SavedProgress, IntFieldsDropFractionsAndWrap) {
     tob::Int32 v;
-    const std::pair<double, int> cases[] = {{2.9, 2},        {-2.9, -2},          {2147483648.0, -2147483648},
-                                            {4294967297.0, 1}, {-2147483649.0, 2147483647}, {std::nan(""), 0}};
+    const std::pair<double, int> cases[] = {
+        {2.9, 2},         {-2.9, -2}, {2147483648.0, -2147483648}, {4294967297.0, 1}, {-2147483649.0, 2147483647},
+        {std::nan(""), 0}};
     for (auto [in, out] : cases) {
         v = in;
         EXPECT_EQ(v.value(), out) << in;
@@ -68,7 +86,7 @@ TEST(SavedProgress, WrongTypesAndOutOfRangeValuesCountAsAbsentWithALogLine) {
     for (auto& l : g.logsSince())
         if (l.rfind("saved ", 0) == 0) ++lines;
     EXPECT_EQ(lines, 4);
-    EXPECT_EQ(g.diskList("storedmyArray").size(), 200u);   // rewritten with the default
+    EXPECT_EQ(g.diskList("storedmyArray").size(), 200u);  // rewritten with the default
     EXPECT_EQ(g.diskNumber("storedrategamenow"), 1);
 }
 
@@ -91,7 +109,7 @@ TEST(SavedProgress, ARelaunchAfterACorrectAnswerResumesAtTheNextLevelWithTheDraw
     {
         Game g(dir);
         g.toLevel1();
-        g.answerRight();   // level 1
+        g.answerRight();  // level 1
         drawn = g.num("randomGen");
         EXPECT_EQ(g.diskNumber("storedLevel"), 2);
         EXPECT_EQ(g.diskNumber("storedrandomGen"), drawn);
@@ -100,8 +118,7 @@ TEST(SavedProgress, ARelaunchAfterACorrectAnswerResumesAtTheNextLevelWithTheDraw
     g.enterGame();
     EXPECT_EQ(g.text("GAME.game_level"), "2");
     EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
-    EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"),
-              g.w().catalogue->find(int(drawn))->correctName);
+    EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"), g.w().catalogue->find(int(drawn))->correctName);
     auto deck = g.root().myArray;
     EXPECT_EQ(std::count(deck.begin(), deck.end(), drawn), 0);
     EXPECT_EQ(deck.size(), 198u);

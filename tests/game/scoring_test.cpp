@@ -1,19 +1,19 @@
 // The level score: adjustments, time and streak bonuses, the level tally, the stars.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
 struct ScoreCase {
     const char* name;
-    int streakBefore;        // correct answers in a row before this level's
-    int stickers;            // stickers peeled
+    int streakBefore;  // correct answers in a row before this level's
+    int stickers;      // stickers peeled
     bool hint;
-    int wrongTaps;           // taps on wrong answers, spread over the three buttons in turn
-    int shares;              // share buttons tapped, in turn
-    double answerAfterMs;    // from the level's start
+    int wrongTaps;         // taps on wrong answers, spread over the three buttons in turn
+    int shares;            // share buttons tapped, in turn
+    double answerAfterMs;  // from the level's start
     int levelscore;
     int totalGain;
     const char* bonus2;
@@ -28,7 +28,7 @@ TEST_P(Scoring, TheLevelScoresAndTheTotalGrowsByTheSums) {
     const ScoreCase& c = GetParam();
     Game g(freshDir(c.name));
     g.toLevel1();
-    for (int i = 1; i < c.streakBefore; ++i) {   // the tutorial counted one already
+    for (int i = 1; i < c.streakBefore; ++i) {  // the tutorial counted one already
         g.answerRight();
         g.next();
     }
@@ -68,33 +68,33 @@ TEST_P(Scoring, TheLevelScoresAndTheTotalGrowsByTheSums) {
     EXPECT_EQ(g.num("ghiciteConsecutiv"), c.wrongTaps ? 1 : c.streakBefore + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Game, Scoring,
-    ::testing::Values(
-        // nothing used, after the countdown, streak under 3: 280, great, star frame 29
-        ScoreCase{"plain", 1, 0, false, 0, 0, 5100, 280, 280, "00", "00", "0", "great"},
-        // before the first tick with a streak of 4: 280 + 50 + 20
-        ScoreCase{"fastStreak", 4, 0, false, 0, 0, 0, 350, 280, "50", "40", "5", "fivestars"},
-        // the fourth in a row is the first with a streak bonus: 3 x 5
-        ScoreCase{"firstStreakBonus", 3, 0, false, 0, 0, 5100, 295, 280, "00", "30", "0", "fivestars"},
-        // everything used and all stickers peeled, after the countdown
-        ScoreCase{"worst", 1, 28, true, 3, 0, 5100, -200, -200, "00", "00", "0", "onestar"},
-        // one wrong answer: 50
-        ScoreCase{"oneWrong", 1, 0, false, 1, 0, 5100, 230, 230, "00", "00", "0", "great"},
-        // 18 stickers: 100, the top of the lowest band
-        ScoreCase{"band100", 1, 18, false, 0, 0, 5100, 100, 100, "00", "00", "0", "onestar"},
-        // 11 stickers: 170, no rating sound; answered within the third second: 30
-        ScoreCase{"middle", 1, 11, false, 0, 0, 2500, 200, 170, "30", "00", "3", "great"},
-        // all three shares: 430, within the fifth second: 10
-        ScoreCase{"shares", 1, 0, false, 0, 3, 4500, 440, 430, "10", "00", "1", "fivestars"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Game, Scoring,
+                         ::testing::Values(
+                             // nothing used, after the countdown, streak under 3: 280, great, star frame 29
+                             ScoreCase{"plain", 1, 0, false, 0, 0, 5100, 280, 280, "00", "00", "0", "great"},
+                             // before the first tick with a streak of 4: 280 + 50 + 20
+                             ScoreCase{"fastStreak", 4, 0, false, 0, 0, 0, 350, 280, "50", "40", "5", "fivestars"},
+                             // the fourth in a row is the first with a streak bonus: 3 x 5
+                             ScoreCase{"firstStreakBonus", 3, 0, false, 0, 0, 5100, 295, 280, "00", "30", "0",
+                                       "fivestars"},
+                             // everything used and all stickers peeled, after the countdown
+                             ScoreCase{"worst", 1, 28, true, 3, 0, 5100, -200, -200, "00", "00", "0", "onestar"},
+                             // one wrong answer: 50
+                             ScoreCase{"oneWrong", 1, 0, false, 1, 0, 5100, 230, 230, "00", "00", "0", "great"},
+                             // 18 stickers: 100, the top of the lowest band
+                             ScoreCase{"band100", 1, 18, false, 0, 0, 5100, 100, 100, "00", "00", "0", "onestar"},
+                             // 11 stickers: 170, no rating sound; answered within the third second: 30
+                             ScoreCase{"middle", 1, 11, false, 0, 0, 2500, 200, 170, "30", "00", "3", "great"},
+                             // all three shares: 430, within the fifth second: 10
+                             ScoreCase{"shares", 1, 0, false, 0, 3, 4500, 440, 430, "10", "00", "1", "fivestars"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
     Game g(freshDir("a"));
     g.toLevel1();
     g.answerRight();
     const double total = g.num("REALscore");
-    g.tap("GAME.stichere.sticker5");   // after the tally: shown, not counted
+    g.tap("GAME.stichere.sticker5");  // after the tally: shown, not counted
     g.tap("GAME.extra.hint_info");
     EXPECT_EQ(g.text("GAME.text2"), "270");
     EXPECT_EQ(g.text("GAME.text1"), "-50");
@@ -103,7 +103,7 @@ TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
     EXPECT_EQ(g.num("score_stickere"), 280);
     EXPECT_EQ(g.num("totalScore"), 0);
     EXPECT_EQ(g.num("hint_apasat"), 1);
-    EXPECT_EQ(g.text("GAME.text2"), "270");   // the texts wait for the next adjustment of their kind
+    EXPECT_EQ(g.text("GAME.text2"), "270");  // the texts wait for the next adjustment of their kind
     EXPECT_EQ(g.text("GAME.greatJob.bonus.bonus1"), "00");
     EXPECT_TRUE(g.shown("GAME.stichere.sticker5"));
     EXPECT_EQ(g.frame("GAME.stichere.sticker5"), 1);
@@ -140,20 +140,21 @@ TEST(ScoreModel, StickersAndTheHintChargeOncePerLevel) {
     g.toLevel1();
     for (int i = 1; i <= 28; ++i) g.tap("GAME.stichere.sticker" + std::to_string(i));
     EXPECT_EQ(g.text("GAME.text2"), "0");
-    EXPECT_FALSE(g.tappable("GAME.stichere.sticker1") && g.at("GAME.stichere.sticker1")->hasListener(rt::ev::Click, "dispare"));
+    EXPECT_FALSE(g.tappable("GAME.stichere.sticker1") &&
+                 g.at("GAME.stichere.sticker1")->hasListener(rt::ev::Click, "dispare"));
     g.advance(200);
-    EXPECT_FALSE(g.shown("GAME.stichere.sticker1"));   // peeled off: frame 5 hides it
+    EXPECT_FALSE(g.shown("GAME.stichere.sticker1"));  // peeled off: frame 5 hides it
     g.tap("GAME.extra.hint_info");
     g.tap("GAME.extra.hint_info");
     EXPECT_EQ(g.num("totalScore"), -50);
     for (int i = 0; i < 3; ++i) g.tap("GAME.variante.varianta_gresita3");
-    EXPECT_EQ(g.num("totalScore"), -100);   // the same wrong answer three times costs 50 once
+    EXPECT_EQ(g.num("totalScore"), -100);  // the same wrong answer three times costs 50 once
     EXPECT_EQ(g.text("GAME.text1"), "-100");
     EXPECT_TRUE(g.shown("GAME.hinturi"));
     EXPECT_EQ(g.text("GAME.hinturi"), g.text("GAME.greatJob.panou_hinturi.hinturi_GreatJob"));
     EXPECT_GE(g.frame("GAME.extra.hint_info"), 3);
     g.w().stage.over(g.at("GAME.extra.hint_info"));
-    EXPECT_GE(g.frame("GAME.extra.hint_info"), 3);   // the hover pair is off until the next level
+    EXPECT_GE(g.frame("GAME.extra.hint_info"), 3);  // the hover pair is off until the next level
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Screens, start-up, the Back key with the quit dialog, and the exit on deactivation.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
     EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::KeepAwake);
     EXPECT_TRUE(g.root().exitArmed());
 
-    g.advance(540);   // the splash's 33rd frame
+    g.advance(540);  // the splash's 33rd frame
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
     EXPECT_EQ(g.at("Preloader"), nullptr);
     EXPECT_EQ(g.soundsSince().back(), "winds");
@@ -52,7 +52,7 @@ TEST(Screens, BackOnTheTitleRemovesTheAdAndChangesNothingElse) {
     g.mark();
     g.key();
     EXPECT_EQ(g.logsSince(), (std::vector<std::string>{"Destroying ad."}));
-    EXPECT_TRUE(g.soundsSince().empty());   // the title sound is not started again
+    EXPECT_TRUE(g.soundsSince().empty());  // the title sound is not started again
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
 }
 
@@ -60,7 +60,7 @@ TEST(Screens, BackDuringTheSplashIsNotHandled) {
     Game g(freshDir("a"));
     g.advance(200);
     g.mark();
-    EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));   // default action not cancelled
+    EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));  // default action not cancelled
     EXPECT_TRUE(g.since().empty());
 }
 
@@ -69,11 +69,11 @@ TEST(Screens, BackOnThePreloaderReloadsTheStoreAndStartsTheTitleSound) {
     g.toPreloader();
     g.root().ghiciteConsecutiv = 4;
     g.root().score_stickere = 100;
-    g.root().gamelevel = 33;   // not stored: the reload brings back the stored 0
+    g.root().gamelevel = 33;  // not stored: the reload brings back the stored 0
     g.mark();
     g.key();
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
-    EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"music", "winds"}));   // the title's music player starts too
+    EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"music", "winds"}));  // the title's music player starts too
     EXPECT_EQ(g.num("gamelevel"), 0);
     EXPECT_EQ(g.num("ghiciteConsecutiv"), 0);
     EXPECT_EQ(g.num("score_stickere"), 280);
@@ -85,12 +85,12 @@ TEST(Screens, BackOnTheGameOpensTheQuitDialogAndNoBringsTheGameBack) {
     g.mark();
     g.key();
     EXPECT_TRUE(g.shown("confirmQuit_mc"));
-    EXPECT_EQ(g.root().clip().children().back(), g.root().confirmQuit_mc);   // on top of everything
+    EXPECT_EQ(g.root().clip().children().back(), g.root().confirmQuit_mc);  // on top of everything
     EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"select-unit", "show-banner"}));
     EXPECT_EQ(g.since("ad")[1].args[0], "IAB_MRECT");
 
     g.mark();
-    EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));   // a second Back is not the game's
+    EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));  // a second Back is not the game's
     EXPECT_TRUE(g.since().empty());
 
     g.tap("confirmQuit_mc.noBtn_mc");
@@ -117,7 +117,7 @@ TEST(Screens, ARestartLeavesExactlyOneKeyHandler) {
 
 struct ExitCase {
     const char* name;
-    double enterToLeave;   // ms from entering the game screen to leaving the app
+    double enterToLeave;  // ms from entering the game screen to leaving the app
     bool ends;
 };
 
@@ -129,7 +129,7 @@ TEST_P(ExitOnDeactivation, EndsTheApp1500msAfterLeavingOnlyWhileArmed) {
     g.advance(GetParam().enterToLeave);
     g.w().lifecycle.sendDeactivate();
     g.advance(1000);
-    g.w().lifecycle.sendActivate();   // coming back does not cancel a scheduled exit
+    g.w().lifecycle.sendActivate();  // coming back does not cancel a scheduled exit
     g.advance(499);
     EXPECT_FALSE(g.w().lifecycle.ended());
     g.advance(2);
@@ -154,7 +154,7 @@ TEST(Screens, LeavingTheTitleEndsTheAppAndComingBackInTimeDoesNotSaveIt) {
 TEST(Screens, ADisarmedDepartureIsReArmedByTheReturn) {
     Game g(freshDir("a"));
     g.enterGame();
-    g.w().lifecycle.sendDeactivate();   // within 5 s: disarmed by the game entry
+    g.w().lifecycle.sendDeactivate();  // within 5 s: disarmed by the game entry
     g.advance(2000);
     EXPECT_FALSE(g.w().lifecycle.ended());
     g.w().lifecycle.sendActivate();

@@ -1,8 +1,8 @@
 // Advertising placements, game services, sharing and links, and the review prompt.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -23,26 +23,28 @@ TEST(Advertising, EachPlacementSelectsItsUnitAndShowsItsKindOrLogs) {
         g.w().ads.supported = supported;
         g.toTitle();
         g.mark();
-        g.tap("Titlescreen.play_btn");   // the preloader ad: no support test, the current unit
+        g.tap("Titlescreen.play_btn");  // the preloader ad: no support test, the current unit
         EXPECT_EQ(adCalls(g), (Strings{"show-banner IAB_MRECT center center"}));
         g.advance(3700);
         g.mark();
         g.tap("PRELOADER.closeAd");
         EXPECT_EQ(adCalls(g), (supported ? Strings{"select-unit tobrenna-house-in-game", "show-banner BANNER left top"}
-                                        : Strings{"select-unit tobrenna-house-in-game"}));
+                                         : Strings{"select-unit tobrenna-house-in-game"}));
         EXPECT_EQ(g.logsSince(), (supported ? Strings{} : Strings{"reclama"}));
         g.mark();
         g.key();
-        EXPECT_EQ(adCalls(g), (supported ? Strings{"select-unit tobrenna-house-back-button", "show-banner IAB_MRECT right top"}
-                                        : Strings{"select-unit tobrenna-house-back-button"}));
+        EXPECT_EQ(adCalls(g),
+                  (supported ? Strings{"select-unit tobrenna-house-back-button", "show-banner IAB_MRECT right top"}
+                             : Strings{"select-unit tobrenna-house-back-button"}));
         g.mark();
         g.tap("confirmQuit_mc.noBtn_mc");
         EXPECT_EQ(g.logsSince(), (supported ? Strings{"Destroying ad."} : Strings{"Destroying ad.", "reclama"}));
         g.mark();
         g.tap("GAME.FIRST_FRAME");
         g.tap("GAME.tryagain.try_yes");
-        EXPECT_EQ(adCalls(g), (supported ? Strings{"select-unit tobrenna-house-interfaces", "show-banner IAB_LEADERBOARD left top"}
-                                        : Strings{"select-unit tobrenna-house-interfaces"}));
+        EXPECT_EQ(adCalls(g),
+                  (supported ? Strings{"select-unit tobrenna-house-interfaces", "show-banner IAB_LEADERBOARD left top"}
+                             : Strings{"select-unit tobrenna-house-interfaces"}));
         EXPECT_EQ(g.logsSince(), (supported ? Strings{"Smart Created"} : Strings{}));
     }
 }
@@ -107,7 +109,7 @@ TEST(Advertising, InterstitialsComeOnEveryEighthLevelAndFailureResumesTheCountdo
     EXPECT_EQ(g.num("Interstitial_variabila"), 2);
     g.root()._timer->stop();
     g.mark();
-    g.w().ads.onFailedToReceive("timeout");   // a second failure starts nothing
+    g.w().ads.onFailedToReceive("timeout");  // a second failure starts nothing
     EXPECT_FALSE(g.root()._timer->running());
     EXPECT_EQ(g.logsSince(), (Strings{"error"}));
 }
@@ -122,9 +124,9 @@ TEST(GameServices, SignInEventsChangeTheStateAndLog) {
     EXPECT_EQ(g.num("signInNUMBER"), 2);
     g.w().games.onSignedOut();
     EXPECT_EQ(g.num("signInNUMBER"), 1);
-    EXPECT_EQ(g.logsSince(), (Strings{"something went wrong signing in.",
-                                      "player signed in \u2013 ready to use google games services!",
-                                      "player signed out."}));
+    EXPECT_EQ(g.logsSince(),
+              (Strings{"something went wrong signing in.",
+                       "player signed in \u2013 ready to use google games services!", "player signed out."}));
 }
 
 TEST(GameServices, TheTwoButtonsSignInOnlyWhileSignedOutAndShowTheirViews) {
@@ -144,13 +146,13 @@ TEST(GameServices, TheTwoButtonsSignInOnlyWhileSignedOutAndShowTheirViews) {
     EXPECT_EQ(g.opsSince("games"), (Strings{"show-leaderboards"}));
     EXPECT_FALSE(g.root().exitArmed());
     g.mark();
-    g.advance(5000);   // re-armed 5000 ms after the entry...
+    g.advance(5000);  // re-armed 5000 ms after the entry...
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     g.tap("Titlescreen.play_btn");
     g.advance(3700);
     g.tap("PRELOADER.closeAd");
-    EXPECT_EQ(g.opsSince("games")[0], "sign-in");   // ...and every entry signs in, even while signed in
+    EXPECT_EQ(g.opsSince("games")[0], "sign-in");  // ...and every entry signs in, even while signed in
 }
 
 TEST(GameServices, AWholeGameUnlocksEachAchievementOnceAndSubmitsTotalsAndStreaks) {
@@ -273,7 +275,8 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
         all += g.text("GAME.info_help.credits_view.page_text");
         g.tap("GAME.info_help.credits_view.next");
     }
-    for (const auto& q : g.w().catalogue->questions) EXPECT_NE(all.find(q.correctName + " |"), std::string::npos) << q.correctName;
+    for (const auto& q : g.w().catalogue->questions)
+        EXPECT_NE(all.find(q.correctName + " |"), std::string::npos) << q.correctName;
     EXPECT_NE(all.find("Lato"), std::string::npos);
     g.tap("GAME.info_help.credits_view.close");
     EXPECT_FALSE(g.shown("GAME.info_help.credits_view"));
@@ -306,7 +309,7 @@ TEST(ReviewPrompt, LaterBringsItBackEighteenLevelsOnRateNowNeverAgainAcrossARela
         }
         g.tap("GAME.FIRST_FRAME");
         g.tap("GAME.tryagain.try_yes");
-        EXPECT_EQ(g.num("rategamenow"), 2);   // the restart keeps it
+        EXPECT_EQ(g.num("rategamenow"), 2);  // the restart keeps it
     }
     EXPECT_EQ(prompted, (std::vector<int>{18, 36}));
     Game g(dir);

@@ -1,8 +1,8 @@
 // When each sound cue plays, and the two places that stop sounds.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
@@ -26,9 +26,8 @@ TEST(SoundCues, AnswerCuesSoundTheClickAtOnceAndTheirAnswer200msLater) {
     g.advance(300);
     g.tap("GAME.variante.varianta_corecta");
     g.advance(300);
-    const std::vector<Timed> want = {{t0, "gamebuttons"},       {t0 + 50, "gamebuttons"}, {t0 + 200, "aaawrong"},
-                                     {t0 + 250, "aaawrong"},    {t0 + 350, "gamebuttons"},
-                                     {t0 + 550, "aaacorrect"}};
+    const std::vector<Timed> want = {{t0, "gamebuttons"},    {t0 + 50, "gamebuttons"},  {t0 + 200, "aaawrong"},
+                                     {t0 + 250, "aaawrong"}, {t0 + 350, "gamebuttons"}, {t0 + 550, "aaacorrect"}};
     EXPECT_EQ(heard, want);
 }
 
@@ -43,7 +42,7 @@ TEST(SoundCues, ControlsPlayTheirCues) {
         {"GAME.FIRST_FRAME", {"shutter"}},
         {"GAME.tryagain.try_no", {"gamebuttons"}},
         {"GAME.stichere.sticker3", {"stickersound"}},
-        {"GAME.stichere.sticker3", {}},   // already peeled: no second charge, no sound
+        {"GAME.stichere.sticker3", {}},  // already peeled: no second charge, no sound
         {"GAME.extra.hint_info", {"gamebuttons"}},
         {"GAME.adds.moxel.flag", {"gamebuttons", "gamebuttons"}},
         {"GAME.moregames", {"gamebuttons"}},
@@ -58,9 +57,9 @@ TEST(SoundCues, ControlsPlayTheirCues) {
 TEST(SoundCues, RatingSoundBandsChooseByTheLevelScoreAtTheTally) {
     struct Band {
         int levelscore;
-        const char* cue;   // nullptr: none
+        const char* cue;  // nullptr: none
     };
-    const Band bands[] = {{281, "fivestars"}, {280, "great"}, {200, "great"}, {199, nullptr},
+    const Band bands[] = {{281, "fivestars"}, {280, "great"},   {200, "great"},   {199, nullptr},
                           {101, nullptr},     {100, "onestar"}, {-200, "onestar"}};
     for (const auto& b : bands) {
         Game g(freshDir(std::to_string(b.levelscore)));
@@ -68,12 +67,14 @@ TEST(SoundCues, RatingSoundBandsChooseByTheLevelScoreAtTheTally) {
         g.root().levelscore = b.levelscore;
         g.mark();
         g.root().playRatingSoundLater();
-        g.root().levelscore = 150;   // the choice is made at the tally, not when it sounds
+        g.root().levelscore = 150;  // the choice is made at the tally, not when it sounds
         g.advance(999);
         EXPECT_TRUE(g.soundsSince().empty());
         g.advance(2);
-        if (b.cue) EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{b.cue})) << b.levelscore;
-        else EXPECT_TRUE(g.soundsSince().empty()) << b.levelscore;
+        if (b.cue)
+            EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{b.cue})) << b.levelscore;
+        else
+            EXPECT_TRUE(g.soundsSince().empty()) << b.levelscore;
     }
 }
 
@@ -87,7 +88,8 @@ TEST(SoundCues, ARestartStopsEverySoundThenStartsOneTitleSoundThenTheClick) {
     for (auto& h : g.since())
         if (h.kind == "sound" || h.kind == "sound-stop-all") kinds.push_back(h.kind == "sound" ? h.op : "stop-all");
     EXPECT_EQ(kinds, (std::vector<std::string>{"music", "winds", "stop-all", "winds", "gamebuttons"}));
-    EXPECT_EQ(g.w().sound->playingCount(), 2u);   // the title sound and the click; the music player's track was stopped too
+    EXPECT_EQ(g.w().sound->playingCount(),
+              2u);  // the title sound and the click; the music player's track was stopped too
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The first-run tutorial.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     g.tap("GAME.extra.hint_info");
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut3.hint7"));
     EXPECT_FALSE(g.shown("GAME.TUTORIAL.tut3.hint6"));
-    EXPECT_EQ(g.num("totalScore"), -50);   // the hint costs as at any level
+    EXPECT_EQ(g.num("totalScore"), -50);  // the hint costs as at any level
 
     g.tap("GAME.TUTORIAL.tut3.close_tutorial3");
     EXPECT_TRUE(g.root()._timer->running());
@@ -42,11 +42,11 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut5"));
     EXPECT_FALSE(g.shown("GAME.TUTORIAL.tut4"));
     EXPECT_FALSE(g.shown("GAME.answers.correct"));
-    EXPECT_TRUE(g.opsSince("games") == (std::vector<std::string>{"submit"}));   // the streak, no achievement
+    EXPECT_TRUE(g.opsSince("games") == (std::vector<std::string>{"submit"}));  // the streak, no achievement
     EXPECT_EQ(g.since("games")[0].args[1], "1");
     g.advance(1000);
     EXPECT_EQ(g.diskNumber("storedLevel"), 1);
-    EXPECT_FALSE(g.shown("GAME.greatJob"));   // the tally waits for the last panel
+    EXPECT_FALSE(g.shown("GAME.greatJob"));  // the tally waits for the last panel
 
     g.mark();
     g.tap("GAME.TUTORIAL.tut5.close_tutorial5");
@@ -56,7 +56,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     EXPECT_EQ(g.num("REALscore"), 230);
     EXPECT_EQ(g.diskNumber("storedREALscore"), 230);
     EXPECT_EQ(g.text("GAME.scor_level"), "270");
-    EXPECT_TRUE(g.opsSince("games").empty());   // the tutorial's total is not submitted
+    EXPECT_TRUE(g.opsSince("games").empty());  // the tutorial's total is not submitted
     g.advance(1001);
     EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"gamebuttons", "great"}));
     EXPECT_FALSE(g.tappable("GAME.greatJob.next_photo"));
@@ -72,7 +72,7 @@ TEST(Tutorial, AnAnswerBeforeTheFourthPanelStillShowsTheFifthWithTheFullTimeBonu
     g.advance(3000);
     g.tap("GAME.variante.varianta_corecta");
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut5"));
-    EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut1"));   // on top of the panel still up
+    EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut1"));  // on top of the panel still up
     EXPECT_EQ(g.text("GAME.greatJob.bonus.bonus2"), "50");
 }
 
@@ -98,7 +98,7 @@ TEST(Tutorial, LeavingAfterTheAnswerGoesStraightToLevel1NextTime) {
     g.enterGame();
     EXPECT_FALSE(g.shown("GAME.TUTORIAL"));
     EXPECT_EQ(g.text("GAME.game_level"), "1");
-    EXPECT_EQ(g.num("REALscore"), 0);   // the tutorial's points were never added
+    EXPECT_EQ(g.num("REALscore"), 0);  // the tutorial's points were never added
     EXPECT_EQ(g.at("GAME.TUTORIAL.tut1.close_tutorial1")->listenerNames(rt::ev::MouseOver).size(), 0u);
 }
 

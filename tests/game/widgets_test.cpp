@@ -3,8 +3,8 @@
 
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(WidgetTest, PlaysAtOncePausesResumesAtThePositionAndLoopsFromTheStart) {
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 2);
     const double started = g.w().recorder.of("sound")[0].op == "music" ? 0 : -1;
     EXPECT_EQ(started, 0);
-    g.advance(12000 - (g.now() - 533.333));   // 12 s into the music
+    g.advance(12000 - (g.now() - 533.333));  // 12 s into the music
     g.mark();
     g.tap("Titlescreen.musicPlayer.play_btn");
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 1);
@@ -35,7 +35,7 @@ TEST_F(WidgetTest, PlaysAtOncePausesResumesAtThePositionAndLoopsFromTheStart) {
     EXPECT_NEAR(musicStarts()[0], 12000, 20);
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 2);
     g.mark();
-    g.advance(40000);   // past the end: the loop starts again from 0, not from 12 s
+    g.advance(40000);  // past the end: the loop starts again from 0, not from 12 s
     ASSERT_GE(musicStarts().size(), 1u);
     EXPECT_EQ(musicStarts()[0], 0);
 }
@@ -46,7 +46,7 @@ TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
         g.advance(1000.0 / 60);
         heights.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq13"));
     }
-    EXPECT_GT(heights.size(), 3u);   // the bars move with the music
+    EXPECT_GT(heights.size(), 3u);  // the bars move with the music
     auto* mp = player().get();
     rt::Clip* knob = mp->find("volumeSlider.sliderKnob");
     knob->x = 0;
@@ -56,25 +56,25 @@ TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
         g.advance(1000.0 / 60);
         silent.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq13"));
     }
-    EXPECT_EQ(silent, std::set<int>{1});   // volume 0: the peaks drop to nothing
+    EXPECT_EQ(silent, std::set<int>{1});  // volume 0: the peaks drop to nothing
 }
 
 TEST_F(WidgetTest, StoppedFromOutsideThePlayerStillThinksItPlays) {
     g.w().sound->stopAll();
     g.mark();
-    g.tap("Titlescreen.musicPlayer.play_btn");   // takes the pause branch
+    g.tap("Titlescreen.musicPlayer.play_btn");  // takes the pause branch
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 1);
     EXPECT_TRUE(musicStarts().empty());
     g.tap("Titlescreen.musicPlayer.play_btn");
     ASSERT_EQ(musicStarts().size(), 1u);
-    EXPECT_GT(musicStarts()[0], 0);   // from the stored position
+    EXPECT_GT(musicStarts()[0], 0);  // from the stored position
 }
 
 TEST_F(WidgetTest, TheKnobDragsWithinTheTrackAndATapOnTheTrackSnapsOnlyStrictlyInside) {
     rt::Clip* slider = player()->child("volumeSlider");
     rt::Clip* knob = slider->child("sliderKnob");
     rt::Clip* track = slider->child("sliderTrack");
-    EXPECT_EQ(slider->children().back().get(), knob);   // the knob is on top
+    EXPECT_EQ(slider->children().back().get(), knob);  // the knob is on top
     const double knobW = knob->width(), trackW = track->width();
     auto stageAt = [&](double x) { return slider->localToGlobal({x, 0}); };
     // Drag: from the knob's centre far to the right, then far to the left.
@@ -87,7 +87,7 @@ TEST_F(WidgetTest, TheKnobDragsWithinTheTrackAndATapOnTheTrackSnapsOnlyStrictlyI
     EXPECT_DOUBLE_EQ(knob->y, 0);
     g.w().stage.pointerUp(stageAt(-1000));
     g.w().stage.pointerMove(stageAt(50));
-    EXPECT_DOUBLE_EQ(knob->x, track->x);   // released: no more dragging
+    EXPECT_DOUBLE_EQ(knob->x, track->x);  // released: no more dragging
 
     struct Snap {
         double x;
@@ -109,7 +109,7 @@ TEST_F(WidgetTest, LeavingTheStageAfterLeavingTheKnobEndsTheDrag) {
     rt::Clip* slider = player()->child("volumeSlider");
     rt::Clip* knob = slider->child("sliderKnob");
     g.w().stage.pointerDown(knob->localToGlobal({5, 0}));
-    g.w().stage.pointerMove(slider->localToGlobal({40, 200}));   // off the knob: a leave seen at the stage
+    g.w().stage.pointerMove(slider->localToGlobal({40, 200}));  // off the knob: a leave seen at the stage
     g.w().stage.pointerLeave();
     const double x = knob->x;
     g.w().stage.pointerMove(slider->localToGlobal({90, 0}));

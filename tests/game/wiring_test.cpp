@@ -1,8 +1,8 @@
 // The game screen's objects at entry and the order of the handlers on each control.
 #include "game_fixture.h"
 
-using gamefix::Game;
 using gamefix::freshDir;
+using gamefix::Game;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -63,7 +63,8 @@ TEST(Wiring, AfterTheFirstCorrectAnswerTheAnswerHandlingRunsLast) {
     Game g(freshDir("a"));
     g.enterGame();
     g.playTutorial();
-    EXPECT_EQ(taps(g, "GAME.variante.varianta_corecta"), (Names{"gamecorrectbutton", "shufflearray", "randomNumEvent"}));
+    EXPECT_EQ(taps(g, "GAME.variante.varianta_corecta"),
+              (Names{"gamecorrectbutton", "shufflearray", "randomNumEvent"}));
     g.next();
     EXPECT_EQ(taps(g, "GAME.variante.varianta_corecta"),
               (Names{"gamecorrectbutton", "shufflearray", "randomNumEvent", "variante"}));

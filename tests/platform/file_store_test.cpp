@@ -47,7 +47,7 @@ TEST_F(FileStoreTest, CommitThenReloadGivesBackNumbersAndLists) {
     EXPECT_TRUE(std::get<std::vector<double>>(*s->get("empty")).empty());
     EXPECT_FALSE(s->get("absent"));
     EXPECT_TRUE(logs.empty());
-    EXPECT_EQ(p.open("tobrenna-"), s);   // one store object per name
+    EXPECT_EQ(p.open("tobrenna-"), s);  // one store object per name
 }
 
 TEST_F(FileStoreTest, GroupedCommitsReachTheDiskOnlyAtFlush) {
@@ -66,10 +66,10 @@ TEST_F(FileStoreTest, GroupedCommitsReachTheDiskOnlyAtFlush) {
 }
 
 TEST_F(FileStoreTest, DamagedFileIsSetAsideLoggedAndTheStoreOpensEmpty) {
-    const char* damaged[] = {"storedLevel = 3\nstoredmyArray = [1, 2,",   // cut short
-                             "storedLevel = three\n# end\n",                 // not a number
-                             "\x01\x02\xff\xfe",                            // binary junk
-                             "storedLevel 3\n# end\n"};                      // no '='
+    const char* damaged[] = {"storedLevel = 3\nstoredmyArray = [1, 2,",  // cut short
+                             "storedLevel = three\n# end\n",             // not a number
+                             "\x01\x02\xff\xfe",                         // binary junk
+                             "storedLevel 3\n# end\n"};                  // no '='
     for (const char* text : damaged) {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -84,7 +84,7 @@ TEST_F(FileStoreTest, DamagedFileIsSetAsideLoggedAndTheStoreOpensEmpty) {
         for (auto& e : fs::directory_iterator(dir))
             if (e.path().filename().string().find(".damaged-") != std::string::npos) {
                 ++asideCount;
-                EXPECT_EQ(read(e.path()), text);   // nothing destroyed
+                EXPECT_EQ(read(e.path()), text);  // nothing destroyed
             }
         EXPECT_EQ(asideCount, 1);
     }

@@ -24,58 +24,61 @@ namespace {
 using nlohmann::json;
 
 json record(int number, const std::string& animal) {
-  json r = {{"wrongName1", animal + " W1"}, {"wrongName2", animal + " W2"}, {"wrongName3", animal + " W3"},
-            {"correctName", animal},        {"fact", "A made-up creature used only by these tests."},
-            {"picture", {{"package", "npm:@iconify-json/noto"}, {"path", "cat"}}}};
-  if (number > 0) r["questionNumber"] = number;
-  return r;
+    json r = {{"wrongName1", animal + " W1"},
+              {"wrongName2", animal + " W2"},
+              {"wrongName3", animal + " W3"},
+              {"correctName", animal},
+              {"fact", "A made-up creature used only by these tests."},
+              {"picture", {{"package", "npm:@iconify-json/noto"}, {"path", "cat"}}}};
+    if (number > 0) r["questionNumber"] = number;
+    return r;
 }
 
 // A sound catalogue of 200 questions plus the tutorial.
 json soundCatalogue() {
-  json doc;
-  doc["tutorial"] = record(0, "Tutorialbeast");
-  doc["questions"] = json::array();
-  for (int n = 1; n <= 200; ++n) doc["questions"].push_back(record(n, "Beast " + std::to_string(n)));
-  return doc;
+    json doc;
+    doc["tutorial"] = record(0, "Tutorialbeast");
+    doc["questions"] = json::array();
+    for (int n = 1; n <= 200; ++n) doc["questions"].push_back(record(n, "Beast " + std::to_string(n)));
+    return doc;
 }
 
 std::string errorOf(const json& doc) {
-  try {
-    tob::parseCatalogue(doc.dump());
-  } catch (const tob::CatalogueError& e) {
-    return e.what();
-  }
-  return "";
+    try {
+        tob::parseCatalogue(doc.dump());
+    } catch (const tob::CatalogueError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 TEST(CatalogueReader, ReadsASoundCatalogueExactlyAsStored) {
-  json doc = soundCatalogue();
-  doc["questions"][16]["fact"] = "  Keeps its spaces – and its dash.  ";
-  doc["questions"][16]["correctName"] = "Pére David's Deer";
-  const auto cat = tob::parseCatalogue(doc.dump());
-  ASSERT_EQ(cat.questions.size(), 200u);
-  EXPECT_EQ(cat.tutorial.questionNumber, 0);
-  EXPECT_EQ(cat.tutorial.correctName, "Tutorialbeast");
-  const auto* q17 = cat.find(17);
-  ASSERT_NE(q17, nullptr);
-  EXPECT_EQ(q17->questionNumber, 17);
-  EXPECT_EQ(q17->fact, "  Keeps its spaces – and its dash.  ");
-  EXPECT_EQ(q17->correctName, "Pére David's Deer");
-  EXPECT_EQ(q17->wrongName2, "Beast 17 W2");
-  EXPECT_EQ(q17->picture.package, "npm:@iconify-json/noto");
-  EXPECT_EQ(q17->picture.path, "cat");
-  EXPECT_EQ(cat.find(0), nullptr);
-  EXPECT_EQ(cat.find(201), nullptr);
-  EXPECT_EQ(cat.find(-3), nullptr);
-  EXPECT_EQ(cat.find(200)->correctName, "Beast 200");
-  EXPECT_TRUE(tob::validateCatalogue(cat).empty());
+    json doc = soundCatalogue();
+    doc["questions"][16]["fact"] = "  Keeps its spaces – and its dash.  ";
+    doc["questions"][16]["correctName"] = "Pére David's Deer";
+    const auto cat = tob::parseCatalogue(doc.dump());
+    ASSERT_EQ(cat.questions.size(), 200u);
+    EXPECT_EQ(cat.tutorial.questionNumber, 0);
+    EXPECT_EQ(cat.tutorial.correctName, "Tutorialbeast");
+    const auto* q17 = cat.find(17);
+    ASSERT_NE(q17, nullptr);
+    EXPECT_EQ(q17->questionNumber, 17);
+    EXPECT_EQ(q17->fact, "  Keeps its spaces – and its dash.  ");
+    EXPECT_EQ(q17->correctName, "Pére David's Deer");
+    EXPECT_EQ(q17->wrongName2, "Beast 17 W2");
+    EXPECT_EQ(q17->picture.package, "npm:@iconify-json/noto");
+    EXPECT_EQ(q17->picture.path, "cat");
+    EXPECT_EQ(cat.find(0), nullptr);
+    EXPECT_EQ(cat.find(201), nullptr);
+    EXPECT_EQ(cat.find(-3), nullptr);
+    EXPECT_EQ(cat.find(200)->correctName, "Beast 200");
+    EXPECT_TRUE(tob::validateCatalogue(cat).empty());
 }
 
 struct BrokenCase {
-  const char* what;
-  std::function<void(json&)> breakIt;
-  std::vector<std::string> expected;  // every piece must appear in the error
+    const char* what;
+    std::function<void(json&)> breakIt;
+    std::vector<std::string> expected;  // every piece must appear in the error
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
@@ -83,15 +86,15 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
 class BrokenCatalogue : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenCatalogue, IsRejectedWithAMessageNamingRecordAndRule) {
-  json doc = soundCatalogue();
-  GetParam().breakIt(doc);
-  const std::string error = errorOf(doc);
-  ASSERT_FALSE(error.empty()) << GetParam().what << ": catalogue was accepted";
-  for (const auto& piece : GetParam().expected)
-    EXPECT_NE(error.find(piece), std::string::npos) << GetParam().what << ": \"" << piece << "\" not in: " << error;
+    json doc = soundCatalogue();
+    GetParam().breakIt(doc);
+    const std::string error = errorOf(doc);
+    ASSERT_FALSE(error.empty()) << GetParam().what << ": catalogue was accepted";
+    for (const auto& piece : GetParam().expected)
+        EXPECT_NE(error.find(piece), std::string::npos) << GetParam().what << ": \"" << piece << "\" not in: " << error;
 }
 
-const std::string kLong19 = "Nineteen Characters";  // 19 code points
+const std::string kLong19 = "Nineteen Characters";    // 19 code points
 const std::string kUnicode18 = "Ééééééééééééééééé!";  // 18 code points, 35 bytes
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,110 +115,126 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"wrong name repeated in the tutorial",
                    [](json& d) { d["tutorial"]["wrongName1"] = "TUTORIALBEAST"; },
                    {"tutorial: wrongName1", "repeats another name"}},
-        BrokenCase{"name too short", [](json& d) { d["questions"][8]["wrongName1"] = "X"; },
+        BrokenCase{"name too short",
+                   [](json& d) { d["questions"][8]["wrongName1"] = "X"; },
                    {"question 9", "wrongName1 \"X\"", "1 characters"}},
-        BrokenCase{"name too long", [](json& d) { d["questions"][8]["correctName"] = kLong19; },
+        BrokenCase{"name too long",
+                   [](json& d) { d["questions"][8]["correctName"] = kLong19; },
                    {"question 9", "correctName", "19 characters"}},
-        BrokenCase{"empty name", [](json& d) { d["tutorial"]["wrongName3"] = ""; },
+        BrokenCase{"empty name",
+                   [](json& d) { d["tutorial"]["wrongName3"] = ""; },
                    {"tutorial", "wrongName3", "0 characters"}},
-        BrokenCase{"fact too short", [](json& d) { d["questions"][99]["fact"] = std::string(28, 'a'); },
+        BrokenCase{"fact too short",
+                   [](json& d) { d["questions"][99]["fact"] = std::string(28, 'a'); },
                    {"question 100", "fact has 28 characters"}},
-        BrokenCase{"fact too long", [](json& d) { d["questions"][99]["fact"] = std::string(197, 'a'); },
+        BrokenCase{"fact too long",
+                   [](json& d) { d["questions"][99]["fact"] = std::string(197, 'a'); },
                    {"question 100", "fact has 197 characters"}},
-        BrokenCase{"missing record", [](json& d) { d["questions"].erase(199); },
-                   {"question 200", "missing record"}},
-        BrokenCase{"gap in numbering", [](json& d) { d["questions"][49]["questionNumber"] = 201; },
+        BrokenCase{"missing record", [](json& d) { d["questions"].erase(199); }, {"question 200", "missing record"}},
+        BrokenCase{"gap in numbering",
+                   [](json& d) { d["questions"][49]["questionNumber"] = 201; },
                    {"question 50", "missing record", "question 201", "outside 1 to 200"}},
-        BrokenCase{"number used twice", [](json& d) { d["questions"][49]["questionNumber"] = 49; },
+        BrokenCase{"number used twice",
+                   [](json& d) { d["questions"][49]["questionNumber"] = 49; },
                    {"question 49: appears 2 times", "question 50: missing record"}},
         BrokenCase{"records out of order",
                    [](json& d) { std::swap(d["questions"][3], d["questions"][4]); },
                    {"question 5: out of order"}},
-        BrokenCase{"too many records", [](json& d) { d["questions"].push_back(record(201, "Extra")); },
+        BrokenCase{"too many records",
+                   [](json& d) { d["questions"].push_back(record(201, "Extra")); },
                    {"question 201", "outside 1 to 200"}},
-        BrokenCase{"wrong type of a text field", [](json& d) { d["questions"][16]["fact"] = 7; },
+        BrokenCase{"wrong type of a text field",
+                   [](json& d) { d["questions"][16]["fact"] = 7; },
                    {"question 17", "\"fact\" must be a string"}},
-        BrokenCase{"missing text field", [](json& d) { d["questions"][16].erase("wrongName3"); },
+        BrokenCase{"missing text field",
+                   [](json& d) { d["questions"][16].erase("wrongName3"); },
                    {"question 17", "missing field \"wrongName3\""}},
         BrokenCase{"wrong type of the number",
                    [](json& d) { d["questions"][16]["questionNumber"] = "17"; },
                    {"question at position 17", "\"questionNumber\" must be an integer"}},
-        BrokenCase{"missing number", [](json& d) { d["questions"][2].erase("questionNumber"); },
+        BrokenCase{"missing number",
+                   [](json& d) { d["questions"][2].erase("questionNumber"); },
                    {"question at position 3", "missing field \"questionNumber\""}},
-        BrokenCase{"picture not an object", [](json& d) { d["questions"][0]["picture"] = "cat.svg"; },
+        BrokenCase{"picture not an object",
+                   [](json& d) { d["questions"][0]["picture"] = "cat.svg"; },
                    {"question 1", "\"picture\" must be an object"}},
-        BrokenCase{"picture path missing", [](json& d) { d["tutorial"]["picture"].erase("path"); },
+        BrokenCase{"picture path missing",
+                   [](json& d) { d["tutorial"]["picture"].erase("path"); },
                    {"tutorial picture", "missing field \"path\""}},
-        BrokenCase{"record not an object", [](json& d) { d["questions"][5] = json::array(); },
+        BrokenCase{"record not an object",
+                   [](json& d) { d["questions"][5] = json::array(); },
                    {"question at position 6", "must be a JSON object"}},
         BrokenCase{"tutorial missing", [](json& d) { d.erase("tutorial"); }, {"tutorial", "missing"}},
-        BrokenCase{"questions not an array", [](json& d) { d["questions"] = json::object(); },
+        BrokenCase{"questions not an array",
+                   [](json& d) { d["questions"] = json::object(); },
                    {"\"questions\" must be an array"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& caseInfo) {
-      std::string name;
-      for (const char* p = caseInfo.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
+        std::string name;
+        for (const char* p = caseInfo.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
     });
 
 TEST(CatalogueRules, LengthLimitsCountCodePointsAndAreInclusive) {
-  json doc = soundCatalogue();
-  doc["questions"][0]["correctName"] = kUnicode18;               // 18 code points but 35 bytes
-  doc["questions"][1]["correctName"] = "Ox";                     // shortest allowed
-  doc["questions"][2]["fact"] = std::string(29, 'a');            // shortest allowed
-  doc["questions"][3]["fact"] = std::string(196, 'a');           // longest allowed
-  doc["questions"][4]["fact"] = "–" + std::string(195, 'a');     // 196 code points, 198 bytes
-  EXPECT_NO_THROW(tob::parseCatalogue(doc.dump()));
+    json doc = soundCatalogue();
+    doc["questions"][0]["correctName"] = kUnicode18;            // 18 code points but 35 bytes
+    doc["questions"][1]["correctName"] = "Ox";                  // shortest allowed
+    doc["questions"][2]["fact"] = std::string(29, 'a');         // shortest allowed
+    doc["questions"][3]["fact"] = std::string(196, 'a');        // longest allowed
+    doc["questions"][4]["fact"] = "–" + std::string(195, 'a');  // 196 code points, 198 bytes
+    EXPECT_NO_THROW(tob::parseCatalogue(doc.dump()));
 }
 
 TEST(CatalogueRules, CaseIsIgnoredForAccentedLettersToo) {
-  json doc = soundCatalogue();
-  doc["questions"][0]["correctName"] = "Éland";
-  doc["questions"][1]["correctName"] = "éLAND";
-  const std::string error = errorOf(doc);
-  EXPECT_NE(error.find("question 2: correctName \"éLAND\" repeats the correct name of question 1"), std::string::npos)
-      << error;
+    json doc = soundCatalogue();
+    doc["questions"][0]["correctName"] = "Éland";
+    doc["questions"][1]["correctName"] = "éLAND";
+    const std::string error = errorOf(doc);
+    EXPECT_NE(error.find("question 2: correctName \"éLAND\" repeats the correct name of question 1"), std::string::npos)
+        << error;
 }
 
 TEST(CatalogueRules, ValidatorListsEveryProblemOnce) {
-  auto cat = tob::parseCatalogue(soundCatalogue().dump());
-  cat.questions[9].wrongName1 = "Beast 10";
-  cat.questions[19].fact = "Too short.";
-  cat.tutorial.correctName = "Beast 30";
-  const auto problems = tob::validateCatalogue(cat);
-  ASSERT_EQ(problems.size(), 3u);
-  EXPECT_EQ(problems[0], "question 10: wrongName1 \"Beast 10\" repeats another name of the record");
-  EXPECT_EQ(problems[1], "question 20: fact has 10 characters (facts need 29 to 196)");
-  EXPECT_EQ(problems[2], "tutorial: correctName \"Beast 30\" is also the correct name of question 30");
+    auto cat = tob::parseCatalogue(soundCatalogue().dump());
+    cat.questions[9].wrongName1 = "Beast 10";
+    cat.questions[19].fact = "Too short.";
+    cat.tutorial.correctName = "Beast 30";
+    const auto problems = tob::validateCatalogue(cat);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "question 10: wrongName1 \"Beast 10\" repeats another name of the record");
+    EXPECT_EQ(problems[1], "question 20: fact has 10 characters (facts need 29 to 196)");
+    EXPECT_EQ(problems[2], "tutorial: correctName \"Beast 30\" is also the correct name of question 30");
 }
 
 TEST(CatalogueReader, RejectsMalformedFilesWithAClearMessage) {
-  for (const std::string text : {"", "{", "[1, 2]", "{\"tutorial\": 3}", "\"just a string\"", "{\"questions\": [] }"}) {
-    try {
-      tob::parseCatalogue(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const tob::CatalogueError& e) {
-      const std::string message = e.what();
-      EXPECT_TRUE(message.rfind("catalogue:", 0) == 0 || message.rfind("tutorial:", 0) == 0) << message;
+    for (const std::string text :
+         {"", "{", "[1, 2]", "{\"tutorial\": 3}", "\"just a string\"", "{\"questions\": [] }"}) {
+        try {
+            tob::parseCatalogue(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const tob::CatalogueError& e) {
+            const std::string message = e.what();
+            EXPECT_TRUE(message.rfind("catalogue:", 0) == 0 || message.rfind("tutorial:", 0) == 0) << message;
+        }
     }
-  }
-  try {
-    tob::parseCatalogue("{\"tutorial\": {");
-    ADD_FAILURE();
-  } catch (const tob::CatalogueError& e) {
-    EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos) << e.what();
-  }
+    try {
+        tob::parseCatalogue("{\"tutorial\": {");
+        ADD_FAILURE();
+    } catch (const tob::CatalogueError& e) {
+        EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos) << e.what();
+    }
 }
 
 TEST(CatalogueReader, LoadReportsMissingFileAndReadsRealOne) {
-  EXPECT_THROW(tob::loadCatalogue("/nonexistent/catalogue.json"), tob::CatalogueError);
-  const auto file = std::filesystem::temp_directory_path() / "tobrenna_catalogue_test.json";
-  {
-    std::ofstream out(file);
-    out << soundCatalogue().dump(2);
-  }
-  const auto cat = tob::loadCatalogue(file.string());
-  EXPECT_EQ(cat.questions.size(), 200u);
-  std::filesystem::remove(file);
+    EXPECT_THROW(tob::loadCatalogue("/nonexistent/catalogue.json"), tob::CatalogueError);
+    const auto file = std::filesystem::temp_directory_path() / "tobrenna_catalogue_test.json";
+    {
+        std::ofstream out(file);
+        out << soundCatalogue().dump(2);
+    }
+    const auto cat = tob::loadCatalogue(file.string());
+    EXPECT_EQ(cat.questions.size(), 200u);
+    std::filesystem::remove(file);
 }
 
 // ---- the catalogue the game ships -----------------------------------------
@@ -223,41 +242,42 @@ TEST(CatalogueReader, LoadReportsMissingFileAndReadsRealOne) {
 const std::string kShipped = std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/catalogue.json";
 
 TEST(ShippedCatalogue, PassesTheValidator) {
-  tob::Catalogue cat;
-  ASSERT_NO_THROW(cat = tob::loadCatalogue(kShipped));
-  EXPECT_EQ(cat.questions.size(), 200u);
-  EXPECT_TRUE(tob::validateCatalogue(cat).empty());
+    tob::Catalogue cat;
+    ASSERT_NO_THROW(cat = tob::loadCatalogue(kShipped));
+    EXPECT_EQ(cat.questions.size(), 200u);
+    EXPECT_TRUE(tob::validateCatalogue(cat).empty());
 }
 
 TEST(ShippedCatalogue, WrongAnswersAreMostlyRealQuestionsAndNotOverused) {
-  const auto cat = tob::loadCatalogue(kShipped);
-  std::set<std::string> correct;
-  for (const auto& q : cat.questions) correct.insert(q.correctName);
-  correct.insert(cat.tutorial.correctName);
-  std::map<std::string, int> uses;
-  int fromCatalogue = 0, total = 0;
-  auto count = [&](const tob::QuestionRecord& r) {
-    for (const auto* w : {&r.wrongName1, &r.wrongName2, &r.wrongName3}) {
-      ++uses[*w];
-      ++total;
-      if (correct.count(*w)) ++fromCatalogue;
-    }
-  };
-  for (const auto& q : cat.questions) count(q);
-  for (const auto& [name, n] : uses) EXPECT_LE(n, 5) << name << " is a wrong answer in " << n << " records";
-  EXPECT_GT(fromCatalogue * 2, total);  // more than half of the 600 question slots
+    const auto cat = tob::loadCatalogue(kShipped);
+    std::set<std::string> correct;
+    for (const auto& q : cat.questions) correct.insert(q.correctName);
+    correct.insert(cat.tutorial.correctName);
+    std::map<std::string, int> uses;
+    int fromCatalogue = 0, total = 0;
+    auto count = [&](const tob::QuestionRecord& r) {
+        for (const auto* w : {&r.wrongName1, &r.wrongName2, &r.wrongName3}) {
+            ++uses[*w];
+            ++total;
+            if (correct.count(*w)) ++fromCatalogue;
+        }
+    };
+    for (const auto& q : cat.questions) count(q);
+    for (const auto& [name, n] : uses) EXPECT_LE(n, 5) << name << " is a wrong answer in " << n << " records";
+    EXPECT_GT(fromCatalogue * 2, total);  // more than half of the 600 question slots
 }
 
 TEST(ShippedCatalogue, FactsUseAnEnDashAndPicturesNameTheirSource) {
-  const auto cat = tob::loadCatalogue(kShipped);
-  bool dash = false;
-  for (const auto& q : cat.questions) {
-    dash = dash || q.fact.find("\xE2\x80\x93") != std::string::npos;
-    const auto& pkg = q.picture.package;
-    EXPECT_TRUE(pkg.rfind("npm:", 0) == 0 || pkg.rfind("deb:", 0) == 0) << "question " << q.questionNumber << ": " << pkg;
-    EXPECT_FALSE(q.picture.path.empty()) << "question " << q.questionNumber;
-  }
-  EXPECT_TRUE(dash);
+    const auto cat = tob::loadCatalogue(kShipped);
+    bool dash = false;
+    for (const auto& q : cat.questions) {
+        dash = dash || q.fact.find("\xE2\x80\x93") != std::string::npos;
+        const auto& pkg = q.picture.package;
+        EXPECT_TRUE(pkg.rfind("npm:", 0) == 0 || pkg.rfind("deb:", 0) == 0)
+            << "question " << q.questionNumber << ": " << pkg;
+        EXPECT_FALSE(q.picture.path.empty()) << "question " << q.questionNumber;
+    }
+    EXPECT_TRUE(dash);
 }
 
 // ---- the built picture set ------------------------------------------------
@@ -265,69 +285,69 @@ TEST(ShippedCatalogue, FactsUseAnEnDashAndPicturesNameTheirSource) {
 const std::filesystem::path kPictures = std::filesystem::path(TOBRENNA_BUILD_CONTENT_DIR) / "pictures";
 
 std::uint32_t bigEndian(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
 TEST(PictureSet, HasAValid360PixelPngForEveryRecord) {
-  ASSERT_TRUE(std::filesystem::is_directory(kPictures)) << kPictures << " is missing: build the 'pictures' target";
-  ASSERT_EQ(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, IMG_INIT_PNG) << IMG_GetError();
-  int pngFiles = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kPictures))
-    if (entry.path().extension() == ".png") ++pngFiles;
-  EXPECT_EQ(pngFiles, 201);
+    ASSERT_TRUE(std::filesystem::is_directory(kPictures)) << kPictures << " is missing: build the 'pictures' target";
+    ASSERT_EQ(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, IMG_INIT_PNG) << IMG_GetError();
+    int pngFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kPictures))
+        if (entry.path().extension() == ".png") ++pngFiles;
+    EXPECT_EQ(pngFiles, 201);
 
-  for (int n = 1; n <= 201; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.png", n);
-    const auto file = kPictures / name;
-    SCOPED_TRACE(file.string());
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << "picture missing";
-    std::array<unsigned char, 24> head{};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    ASSERT_EQ(in.gcount(), 24);
-    const std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    ASSERT_TRUE(std::equal(signature.begin(), signature.end(), head.begin())) << "not a PNG";
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(head.data()) + 12, 4), "IHDR");
-    EXPECT_EQ(bigEndian(head.data() + 16), 360u);
-    EXPECT_EQ(bigEndian(head.data() + 20), 360u);
+    for (int n = 1; n <= 201; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.png", n);
+        const auto file = kPictures / name;
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << "picture missing";
+        std::array<unsigned char, 24> head{};
+        in.read(reinterpret_cast<char*>(head.data()), head.size());
+        ASSERT_EQ(in.gcount(), 24);
+        const std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        ASSERT_TRUE(std::equal(signature.begin(), signature.end(), head.begin())) << "not a PNG";
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(head.data()) + 12, 4), "IHDR");
+        EXPECT_EQ(bigEndian(head.data() + 16), 360u);
+        EXPECT_EQ(bigEndian(head.data() + 20), 360u);
 
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(rgba, nullptr) << SDL_GetError();
-    EXPECT_EQ(rgba->w, 360);
-    EXPECT_EQ(rgba->h, 360);
-    long opaque = 0;
-    for (int y = 0; y < rgba->h; ++y) {
-      const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-      for (int x = 0; x < rgba->w; ++x) opaque += row[x * 4 + 3] > 0 ? 1 : 0;
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr) << SDL_GetError();
+        EXPECT_EQ(rgba->w, 360);
+        EXPECT_EQ(rgba->h, 360);
+        long opaque = 0;
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) opaque += row[x * 4 + 3] > 0 ? 1 : 0;
+        }
+        SDL_FreeSurface(rgba);
+        // Art must cover a real part of the tile, and the tile keeps a transparent margin.
+        EXPECT_GT(opaque, 360L * 360 / 50) << "picture is (nearly) empty";
+        EXPECT_LT(opaque, 360L * 360) << "picture has no transparent margin";
     }
-    SDL_FreeSurface(rgba);
-    // Art must cover a real part of the tile, and the tile keeps a transparent margin.
-    EXPECT_GT(opaque, 360L * 360 / 50) << "picture is (nearly) empty";
-    EXPECT_LT(opaque, 360L * 360) << "picture has no transparent margin";
-  }
-  IMG_Quit();
+    IMG_Quit();
 }
 
 TEST(PictureSet, CreditsEveryPicture) {
-  std::ifstream in(kPictures / "CREDITS.txt");
-  ASSERT_TRUE(in) << "CREDITS.txt missing from " << kPictures;
-  const auto cat = tob::loadCatalogue(kShipped);
-  std::set<int> credited;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() > 5 && std::isdigit(static_cast<unsigned char>(line[0])) && line[3] == ' ') {
-      const int n = std::stoi(line.substr(0, 3));
-      const std::string& animal = n == 1 ? cat.tutorial.correctName : cat.questions.at(n - 2).correctName;
-      EXPECT_EQ(line.substr(5, animal.size() + 3), animal + " | ") << line;
-      EXPECT_NE(line.find(" | ", 5 + animal.size() + 3), std::string::npos) << line;
-      credited.insert(n);
+    std::ifstream in(kPictures / "CREDITS.txt");
+    ASSERT_TRUE(in) << "CREDITS.txt missing from " << kPictures;
+    const auto cat = tob::loadCatalogue(kShipped);
+    std::set<int> credited;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 5 && std::isdigit(static_cast<unsigned char>(line[0])) && line[3] == ' ') {
+            const int n = std::stoi(line.substr(0, 3));
+            const std::string& animal = n == 1 ? cat.tutorial.correctName : cat.questions.at(n - 2).correctName;
+            EXPECT_EQ(line.substr(5, animal.size() + 3), animal + " | ") << line;
+            EXPECT_NE(line.find(" | ", 5 + animal.size() + 3), std::string::npos) << line;
+            credited.insert(n);
+        }
     }
-  }
-  EXPECT_EQ(credited.size(), 201u);
+    EXPECT_EQ(credited.size(), 201u);
 }
 
 }  // namespace

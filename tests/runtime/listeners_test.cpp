@@ -24,7 +24,7 @@ struct ListenerTest : ::testing::Test {
 TEST_F(ListenerTest, AttachingAgainKeepsPlaceAndDetachedHandlerRejoinsAtEnd) {
     button->on(ev::Click, "a", trace.handler("a"));
     button->on(ev::Click, "b", trace.handler("b"));
-    button->on(ev::Click, "a", trace.handler("a-again"));   // no effect
+    button->on(ev::Click, "a", trace.handler("a-again"));  // no effect
     tap(button);
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"a", "b"}));
 
@@ -62,7 +62,10 @@ TEST_F(ListenerTest, TapTravelsUpThroughEveryContainerWithTargetAndCurrentTarget
 }
 
 TEST_F(ListenerTest, ClipsRemovedDuringATapStillFinishTheTap) {
-    button->on(ev::Click, "leave", [&](Event&) { root->removeChild(panel.get()); panel.reset(); });
+    button->on(ev::Click, "leave", [&](Event&) {
+        root->removeChild(panel.get());
+        panel.reset();
+    });
     button->on(ev::Click, "after", trace.handler("after"));
     ClipPtr keepButton = button;
     button.reset();

@@ -33,10 +33,10 @@ struct PointerTest : ::testing::Test {
 
 TEST_F(PointerTest, HitTestFindsTheButtonAndALabelCountsAsItsButton) {
     Clip* ok = panel->child("ok");
-    EXPECT_EQ(stage.hitTest({160, 160}).get(), ok);          // on the label
-    EXPECT_EQ(stage.hitTest({245, 185}).get(), ok);          // button edge
-    EXPECT_EQ(stage.hitTest({120, 120}).get(), panel.get()); // panel background
-    EXPECT_EQ(stage.hitTest({900, 700}), nullptr);           // nothing: the stage
+    EXPECT_EQ(stage.hitTest({160, 160}).get(), ok);           // on the label
+    EXPECT_EQ(stage.hitTest({245, 185}).get(), ok);           // button edge
+    EXPECT_EQ(stage.hitTest({120, 120}).get(), panel.get());  // panel background
+    EXPECT_EQ(stage.hitTest({900, 700}), nullptr);            // nothing: the stage
     ok->visible = false;
     EXPECT_EQ(stage.hitTest({160, 160}).get(), panel.get());
     ok->visible = true;
@@ -54,17 +54,17 @@ TEST_F(PointerTest, PressAndReleaseOnOneObjectIsATapAndHoverSendsOverAndOut) {
     stage.pointerDown({160, 160});
     stage.pointerUp({170, 165});
     stage.pointerDown({170, 165});
-    stage.pointerUp({120, 120});   // released elsewhere: no tap
+    stage.pointerUp({120, 120});  // released elsewhere: no tap
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"over", "tap", "panelTap", "out"}));
 }
 
 TEST_F(PointerTest, DragKeepsThePointerOffsetAndStaysInItsBounds) {
     ClipPtr knob = panel->childPtr("ok");
-    stage.pointerMove({170, 160});   // 20 right of the knob's origin at 150
+    stage.pointerMove({170, 160});  // 20 right of the knob's origin at 150
     stage.startDrag(knob, {10, 50, 200, 0});
     stage.pointerMove({200, 400});
-    EXPECT_DOUBLE_EQ(knob->x, 80);   // pointer 100 in the panel, minus the 20 offset
-    EXPECT_DOUBLE_EQ(knob->y, 50);   // height 0 holds y
+    EXPECT_DOUBLE_EQ(knob->x, 80);  // pointer 100 in the panel, minus the 20 offset
+    EXPECT_DOUBLE_EQ(knob->y, 50);  // height 0 holds y
     stage.pointerMove({1000, 160});
     EXPECT_DOUBLE_EQ(knob->x, 210);
     stage.pointerMove({0, 160});

@@ -33,7 +33,7 @@ TEST(EventLoopTest, RepeatingTimerFirstTickOnePeriodAfterStartAndStopKeepsNothin
     loop.advance(300);
     timer.start();
     loop.advance(500);
-    timer.start();   // running already: changes nothing
+    timer.start();  // running already: changes nothing
     loop.advance(2000);
     EXPECT_EQ(ticks, (std::vector<double>{1300, 2300}));
     timer.stop();
@@ -56,7 +56,7 @@ TEST(EventLoopTest, TimerStoppedAndStartedWithinOnePeriodRestartsItsCount) {
     timer.stop();
     timer.start();
     loop.advance(600);
-    EXPECT_EQ(ticks, 0);   // the stopped period left nothing behind
+    EXPECT_EQ(ticks, 0);  // the stopped period left nothing behind
     loop.advance(400);
     EXPECT_EQ(ticks, 1);
 }

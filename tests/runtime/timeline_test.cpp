@@ -44,13 +44,13 @@ TEST_F(TimelineTest, LabelsAndNumbersReachFramesAndChildrenFollowTheirSpans) {
     EXPECT_FALSE(s->child("first"));
     ClipPtr second = s->childPtr("second");
     ASSERT_TRUE(second);
-    EXPECT_EQ(s->child("always"), always);   // a child spanning both frames is kept
+    EXPECT_EQ(s->child("always"), always);  // a child spanning both frames is kept
 
     s->gotoAndStop(3);
-    EXPECT_EQ(s->childPtr("second"), second);   // same span: same instance
+    EXPECT_EQ(s->childPtr("second"), second);  // same span: same instance
     s->gotoAndStop(1);
     s->gotoAndStop("Two");
-    EXPECT_NE(s->childPtr("second"), second);   // entered afresh: a new instance
+    EXPECT_NE(s->childPtr("second"), second);  // entered afresh: a new instance
 }
 
 TEST_F(TimelineTest, FrameScriptsRunOnEntryButNotWhenTheFrameAlreadyShows) {
@@ -61,7 +61,7 @@ TEST_F(TimelineTest, FrameScriptsRunOnEntryButNotWhenTheFrameAlreadyShows) {
     s->gotoAndStop("Two");
     s->gotoAndPlay(2);
     EXPECT_EQ(entries, 1);
-    EXPECT_TRUE(s->isPlaying());   // the play state still changes
+    EXPECT_TRUE(s->isPlaying());  // the play state still changes
 }
 
 TEST_F(TimelineTest, PlayingClipAdvancesOneFramePerDisplayFrameAndLoops) {
@@ -81,7 +81,7 @@ TEST_F(TimelineTest, ContentScriptsStopHideAndCallActions) {
     stage.root().addChild(st);
     EXPECT_FALSE(st->isPlaying());
     st->gotoAndPlay(1);
-    EXPECT_TRUE(st->isPlaying());   // frame 1 already shows: its stop does not run again
+    EXPECT_TRUE(st->isPlaying());  // frame 1 already shows: its stop does not run again
     for (int i = 0; i < 10; ++i) stage.frame();
     EXPECT_EQ(st->currentFrame(), 5);
     EXPECT_FALSE(st->child("self")->visible);

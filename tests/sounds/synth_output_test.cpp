@@ -21,26 +21,27 @@ namespace fs = std::filesystem;
 const fs::path kSounds = fs::path(TOBRENNA_BUILD_CONTENT_DIR) / "sounds";
 
 struct Expected {
-  const char* file;
-  double minMs, maxMs;
-  bool stereo;  // must be stereo (music and ambience); cues may be either
+    const char* file;
+    double minMs, maxMs;
+    bool stereo;  // must be stereo (music and ambience); cues may be either
 };
 
 const Expected kAllSounds[] = {
-    {"gamebuttons.wav", 40, 120, false},     {"aaawrong.wav", 250, 600, false},
-    {"aaacorrect.wav", 300, 800, false},     {"shutter.wav", 150, 350, false},
-    {"timersound.wav", 30, 120, false},      {"stickersound.wav", 150, 400, false},
+    {"gamebuttons.wav", 40, 120, false},      {"aaawrong.wav", 250, 600, false},
+    {"aaacorrect.wav", 300, 800, false},      {"shutter.wav", 150, 350, false},
+    {"timersound.wav", 30, 120, false},       {"stickersound.wav", 150, 400, false},
     {"titlescreennext.wav", 300, 900, false}, {"winds.wav", 6000, 12000, true},
-    {"onestar.wav", 400, 900, false},        {"great.wav", 600, 1300, false},
-    {"fivestars.wav", 900, 2000, false},     {"music.wav", 30000, 40000, true},
+    {"onestar.wav", 400, 900, false},         {"great.wav", 600, 1300, false},
+    {"fivestars.wav", 900, 2000, false},      {"music.wav", 30000, 40000, true},
 };
 
 std::vector<float> channelOf(const tob::PcmClip& clip, int ch) {
-  std::vector<float> out;
-  out.reserve(clip.frames());
-  for (std::size_t i = static_cast<std::size_t>(ch); i < clip.samples.size(); i += static_cast<std::size_t>(clip.channels))
-    out.push_back(clip.samples[i]);
-  return out;
+    std::vector<float> out;
+    out.reserve(clip.frames());
+    for (std::size_t i = static_cast<std::size_t>(ch); i < clip.samples.size();
+         i += static_cast<std::size_t>(clip.channels))
+        out.push_back(clip.samples[i]);
+    return out;
 }
 
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
@@ -48,141 +49,141 @@ void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
 // Longest run of identical consecutive samples at (or within 1% of) the channel's top level:
 // the flat tops of a clipped waveform, even one scaled down afterwards.
 std::size_t longestFlatTop(const std::vector<float>& s, float peak) {
-  const float top = 0.99f * peak;
-  std::size_t best = 0, run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (std::fabs(s[i]) < top) {
-      run = 0;
-      continue;
+    const float top = 0.99f * peak;
+    std::size_t best = 0, run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(s[i]) < top) {
+            run = 0;
+            continue;
+        }
+        run = (run > 0 && s[i] == s[i - 1]) ? run + 1 : 1;
+        best = std::max(best, run);
     }
-    run = (run > 0 && s[i] == s[i - 1]) ? run + 1 : 1;
-    best = std::max(best, run);
-  }
-  return best;
+    return best;
 }
 
 class SoundFile : public testing::TestWithParam<Expected> {
- protected:
-  static tob::PcmClip load(const Expected& e) { return tob::loadWav((kSounds / e.file).string()); }
+protected:
+    static tob::PcmClip load(const Expected& e) { return tob::loadWav((kSounds / e.file).string()); }
 };
 
 TEST_P(SoundFile, DecodesWithLengthAndLayoutInRange) {
-  const Expected& e = GetParam();
-  ASSERT_TRUE(fs::exists(kSounds / e.file)) << (kSounds / e.file);
-  const tob::PcmClip clip = load(e);
-  EXPECT_EQ(clip.sampleRate, 44100);
-  if (e.stereo) {
-    EXPECT_EQ(clip.channels, 2);
-  } else {
-    EXPECT_TRUE(clip.channels == 1 || clip.channels == 2);
-  }
-  EXPECT_GE(clip.durationMs(), e.minMs);
-  EXPECT_LE(clip.durationMs(), e.maxMs);
+    const Expected& e = GetParam();
+    ASSERT_TRUE(fs::exists(kSounds / e.file)) << (kSounds / e.file);
+    const tob::PcmClip clip = load(e);
+    EXPECT_EQ(clip.sampleRate, 44100);
+    if (e.stereo) {
+        EXPECT_EQ(clip.channels, 2);
+    } else {
+        EXPECT_TRUE(clip.channels == 1 || clip.channels == 2);
+    }
+    EXPECT_GE(clip.durationMs(), e.minMs);
+    EXPECT_LE(clip.durationMs(), e.maxMs);
 }
 
 TEST_P(SoundFile, LevelIsAudibleUnclippedAndCentred) {
-  const tob::PcmClip clip = load(GetParam());
-  for (int ch = 0; ch < clip.channels; ++ch) {
-    const std::vector<float> s = channelOf(clip, ch);
-    double sum = 0.0;
-    float peak = 0.0f;
-    for (float v : s) {
-      sum += v;
-      peak = std::max(peak, std::fabs(v));
+    const tob::PcmClip clip = load(GetParam());
+    for (int ch = 0; ch < clip.channels; ++ch) {
+        const std::vector<float> s = channelOf(clip, ch);
+        double sum = 0.0;
+        float peak = 0.0f;
+        for (float v : s) {
+            sum += v;
+            peak = std::max(peak, std::fabs(v));
+        }
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        EXPECT_LE(peak, 0.98f);
+        EXPECT_LE(longestFlatTop(s, peak), 4u) << "flattened peaks: clipped before normalising";
+        EXPECT_LT(std::fabs(sum / static_cast<double>(s.size())), 0.005) << "DC offset";
     }
-    SCOPED_TRACE("channel " + std::to_string(ch));
-    EXPECT_LE(peak, 0.98f);
-    EXPECT_LE(longestFlatTop(s, peak), 4u) << "flattened peaks: clipped before normalising";
-    EXPECT_LT(std::fabs(sum / static_cast<double>(s.size())), 0.005) << "DC offset";
-  }
-  EXPECT_GE(std::max(clip.peak(0, 0, clip.durationMs()), clip.peak(1, 0, clip.durationMs())), 0.3) << "too quiet";
+    EXPECT_GE(std::max(clip.peak(0, 0, clip.durationMs()), clip.peak(1, 0, clip.durationMs())), 0.3) << "too quiet";
 }
 
 TEST_P(SoundFile, StartsAndEndsWithoutAClick) {
-  const tob::PcmClip clip = load(GetParam());
-  const std::size_t n = clip.frames();
-  ASSERT_GT(n, 100u);
-  for (int ch = 0; ch < clip.channels; ++ch) {
-    const std::vector<float> s = channelOf(clip, ch);
-    SCOPED_TRACE("channel " + std::to_string(ch));
-    EXPECT_LT(std::fabs(s.front()), 0.01f);
-    EXPECT_LT(std::fabs(s.back()), 0.01f);
-    // A fade, not a cut: the first and last few frames stay well below the sound's body.
-    for (std::size_t i = 0; i < 4; ++i) {
-      EXPECT_LT(std::fabs(s[i]), 0.1f) << "frame " << i;
-      EXPECT_LT(std::fabs(s[n - 1 - i]), 0.1f) << "frame " << n - 1 - i;
+    const tob::PcmClip clip = load(GetParam());
+    const std::size_t n = clip.frames();
+    ASSERT_GT(n, 100u);
+    for (int ch = 0; ch < clip.channels; ++ch) {
+        const std::vector<float> s = channelOf(clip, ch);
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        EXPECT_LT(std::fabs(s.front()), 0.01f);
+        EXPECT_LT(std::fabs(s.back()), 0.01f);
+        // A fade, not a cut: the first and last few frames stay well below the sound's body.
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_LT(std::fabs(s[i]), 0.1f) << "frame " << i;
+            EXPECT_LT(std::fabs(s[n - 1 - i]), 0.1f) << "frame " << n - 1 - i;
+        }
     }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, SoundFile, testing::ValuesIn(kAllSounds), [](const testing::TestParamInfo<Expected>& p) {
-  std::string name = p.param.file;
-  return name.substr(0, name.find('.'));
+    std::string name = p.param.file;
+    return name.substr(0, name.find('.'));
 });
 
 TEST(Music, IsALongStereoLoopWithDifferentSides) {
-  const tob::PcmClip clip = tob::loadWav((kSounds / "music.wav").string());
-  ASSERT_EQ(clip.channels, 2);
-  ASSERT_GE(clip.durationMs(), 30000.0);
-  // Peak series over quarter-second windows: the sides must not be copies of each other.
-  int differing = 0, windows = 0;
-  double leftLouder = 0, rightLouder = 0;
-  for (double t = 0; t + 250 <= clip.durationMs(); t += 250, ++windows) {
-    const double d = clip.peak(0, t, 250) - clip.peak(1, t, 250);
-    if (std::fabs(d) > 0.03) ++differing;
-    leftLouder = std::max(leftLouder, d);
-    rightLouder = std::max(rightLouder, -d);
-  }
-  EXPECT_GE(differing, windows / 5) << differing << " of " << windows << " windows differ";
-  EXPECT_GT(leftLouder + rightLouder, 0.1);
-  // And it keeps playing: no stretch of two seconds falls silent.
-  for (double t = 0; t + 2000 <= clip.durationMs(); t += 2000)
-    EXPECT_GT(std::max(clip.peak(0, t, 2000), clip.peak(1, t, 2000)), 0.2) << "quiet at " << t << " ms";
+    const tob::PcmClip clip = tob::loadWav((kSounds / "music.wav").string());
+    ASSERT_EQ(clip.channels, 2);
+    ASSERT_GE(clip.durationMs(), 30000.0);
+    // Peak series over quarter-second windows: the sides must not be copies of each other.
+    int differing = 0, windows = 0;
+    double leftLouder = 0, rightLouder = 0;
+    for (double t = 0; t + 250 <= clip.durationMs(); t += 250, ++windows) {
+        const double d = clip.peak(0, t, 250) - clip.peak(1, t, 250);
+        if (std::fabs(d) > 0.03) ++differing;
+        leftLouder = std::max(leftLouder, d);
+        rightLouder = std::max(rightLouder, -d);
+    }
+    EXPECT_GE(differing, windows / 5) << differing << " of " << windows << " windows differ";
+    EXPECT_GT(leftLouder + rightLouder, 0.1);
+    // And it keeps playing: no stretch of two seconds falls silent.
+    for (double t = 0; t + 2000 <= clip.durationMs(); t += 2000)
+        EXPECT_GT(std::max(clip.peak(0, t, 2000), clip.peak(1, t, 2000)), 0.2) << "quiet at " << t << " ms";
 }
 
 TEST(Winds, SidesAreIndependentAir) {
-  const tob::PcmClip clip = tob::loadWav((kSounds / "winds.wav").string());
-  ASSERT_EQ(clip.channels, 2);
-  const std::vector<float> l = channelOf(clip, 0), r = channelOf(clip, 1);
-  std::size_t apart = 0;
-  for (std::size_t i = 0; i < l.size(); ++i) apart += std::fabs(l[i] - r[i]) > 0.01f;
-  EXPECT_GT(apart, l.size() / 4);
+    const tob::PcmClip clip = tob::loadWav((kSounds / "winds.wav").string());
+    ASSERT_EQ(clip.channels, 2);
+    const std::vector<float> l = channelOf(clip, 0), r = channelOf(clip, 1);
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) apart += std::fabs(l[i] - r[i]) > 0.01f;
+    EXPECT_GT(apart, l.size() / 4);
 }
 
 TEST(Ratings, GrowFromOneStarToFiveStars) {
-  const double one = tob::loadWav((kSounds / "onestar.wav").string()).durationMs();
-  const double three = tob::loadWav((kSounds / "great.wav").string()).durationMs();
-  const double five = tob::loadWav((kSounds / "fivestars.wav").string()).durationMs();
-  EXPECT_LT(one, three);
-  EXPECT_LT(three, five);
+    const double one = tob::loadWav((kSounds / "onestar.wav").string()).durationMs();
+    const double three = tob::loadWav((kSounds / "great.wav").string()).durationMs();
+    const double five = tob::loadWav((kSounds / "fivestars.wav").string()).durationMs();
+    EXPECT_LT(one, three);
+    EXPECT_LT(three, five);
 }
 
 std::vector<char> bytesOf(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(Synthesizer, WritesTheSameBytesEveryRun) {
-  // The noise-based sounds are the ones a stray seed would change.
-  const fs::path out = fs::path(TOBRENNA_BUILD_CONTENT_DIR).parent_path() / "sound-tests-rerun";
-  fs::remove_all(out);
-  const std::string command = std::string("\"") + TOBRENNA_SYNTH_EXE + "\" \"" + out.string() +
-                              "\" stickersound.wav winds.wav shutter.wav > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  for (const char* name : {"stickersound.wav", "winds.wav", "shutter.wav"}) {
-    const std::vector<char> again = bytesOf(out / "sounds" / name);
-    EXPECT_FALSE(again.empty()) << name;
-    EXPECT_TRUE(again == bytesOf(kSounds / name)) << name << " differs between runs";
-  }
-  fs::remove_all(out);
+    // The noise-based sounds are the ones a stray seed would change.
+    const fs::path out = fs::path(TOBRENNA_BUILD_CONTENT_DIR).parent_path() / "sound-tests-rerun";
+    fs::remove_all(out);
+    const std::string command = std::string("\"") + TOBRENNA_SYNTH_EXE + "\" \"" + out.string() +
+                                "\" stickersound.wav winds.wav shutter.wav > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"stickersound.wav", "winds.wav", "shutter.wav"}) {
+        const std::vector<char> again = bytesOf(out / "sounds" / name);
+        EXPECT_FALSE(again.empty()) << name;
+        EXPECT_TRUE(again == bytesOf(kSounds / name)) << name << " differs between runs";
+    }
+    fs::remove_all(out);
 }
 
 TEST(Synthesizer, RefusesAnUnknownSoundName) {
-  const fs::path out = fs::path(TOBRENNA_BUILD_CONTENT_DIR).parent_path() / "sound-tests-unknown";
-  const std::string command = std::string("\"") + TOBRENNA_SYNTH_EXE + "\" \"" + out.string() +
-                              "\" nosuchsound.wav > /dev/null 2>&1";
-  EXPECT_NE(std::system(command.c_str()), 0);
-  fs::remove_all(out);
+    const fs::path out = fs::path(TOBRENNA_BUILD_CONTENT_DIR).parent_path() / "sound-tests-unknown";
+    const std::string command =
+        std::string("\"") + TOBRENNA_SYNTH_EXE + "\" \"" + out.string() + "\" nosuchsound.wav > /dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    fs::remove_all(out);
 }
 
 }  // namespace

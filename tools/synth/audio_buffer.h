@@ -16,16 +16,16 @@ std::size_t framesFor(double seconds);
 using Mono = std::vector<float>;
 
 struct AudioBuffer {
-  int channels = 1;               // 1 = mono, 2 = stereo
-  std::vector<float> left;        // channel 0 (the only one of a mono buffer)
-  std::vector<float> right;       // channel 1, empty for mono
+    int channels = 1;          // 1 = mono, 2 = stereo
+    std::vector<float> left;   // channel 0 (the only one of a mono buffer)
+    std::vector<float> right;  // channel 1, empty for mono
 
-  AudioBuffer(int channelCount, double seconds);
+    AudioBuffer(int channelCount, double seconds);
 
-  std::size_t frames() const { return left.size(); }
-  double seconds() const;
-  std::vector<float>& channel(int index) { return index == 0 ? left : right; }
-  const std::vector<float>& channel(int index) const { return index == 0 ? left : right; }
+    std::size_t frames() const { return left.size(); }
+    double seconds() const;
+    std::vector<float>& channel(int index) { return index == 0 ? left : right; }
+    const std::vector<float>& channel(int index) const { return index == 0 ? left : right; }
 };
 
 }  // namespace synth

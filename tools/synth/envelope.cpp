@@ -6,30 +6,30 @@
 namespace synth {
 
 double Adsr::at(double t, double held) const {
-  auto heldLevel = [this](double u) {
-    if (u < 0.0) return 0.0;
-    if (u < attack) return u / attack;
-    if (u < attack + decay) return 1.0 - (1.0 - sustain) * (u - attack) / decay;
-    return sustain;
-  };
-  if (t < held) return heldLevel(t);
-  const double startLevel = heldLevel(held);
-  if (release <= 0.0 || t >= held + release) return 0.0;
-  const double r = (t - held) / release;
-  return startLevel * (1.0 - r) * (1.0 - r);  // eased release, no corner at the end
+    auto heldLevel = [this](double u) {
+        if (u < 0.0) return 0.0;
+        if (u < attack) return u / attack;
+        if (u < attack + decay) return 1.0 - (1.0 - sustain) * (u - attack) / decay;
+        return sustain;
+    };
+    if (t < held) return heldLevel(t);
+    const double startLevel = heldLevel(held);
+    if (release <= 0.0 || t >= held + release) return 0.0;
+    const double r = (t - held) / release;
+    return startLevel * (1.0 - r) * (1.0 - r);  // eased release, no corner at the end
 }
 
 void shape(Mono& voice, const Adsr& env, double held) {
-  for (std::size_t i = 0; i < voice.size(); ++i)
-    voice[i] *= static_cast<float>(env.at(static_cast<double>(i) / kSampleRate, held));
+    for (std::size_t i = 0; i < voice.size(); ++i)
+        voice[i] *= static_cast<float>(env.at(static_cast<double>(i) / kSampleRate, held));
 }
 
 void decayExp(Mono& voice, double tau, double attack) {
-  for (std::size_t i = 0; i < voice.size(); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    const double rise = attack > 0.0 ? std::min(1.0, t / attack) : 1.0;
-    voice[i] *= static_cast<float>(rise * std::exp(-t / tau));
-  }
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double rise = attack > 0.0 ? std::min(1.0, t / attack) : 1.0;
+        voice[i] *= static_cast<float>(rise * std::exp(-t / tau));
+    }
 }
 
 }  // namespace synth

@@ -7,15 +7,15 @@
 namespace synth {
 
 struct Adsr {
-  double attack = 0.005;   // seconds to full level
-  double decay = 0.05;     // seconds from full level down to sustain
-  double sustain = 0.7;    // level held while the note is down
-  double release = 0.1;    // seconds to silence after the note is let go
+    double attack = 0.005;  // seconds to full level
+    double decay = 0.05;    // seconds from full level down to sustain
+    double sustain = 0.7;   // level held while the note is down
+    double release = 0.1;   // seconds to silence after the note is let go
 
-  // Level at time `t` after the note starts, for a note held `held` seconds.
-  double at(double t, double held) const;
-  // Full length of a note held `held` seconds, release included.
-  double length(double held) const { return held + release; }
+    // Level at time `t` after the note starts, for a note held `held` seconds.
+    double at(double t, double held) const;
+    // Full length of a note held `held` seconds, release included.
+    double length(double held) const { return held + release; }
 };
 
 // Multiplies `voice` in place by the envelope of a note held `held` seconds.

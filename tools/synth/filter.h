@@ -9,19 +9,19 @@
 namespace synth {
 
 class OnePoleLowPass {
- public:
-  float process(float in, double cutoffHz);
+public:
+    float process(float in, double cutoffHz);
 
- private:
-  double y_ = 0.0;
+private:
+    double y_ = 0.0;
 };
 
 class OnePoleHighPass {
- public:
-  float process(float in, double cutoffHz);
+public:
+    float process(float in, double cutoffHz);
 
- private:
-  OnePoleLowPass low_;
+private:
+    OnePoleLowPass low_;
 };
 
 // Cutoff as a function of time in seconds.

@@ -13,31 +13,32 @@
 #include "wav_writer.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR [FILE...]\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path dir = std::filesystem::path(argv[1]) / "sounds";
-  const std::set<std::string> wanted(argv + 2, argv + argc);
-  std::set<std::string> notFound = wanted;
-  try {
-    std::filesystem::create_directories(dir);
-    std::size_t written = 0;
-    for (const synth::Recipe& recipe : synth::allRecipes()) {
-      const std::string name(recipe.file);
-      if (!wanted.empty() && !wanted.count(name)) continue;
-      const synth::AudioBuffer sound = recipe.make();
-      synth::writeWav((dir / name).string(), sound);
-      std::printf("%-22s %5.0f ms  %s  peak %.2f\n", name.c_str(), sound.seconds() * 1000.0,
-                  sound.channels == 2 ? "stereo" : "mono  ", synth::peakOf(sound));
-      ++written;
-      notFound.erase(name);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR [FILE...]\n", argv[0]);
+        return 2;
     }
-    for (const std::string& unknown : notFound) std::fprintf(stderr, "tobrenna-synth: no sound named %s\n", unknown.c_str());
-    if (!notFound.empty() || written == 0) return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tobrenna-synth: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    const std::filesystem::path dir = std::filesystem::path(argv[1]) / "sounds";
+    const std::set<std::string> wanted(argv + 2, argv + argc);
+    std::set<std::string> notFound = wanted;
+    try {
+        std::filesystem::create_directories(dir);
+        std::size_t written = 0;
+        for (const synth::Recipe& recipe : synth::allRecipes()) {
+            const std::string name(recipe.file);
+            if (!wanted.empty() && !wanted.count(name)) continue;
+            const synth::AudioBuffer sound = recipe.make();
+            synth::writeWav((dir / name).string(), sound);
+            std::printf("%-22s %5.0f ms  %s  peak %.2f\n", name.c_str(), sound.seconds() * 1000.0,
+                        sound.channels == 2 ? "stereo" : "mono  ", synth::peakOf(sound));
+            ++written;
+            notFound.erase(name);
+        }
+        for (const std::string& unknown : notFound)
+            std::fprintf(stderr, "tobrenna-synth: no sound named %s\n", unknown.c_str());
+        if (!notFound.empty() || written == 0) return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tobrenna-synth: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }

@@ -9,16 +9,16 @@
 namespace synth {
 
 class Noise {
- public:
-  explicit Noise(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+public:
+    explicit Noise(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
 
-  // Uniform value in [-1, 1).
-  float next();
-  // Uniform value in [0, 1).
-  double unit();
+    // Uniform value in [-1, 1).
+    float next();
+    // Uniform value in [0, 1).
+    double unit();
 
- private:
-  std::uint64_t state_;
+private:
+    std::uint64_t state_;
 };
 
 // `seconds` of white noise from a generator seeded with `seed`.

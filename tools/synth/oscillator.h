@@ -12,15 +12,15 @@ enum class Wave { Sine, Triangle, Square, Saw };
 double noteHz(double midiNote);
 
 class Oscillator {
- public:
-  explicit Oscillator(Wave wave, double startPhase = 0.0) : wave_(wave), phase_(startPhase) {}
+public:
+    explicit Oscillator(Wave wave, double startPhase = 0.0) : wave_(wave), phase_(startPhase) {}
 
-  // Value at the current phase, then advance by one sample at `hz`.
-  float next(double hz);
+    // Value at the current phase, then advance by one sample at `hz`.
+    float next(double hz);
 
- private:
-  Wave wave_;
-  double phase_;  // 0..1
+private:
+    Wave wave_;
+    double phase_;  // 0..1
 };
 
 // `seconds` of a steady tone (no envelope).

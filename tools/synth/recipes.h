@@ -27,8 +27,8 @@ AudioBuffer winds();
 AudioBuffer music();
 
 struct Recipe {
-  std::string_view file;  // name inside the sounds/ folder
-  AudioBuffer (*make)();
+    std::string_view file;  // name inside the sounds/ folder
+    AudioBuffer (*make)();
 };
 
 // All sounds the game ships, in the order they are written.
