@@ -10,6 +10,8 @@ target_link_libraries(tob_runtime PUBLIC nlohmann_json::nlohmann_json)
 
 add_library(tob_platform STATIC
   src/platform/file_store.cpp
+  src/platform/safe_file.cpp
+  src/platform/utf8.cpp
   src/platform/links.cpp
   src/platform/service_names.cpp)
 target_link_libraries(tob_platform PUBLIC tob_runtime)

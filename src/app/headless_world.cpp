@@ -34,6 +34,7 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
         recorder.add({"idle", m == IdleMode::KeepAwake ? "keep-awake" : "normal", {}, 0});
     };
     lifecycle.onExit = [this] {
+        stores->flushAll();  // a write that failed earlier gets its last try
         recorder.add({"exit", "", {}, 0});
         loop.stopAll();
     };

@@ -1,8 +1,5 @@
 #include "file_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/safe_file.h"
+#include "platform/utf8.h"
 
 namespace tob {
 
@@ -48,19 +49,6 @@ double parseNumber(const std::string& s, int line) {
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
 }
 
 bool validStoreName(const std::string& name) {
@@ -133,24 +121,44 @@ FileStore::FileStore(std::string path, std::function<void(const std::string&)> l
 }
 
 void FileStore::load() {
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return;
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
+    const FileRead file = readSmallFile(path_, kMaxFileBytes);
+    if (file.outcome == FileRead::Outcome::Missing) return;
+    if (file.outcome == FileRead::Outcome::Refused) {
+        // Not damage: the file may be fine and only out of reach, so it is neither set aside nor replaced.
+        blocked_ = "saved progress " + path_ + " is not read (" + file.why +
+                   "); the game starts from the beginning and leaves that file as it is";
+        if (log_) log_(blocked_);
+        return;
+    }
+    std::string_view text = file.text;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark some editors add
     try {
-        if (!in) throw std::runtime_error("it cannot be read");
-        values_ = parse(ss.str());
+        if (!isValidUtf8(text)) throw std::runtime_error("it is not UTF-8 text");
+        if (text.find('\0') != std::string_view::npos) throw std::runtime_error("it holds a NUL byte");
+        values_ = parse(std::string(text));
     } catch (const std::exception& e) {
         values_.clear();
-        std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
-        for (int i = 1; fs::exists(aside, ec); ++i)
-            aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(i);
-        fs::rename(path_, aside, ec);
-        if (log_)
-            log_("saved progress " + path_ + " is damaged (" + e.what() + "); set aside as " + aside +
-                 " and starting empty");
+        setAside(e.what());
     }
+}
+
+void FileStore::setAside(const std::string& problem) {
+    std::error_code ec;
+    const std::string stamp = std::to_string(std::time(nullptr));
+    std::string aside = path_ + ".damaged-" + stamp;
+    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
+        aside = path_ + ".damaged-" + stamp + "-" + std::to_string(i);
+    fs::rename(path_, aside, ec);
+    if (!ec) {
+        if (log_)
+            log_("saved progress " + path_ + " is damaged (" + problem + "); set aside as " + aside +
+                 " and starting empty");
+        return;
+    }
+    // The damaged file stays where it is; writing the new game over it would destroy it.
+    blocked_ = "saved progress " + path_ + " is damaged (" + problem + ") and could not be set aside (" + ec.message() +
+               "); starting empty and leaving the damaged file in place";
+    if (log_) log_(blocked_);
 }
 
 std::optional<StoreValue> FileStore::get(const std::string& key) const {
@@ -169,24 +177,22 @@ void FileStore::commit() {
 
 void FileStore::flush() {
     if (!dirty_) return;
-    dirty_ = false;
-    const std::string data = serialize(values_);
-    const fs::path target(path_);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string tmp = path_ + ".new";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), path_.c_str()) == 0;
-    if (ok && target.has_parent_path()) {
-        int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
+    std::string why;
+    if (!blocked_.empty()) {
+        why = blocked_;
+    } else if (writeFileReplacing(path_, serialize(values_), &why)) {
+        // Written: the store is clean only now, so a failed write is tried again at the next flush.
+        dirty_ = false;
+        if (failing_ && log_) log_("saved progress is written again to " + path_);
+        failing_ = false;
+        return;
+    } else {
+        why = "saved progress could not be written to " + path_ + " (" + why + ")";
     }
-    if (!ok && log_) log_("saved progress could not be written to " + path_ + ": " + std::strerror(errno));
+    if (failing_) return;
+    failing_ = true;
+    if (log_) log_(why + "; progress is not being saved");
+    if (onNotSaving) onNotSaving(why);
 }
 
 std::shared_ptr<KeyValueStore> FileStoreProvider::open(const std::string& name) {
@@ -196,6 +202,9 @@ std::shared_ptr<KeyValueStore> FileStoreProvider::open(const std::string& name) 
     auto store = std::make_shared<FileStore>((fs::path(dir_) / (name + ".store")).string(), log_);
     store->onCommit = [this] {
         if (onCommit) onCommit();
+    };
+    store->onNotSaving = [this](const std::string& why) {
+        if (onNotSaving) onNotSaving(why);
     };
     open_[name] = store;
     return store;

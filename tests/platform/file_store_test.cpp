@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/file_store.h"
 
@@ -109,6 +112,131 @@ TEST_F(FileStoreTest, StoreNamesThatAreNotPlainFileNamesAreRefused) {
     auto p = provider();
     EXPECT_THROW(p.open("../escape"), std::invalid_argument);
     EXPECT_THROW(p.open(""), std::invalid_argument);
+}
+
+// Counts the files beside the store that hold a damaged store set aside.
+int setAsideCount(const fs::path& dir) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(FileStoreTest, AFailedWriteKeepsTheStoreDirtyAndIsTriedAgain) {
+    auto p = provider();
+    std::vector<std::string> told;
+    p.onNotSaving = [&](const std::string& why) { told.push_back(why); };
+    auto s = std::dynamic_pointer_cast<FileStore>(p.open("tobrenna-"));
+    // Something in the way of the temporary file makes every write fail, like a full disk.
+    fs::create_directories(dir / "tobrenna-.store.new" / "in-the-way");
+    s->set("storedLevel", 3.0);
+    s->commit();
+    p.flushAll();
+    s->set("storedLevel", 4.0);
+    s->commit();
+    p.flushAll();
+    EXPECT_FALSE(fs::exists(s->path()));
+    EXPECT_TRUE(s->dirty());
+    ASSERT_EQ(told.size(), 1u);  // told once, not at every failed try
+    EXPECT_NE(told[0].find("could not be written"), std::string::npos) << told[0];
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("not being saved"), std::string::npos) << logs[0];
+    // The disk frees up: the next flush writes what is held, without a new commit.
+    fs::remove_all(dir / "tobrenna-.store.new");
+    p.flushAll();
+    EXPECT_FALSE(s->dirty());
+    EXPECT_NE(read(s->path()).find("storedLevel = 4"), std::string::npos);
+    EXPECT_NE(logs.back().find("written again"), std::string::npos);
+}
+
+TEST_F(FileStoreTest, ALinkAtTheTemporaryPathIsReplacedNotFollowed) {
+    fs::create_directories(dir);
+    { std::ofstream(dir / "precious.txt") << "keep me"; }
+    fs::create_symlink(dir / "precious.txt", dir / "tobrenna-.store.new");
+    auto p = provider();
+    auto s = std::dynamic_pointer_cast<FileStore>(p.open("tobrenna-"));
+    s->set("storedLevel", 9.0);
+    s->commit();
+    p.flushAll();
+    EXPECT_EQ(read(dir / "precious.txt"), "keep me");
+    EXPECT_NE(read(s->path()).find("storedLevel = 9"), std::string::npos);
+    EXPECT_FALSE(fs::is_symlink(s->path()));
+}
+
+TEST_F(FileStoreTest, ADamagedFileThatCannotBeSetAsideIsReportedSoAndNeverWrittenOver) {
+    fs::create_directories(dir);
+    // A name so long that no longer name beside it is possible: the rename aside fails.
+    const fs::path path = dir / (std::string(240, 'x') + ".store");
+    { std::ofstream(path) << "storedLevel = three\n# end\n"; }
+    FileStore s(path.string(), [this](const std::string& l) { logs.push_back(l); });
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].find("set aside as"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[0].find("could not be set aside"), std::string::npos) << logs[0];
+    s.set("storedLevel", 1.0);
+    s.commit();
+    s.flush();
+    EXPECT_EQ(read(path), "storedLevel = three\n# end\n");
+}
+
+TEST_F(FileStoreTest, AFileThatCannotBeReadIsRefusedNotSetAsideAndNotWrittenOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* said;  // part of the message
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "FIFO"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "device"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "folder"},
+        {"a huge file",
+         [](const fs::path& p) {
+             { std::ofstream(p) << "storedLevel = 3\n"; }
+             fs::resize_file(p, 64u * 1024 * 1024);
+         },
+         "bytes"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path path = dir / "tobrenna-.store";
+        c.make(path);
+        const auto before = fs::symlink_status(path).type();
+        logs.clear();
+        auto p = provider();
+        auto s = p.open("tobrenna-");
+        EXPECT_TRUE(s->all().empty()) << c.what;
+        ASSERT_EQ(logs.size(), 1u) << c.what;
+        EXPECT_NE(logs[0].find("is not read"), std::string::npos) << logs[0];
+        EXPECT_NE(logs[0].find(c.said), std::string::npos) << logs[0];
+        EXPECT_EQ(setAsideCount(dir), 0) << c.what;
+        s->set("storedLevel", 1.0);
+        s->commit();
+        p.flushAll();
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << c.what;
+    }
+}
+
+TEST_F(FileStoreTest, AByteOrderMarkIsAcceptedAndInvalidUtf8IsDamage) {
+    fs::create_directories(dir);
+    { std::ofstream(dir / "tobrenna-.store") << "\xEF\xBB\xBFstoredLevel = 3\n# end\n"; }
+    {
+        auto p = provider();
+        EXPECT_EQ(std::get<double>(*p.open("tobrenna-")->get("storedLevel")), 3);
+        EXPECT_TRUE(logs.empty());
+    }
+    const std::string bad[] = {"stored\xffLevel = 3\n# end\n", "stored\xc0\xafLevel = 3\n# end\n",
+                               std::string("storedLevel = 3\n\0\n# end\n", 22)};
+    for (const std::string& text : bad) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        { std::ofstream(dir / "tobrenna-.store", std::ios::binary) << text; }
+        logs.clear();
+        auto p = provider();
+        EXPECT_TRUE(p.open("tobrenna-")->all().empty());
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("damaged"), std::string::npos) << logs[0];
+        EXPECT_EQ(setAsideCount(dir), 1);
+    }
 }
 
 }  // namespace

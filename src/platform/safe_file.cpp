@@ -1,0 +1,130 @@
+#include "platform/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace tob {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileRead readSmallFile(const std::string& path, std::size_t maxBytes) {
+    FileRead r;
+    // Non-blocking, so that a FIFO put at the path cannot hold the game up.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return r;
+        r.outcome = FileRead::Outcome::Refused;
+        r.why = std::string("it cannot be opened: ") + std::strerror(errno);
+        return r;
+    }
+    struct stat st {};
+    r.outcome = FileRead::Outcome::Refused;
+    if (::fstat(fd, &st) != 0) {
+        r.why = std::string("it cannot be examined: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        r.why = "it is " + kindOf(st.st_mode) + ", not a file";
+    } else if (std::size_t(st.st_size) > maxBytes) {
+        r.why = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
+                " such a file can hold";
+    } else {
+        // Read one byte past the cap in case the file grows while it is read.
+        std::string text(maxBytes + 1, '\0');
+        size_t got = 0;
+        bool failed = false;
+        while (got < text.size()) {
+            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                r.why = std::string("it cannot be read: ") + std::strerror(errno);
+                failed = true;
+                break;
+            }
+            if (n == 0) break;
+            got += size_t(n);
+        }
+        if (!failed && got > maxBytes) {
+            r.why = "it grew beyond " + std::to_string(maxBytes) + " bytes while it was read";
+        } else if (!failed) {
+            text.resize(got);
+            r.text = std::move(text);
+            r.outcome = FileRead::Outcome::Read;
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+bool writeFileReplacing(const std::string& path, const std::string& data, std::string* why) {
+    auto fail = [why](const std::string& step) {
+        if (why) *why = step + ": " + std::strerror(errno);
+        return false;
+    };
+    const fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const std::string tmp = path + ".new";
+    // A stale temporary file (or a link someone put there) is removed, never followed.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("the old " + tmp + " cannot be removed");
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(tmp + " cannot be created");
+    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail(tmp + " cannot be written");
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail(tmp + " cannot be written");
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail(tmp + " cannot be renamed to " + path);
+    }
+    if (target.has_parent_path()) {
+        int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return true;
+}
+
+}  // namespace tob

@@ -1,0 +1,26 @@
+#pragma once
+// Reading and writing the game's own small files without trusting what is on disk:
+// reads never block and never take more than a cap, writes never follow a link that
+// someone left at the temporary name and never leave a half-written file behind.
+#include <cstddef>
+#include <string>
+
+namespace tob {
+
+struct FileRead {
+    enum class Outcome { Missing, Read, Refused };
+    Outcome outcome = Outcome::Missing;
+    std::string text;  // when Read
+    std::string why;   // when Refused: what is wrong with the file, for a message
+};
+
+// Reads a regular file of at most maxBytes. A folder, FIFO, device, socket, a file that
+// cannot be opened or read, or one larger than maxBytes is refused without reading it.
+FileRead readSmallFile(const std::string& path, std::size_t maxBytes);
+
+// Writes data to path through a fresh temporary file beside it (created exclusively, not
+// through a link), synced and renamed over the old file, then syncs the folder. Returns
+// false with *why set when any step fails; the old file is then left as it was.
+bool writeFileReplacing(const std::string& path, const std::string& data, std::string* why);
+
+}  // namespace tob
