@@ -99,7 +99,7 @@ void softwareDraw(benchmark::State& state, Way way) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     {
-        tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}});
+        tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
         if (way == Way::KeptTriangles) renderer.setFillShapes(false);
         if (way == Way::Triangles) renderer.setShapeCache(false);
         for (auto _ : state) {
@@ -143,7 +143,7 @@ void windowDraw(benchmark::State& state, bool keep) {
         SDL_GetRendererInfo(r, &info);
         state.SetLabel(info.name);
         {
-            tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}});
+            tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
             renderer.setShapeCache(keep);
             std::uint32_t pixel = 0;
             for (auto _ : state) {

@@ -5,10 +5,11 @@ add_library(tob_runtime STATIC
   src/runtime/event_loop.cpp
   src/runtime/tween.cpp
   src/runtime/stage.cpp)
-target_include_directories(tob_runtime PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tob_runtime PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tob_runtime PUBLIC nlohmann_json::nlohmann_json)
 
 add_library(tob_platform STATIC
+  src/platform/content_location.cpp
   src/platform/file_store.cpp
   src/platform/safe_file.cpp
   src/platform/utf8.cpp
@@ -16,7 +17,6 @@ add_library(tob_platform STATIC
   src/platform/service_names.cpp)
 target_link_libraries(tob_platform PUBLIC tob_runtime)
 
-include(GoogleTest)
 add_executable(runtime_tests
   tests/runtime/listeners_test.cpp
   tests/runtime/timeline_test.cpp

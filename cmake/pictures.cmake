@@ -3,35 +3,42 @@
 # packages listed in tools/pictures and the Debian clip-art packages named in
 # content/catalogue.json. Needs node/npm and rsvg-convert (librsvg2-bin).
 
-get_filename_component(TOBRENNA_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 find_program(TOBRENNA_NPM npm REQUIRED)
 find_program(TOBRENNA_NODE NAMES node nodejs REQUIRED)
 find_program(TOBRENNA_RSVG rsvg-convert REQUIRED)
 
-set(_pictures_tools ${TOBRENNA_ROOT}/tools/pictures)
-set(_pictures_stamp_dir ${CMAKE_BINARY_DIR}/pictures-stamps)
-set(_npm_stamp ${_pictures_stamp_dir}/npm-ci.stamp)
+set(_pictures_tools ${PROJECT_SOURCE_DIR}/tools/pictures)
+set(_pictures_stamp_dir ${PROJECT_BINARY_DIR}/pictures-stamps)
+# The npm packages are installed in the build folder, never in the source tree.
+set(_pictures_packages ${PROJECT_BINARY_DIR}/picture-packages)
+set(_npm_marker ${_pictures_packages}/node_modules/.package-lock.json)
 set(_pictures_stamp ${_pictures_stamp_dir}/pictures.stamp)
 
-# npm ci runs again only when the lock file changes (or node_modules is gone,
+# npm ci runs again only when the package files change (or node_modules is gone,
 # which removes the marker npm writes there).
 add_custom_command(
-  OUTPUT ${_npm_stamp} ${_pictures_tools}/node_modules/.package-lock.json
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${_pictures_stamp_dir}
+  OUTPUT ${_npm_marker}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_pictures_packages}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pictures_tools}/package.json ${_pictures_tools}/package-lock.json
+          ${_pictures_packages}
   COMMAND ${TOBRENNA_NPM} ci --no-audit --no-fund
-  COMMAND ${CMAKE_COMMAND} -E touch ${_npm_stamp}
-  WORKING_DIRECTORY ${_pictures_tools}
+  COMMAND ${CMAKE_COMMAND} -E touch ${_npm_marker}
+  WORKING_DIRECTORY ${_pictures_packages}
   DEPENDS ${_pictures_tools}/package-lock.json ${_pictures_tools}/package.json
-  COMMENT "Installing picture source packages (npm ci in tools/pictures)"
+  COMMENT "Installing picture source packages (npm ci in the build folder)"
   VERBATIM)
 
+# The credits are listed as an output so that a lost content folder is built again.
 add_custom_command(
-  OUTPUT ${_pictures_stamp}
-  COMMAND ${TOBRENNA_NODE} ${_pictures_tools}/build-pictures.mjs ${TOBRENNA_ROOT}/content/catalogue.json ${TOBRENNA_CONTENT_BUILD_DIR}
+  OUTPUT ${_pictures_stamp} ${TOBRENNA_CONTENT_BUILD_DIR}/pictures/CREDITS.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_pictures_stamp_dir}
+  COMMAND ${CMAKE_COMMAND} -E env TOBRENNA_NODE_MODULES=${_pictures_packages}/node_modules
+          ${TOBRENNA_NODE} ${_pictures_tools}/build-pictures.mjs ${PROJECT_SOURCE_DIR}/content/catalogue.json
+          ${TOBRENNA_CONTENT_BUILD_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${_pictures_stamp}
-  WORKING_DIRECTORY ${_pictures_tools}
-  DEPENDS ${_npm_stamp}
-          ${TOBRENNA_ROOT}/content/catalogue.json
+  WORKING_DIRECTORY ${_pictures_packages}
+  DEPENDS ${_npm_marker}
+          ${PROJECT_SOURCE_DIR}/content/catalogue.json
           ${_pictures_tools}/build-pictures.mjs
           ${_pictures_tools}/package-lock.json
   COMMENT "Building quiz pictures into ${TOBRENNA_CONTENT_BUILD_DIR}/pictures"
@@ -41,7 +48,8 @@ add_custom_target(pictures ALL DEPENDS ${_pictures_stamp})
 
 # Picture pages for checking the set by eye: cmake --build <dir> --target contact-sheets
 add_custom_target(contact-sheets
-  COMMAND ${TOBRENNA_NODE} ${_pictures_tools}/contact-sheet.mjs ${TOBRENNA_ROOT}/content/catalogue.json
-          ${TOBRENNA_CONTENT_BUILD_DIR}/pictures ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env TOBRENNA_NODE_MODULES=${_pictures_packages}/node_modules ${TOBRENNA_NODE} ${_pictures_tools}/contact-sheet.mjs ${PROJECT_SOURCE_DIR}/content/catalogue.json
+          ${TOBRENNA_CONTENT_BUILD_DIR}/pictures ${PROJECT_BINARY_DIR}
   DEPENDS pictures
+  WORKING_DIRECTORY ${_pictures_packages}
   VERBATIM)

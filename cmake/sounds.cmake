@@ -1,9 +1,9 @@
 # Sounds: the synthesizer that makes every sound of the game at build time,
 # the WAV reader the game loads them with, and the tests for both.
 
-file(GLOB TOBRENNA_SYNTH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/synth/*.cpp)
+file(GLOB TOBRENNA_SYNTH_SOURCES CONFIGURE_DEPENDS tools/synth/*.cpp)
 add_executable(tobrenna-synth ${TOBRENNA_SYNTH_SOURCES})
-target_include_directories(tobrenna-synth PRIVATE ${CMAKE_SOURCE_DIR}/tools/synth)
+target_include_directories(tobrenna-synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/synth)
 
 set(TOBRENNA_SOUND_FILES
     gamebuttons.wav aaawrong.wav aaacorrect.wav shutter.wav timersound.wav stickersound.wav
@@ -21,13 +21,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(sounds ALL DEPENDS ${TOBRENNA_SOUND_OUTPUTS})
 
-add_library(tob_wav STATIC ${CMAKE_SOURCE_DIR}/src/platform/wav_file.cpp)
-target_include_directories(tob_wav PUBLIC ${CMAKE_SOURCE_DIR}/src)
+add_library(tob_wav STATIC src/platform/wav_file.cpp)
+target_include_directories(tob_wav PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
-file(GLOB TOBRENNA_SOUND_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sounds/*.cpp)
+file(GLOB TOBRENNA_SOUND_TEST_SOURCES CONFIGURE_DEPENDS tests/sounds/*.cpp)
 add_executable(sound_tests ${TOBRENNA_SOUND_TEST_SOURCES})
 target_link_libraries(sound_tests PRIVATE tob_wav GTest::gtest_main)
 target_compile_definitions(sound_tests PRIVATE TOBRENNA_SYNTH_EXE="$<TARGET_FILE:tobrenna-synth>")
+tobrenna_test_reads_content(sound_tests)
 add_dependencies(sound_tests sounds)
-include(GoogleTest)
 gtest_discover_tests(sound_tests)

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+
+#include "platform/content_location.h"
 
 namespace tob {
 
@@ -12,8 +15,7 @@ namespace fs = std::filesystem;
 rt::ContentPaths defaultContentPaths() {
     rt::ContentPaths paths;
     if (const char* dir = std::getenv("TOBRENNA_CONTENT_DIR"); dir && *dir) paths.roots.push_back(dir);
-    paths.roots.push_back(TOBRENNA_SOURCE_CONTENT_DIR);
-    paths.roots.push_back(TOBRENNA_BUILD_CONTENT_DIR);
+    for (auto& root : contentBesideExecutable().roots) paths.roots.push_back(std::move(root));
     return paths;
 }
 

@@ -9,7 +9,7 @@
 
 namespace tob {
 
-// The source content folder, then the build's generated content (pictures, sounds, fonts).
+// The folder named by TOBRENNA_CONTENT_DIR, if set, then the content beside the executable.
 rt::ContentPaths defaultContentPaths();
 // Loads every content/screens/*.json in name order. Throws rt::ContentError.
 void loadScreens(rt::Library& library, const rt::ContentPaths& paths);

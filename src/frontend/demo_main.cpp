@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/window_app.h"
+#include "platform/content_location.h"
 #include "runtime/library.h"
 
 namespace {
@@ -91,6 +92,6 @@ int main(int argc, char** argv) {
     options.screenshotPath = textAfter(argc, argv, "--screenshot");
     if (!options.screenshotPath.empty()) options.screenshotAfterMs = numberAfter(argc, argv, "--after", 500);
     options.quitAfterMs = numberAfter(argc, argv, "--quit", -1);
-    rt::ContentPaths paths{{TOBRENNA_SOURCE_CONTENT_DIR, TOBRENNA_BUILD_CONTENT_DIR}};
+    const rt::ContentPaths paths = tob::contentBesideExecutable();
     return tob::runWindowApp(options, loop, stage, lifecycle, paths, [&] { loop.afterEvent(); }, {});
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Where the game's content files are found: the source tree's content folder
-// (screens, catalogue) and the build's generated content (pictures, sounds, fonts).
+// Where the game's content files are found: a list of folders searched in order,
+// each holding screens, the catalogue, pictures, sounds and fonts.
 #include <filesystem>
 #include <string>
 #include <vector>

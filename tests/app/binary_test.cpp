@@ -105,7 +105,7 @@ TEST(Binary, RefusesABadSettingWithAClearMessage) {
 
 TEST(Binary, ABrokenCatalogueStopsTheGameNamingTheRecordAndTheRule) {
     const fs::path dir = scratch("catalogue");
-    std::ifstream in(std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/catalogue.json");
+    std::ifstream in(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/catalogue.json");
     nlohmann::json cat = nlohmann::json::parse(in);
     cat["questions"][16]["wrongName2"] = cat["questions"][16]["correctName"];
     { std::ofstream(dir / "catalogue.json") << cat.dump(1); }
@@ -116,6 +116,40 @@ TEST(Binary, ABrokenCatalogueStopsTheGameNamingTheRecordAndTheRule) {
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("question catalogue is broken"), std::string::npos) << out;
     EXPECT_NE(out.find("question 17"), std::string::npos) << out;
+}
+
+// A short run that reaches the game screen's first question and draws it.
+constexpr const char* kFirstQuestionScript =
+    "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
+    "tap GAME.TUTORIAL.tut1.close_tutorial1\nget gamelevel\nclip GAME\n";
+
+void expectFirstQuestion(const std::string& out) {
+    std::vector<nlohmann::json> answers;
+    for (const auto& l : jsonLines(out)) {
+        EXPECT_NE(l["type"], "error") << l.dump();
+        if (l["type"] == "value" || l["type"] == "clip") answers.push_back(l);
+    }
+    ASSERT_EQ(answers.size(), 2u) << out;
+    EXPECT_EQ(answers[0]["value"], 0);  // the tutorial question
+    EXPECT_EQ(answers[1]["shown"], true) << out;
+}
+
+TEST(Binary, AMovedGameLooksForItsContentOnlyBesideItself) {
+    const fs::path dir = scratch("moved");
+    fs::copy_file(TOBRENNA_BINARY, dir / "tobrenna");
+    { std::ofstream(dir / "first.txt") << kFirstQuestionScript; }
+    const std::string command = "cd / && env -u TOBRENNA_CONTENT_DIR " + (dir / "tobrenna").string() +
+                                " --headless --script " + (dir / "first.txt").string() + " 2>&1";
+    int status = -1;
+    // Alone, it must not reach back into the build folder it came from.
+    std::string out = runCommand(command, &status);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("content folder"), std::string::npos) << out;
+
+    fs::copy(TOBRENNA_TEST_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+    out = runCommand(command, &status);
+    ASSERT_EQ(status, 0) << out;
+    expectFirstQuestion(out);
 }
 
 TEST(Binary, TheWindowShowsTheGameUnderAVirtualDisplay) {

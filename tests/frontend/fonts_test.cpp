@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_P(FontsTest, FontOpensAndHasTheEnDash) {
-    const fs::path path = fs::path(TOBRENNA_BUILD_CONTENT_DIR) / "fonts" / GetParam();
+    const fs::path path = fs::path(TOBRENNA_TEST_CONTENT_DIR) / "fonts" / GetParam();
     TTF_Font* f = TTF_OpenFont(path.c_str(), 24);
     ASSERT_NE(f, nullptr) << path << ": " << TTF_GetError();
     EXPECT_TRUE(TTF_GlyphIsProvided32(f, 0x2013));
@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, FontsTest, ::testing::Values("display.ttf", "bod
 TEST(FontLicencesTest, EachFontPackageHasItsLicence) {
     for (const char* package : {"fonts-comfortaa", "fonts-lato"}) {
         const fs::path licence =
-            fs::path(TOBRENNA_BUILD_CONTENT_DIR) / "fonts" / "LICENSES" / (std::string(package) + ".txt");
+            fs::path(TOBRENNA_TEST_CONTENT_DIR) / "fonts" / "LICENSES" / (std::string(package) + ".txt");
         ASSERT_TRUE(fs::exists(licence)) << licence;
         EXPECT_GT(fs::file_size(licence), 100u);
     }

@@ -26,7 +26,7 @@ using scenefix::Picture;
 using scenefix::Rgb;
 using scenefix::Scene;
 
-rt::ContentPaths buildContent() { return rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}}; }
+rt::ContentPaths buildContent() { return rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}}; }
 
 Picture render(rt::Stage& stage, int w, int h, const rt::ContentPaths& paths = buildContent()) {
     std::string error;

@@ -81,7 +81,7 @@ public:
     explicit Canvas(int w = 200, int h = 200) : w_(w), h_(h) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        stage_ = std::make_unique<tob::StageRenderer>(renderer_, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}});
+        stage_ = std::make_unique<tob::StageRenderer>(renderer_, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
     }
     ~Canvas() {
         stage_.reset();

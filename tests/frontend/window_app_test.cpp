@@ -43,7 +43,7 @@ struct App {
     }
     int run(tob::WindowAppOptions options, std::function<void()> pump) {
         return tob::runWindowApp(
-            options, loop, stage, lifecycle, rt::ContentPaths{{TOBRENNA_BUILD_CONTENT_DIR}}, [this] { ++afterEvents; },
+            options, loop, stage, lifecycle, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}}, [this] { ++afterEvents; },
             std::move(pump));
     }
     rt::Library library;

@@ -21,9 +21,9 @@ struct LocalServicesTest : ::testing::Test {
     std::unique_ptr<rt::FrameClock> frames;
 
     void start(tob::ScreenFacts screen = {160, 1280}) {
-        catalogue = tob::loadCatalogue(std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/catalogue.json");
+        catalogue = tob::loadCatalogue(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/catalogue.json");
         for (auto* f : {"services.json", "preloader.json", "game.json"})
-            library.loadFile(std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/screens/" + f);
+            library.loadFile(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/screens/" + f);
         services = std::make_unique<tob::LocalServices>(loop, stage, library, lifecycle, links, log, screen, settings,
                                                         catalogue, dir);
         frames = std::make_unique<rt::FrameClock>(loop, 60, [this] { stage.frame(); });

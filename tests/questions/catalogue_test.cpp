@@ -239,7 +239,7 @@ TEST(CatalogueReader, LoadReportsMissingFileAndReadsRealOne) {
 
 // ---- the catalogue the game ships -----------------------------------------
 
-const std::string kShipped = std::string(TOBRENNA_SOURCE_CONTENT_DIR) + "/catalogue.json";
+const std::string kShipped = std::string(TOBRENNA_TEST_CONTENT_DIR) + "/catalogue.json";
 
 TEST(ShippedCatalogue, PassesTheValidator) {
     tob::Catalogue cat;
@@ -282,7 +282,7 @@ TEST(ShippedCatalogue, FactsUseAnEnDashAndPicturesNameTheirSource) {
 
 // ---- the built picture set ------------------------------------------------
 
-const std::filesystem::path kPictures = std::filesystem::path(TOBRENNA_BUILD_CONTENT_DIR) / "pictures";
+const std::filesystem::path kPictures = std::filesystem::path(TOBRENNA_TEST_CONTENT_DIR) / "pictures";
 
 std::uint32_t bigEndian(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];

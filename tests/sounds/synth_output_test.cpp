@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSounds = fs::path(TOBRENNA_BUILD_CONTENT_DIR) / "sounds";
+const fs::path kSounds = fs::path(TOBRENNA_TEST_CONTENT_DIR) / "sounds";
 
 struct Expected {
     const char* file;
@@ -165,7 +165,7 @@ std::vector<char> bytesOf(const fs::path& p) {
 
 TEST(Synthesizer, WritesTheSameBytesEveryRun) {
     // The noise-based sounds are the ones a stray seed would change.
-    const fs::path out = fs::path(TOBRENNA_BUILD_CONTENT_DIR).parent_path() / "sound-tests-rerun";
+    const fs::path out = fs::path(TOBRENNA_TEST_CONTENT_DIR).parent_path() / "sound-tests-rerun";
     fs::remove_all(out);
     const std::string command = std::string("\"") + TOBRENNA_SYNTH_EXE + "\" \"" + out.string() +
                                 "\" stickersound.wav winds.wav shutter.wav > /dev/null";
@@ -179,7 +179,7 @@ TEST(Synthesizer, WritesTheSameBytesEveryRun) {
 }
 
 TEST(Synthesizer, RefusesAnUnknownSoundName) {
-    const fs::path out = fs::path(TOBRENNA_BUILD_CONTENT_DIR).parent_path() / "sound-tests-unknown";
+    const fs::path out = fs::path(TOBRENNA_TEST_CONTENT_DIR).parent_path() / "sound-tests-unknown";
     const std::string command =
         std::string("\"") + TOBRENNA_SYNTH_EXE + "\" \"" + out.string() + "\" nosuchsound.wav > /dev/null 2>&1";
     EXPECT_NE(std::system(command.c_str()), 0);

@@ -10,8 +10,10 @@
 // Sources are named in the catalogue as
 //   npm:<package>  with path = icon name in an iconify JSON icon set
 //   deb:<package>  with path = file inside the installed Debian package (SVG, PNG or JPEG)
-// Nothing is fetched: npm packages come from ./node_modules, Debian files from the
-// installed system (or from TOBRENNA_DEB_ROOT when set, for staged trees).
+// Nothing is fetched: npm packages come from the node_modules folder named by
+// TOBRENNA_NODE_MODULES (the build installs them there, outside the source tree) or
+// else ./node_modules, Debian files from the installed system (or from
+// TOBRENNA_DEB_ROOT when set, for staged trees).
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -26,6 +28,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const SIZE = 360;
 const MARGIN = 8;          // keeps the art off the edge of the tile
 const debRoot = process.env.TOBRENNA_DEB_ROOT || '/';
+const nodeModules = process.env.TOBRENNA_NODE_MODULES || path.join(here, 'node_modules');
 
 class PictureError extends Error {}
 
@@ -51,10 +54,10 @@ export function pictureList(catalogue) {
 const iconSets = new Map();
 function loadIconSet(pkg, label) {
   if (iconSets.has(pkg)) return iconSets.get(pkg);
-  const dir = path.join(here, 'node_modules', pkg);
+  const dir = path.join(nodeModules, pkg);
   const iconsFile = path.join(dir, 'icons.json');
   if (!fs.existsSync(iconsFile))
-    throw new PictureError(`${label}: npm package ${pkg} is not installed in tools/pictures/node_modules (run npm ci there)`);
+    throw new PictureError(`${label}: npm package ${pkg} is not installed in ${nodeModules} (npm ci installs it)`);
   const icons = JSON.parse(fs.readFileSync(iconsFile, 'utf8'));
   const meta = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
   let info = {};

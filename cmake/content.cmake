@@ -1,0 +1,23 @@
+# The game's content folder in the build: the data kept in content/ (catalogue,
+# screens) copied beside the generated pictures, sounds and fonts, so the game
+# finds everything in one folder next to its executable.
+include_guard(GLOBAL)
+
+file(GLOB_RECURSE TOBRENNA_CONTENT_SOURCES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/content
+     ${PROJECT_SOURCE_DIR}/content/*)
+set(TOBRENNA_CONTENT_COPIES "")
+foreach(file IN LISTS TOBRENNA_CONTENT_SOURCES)
+  add_custom_command(
+    OUTPUT ${TOBRENNA_CONTENT_BUILD_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/content/${file} ${TOBRENNA_CONTENT_BUILD_DIR}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/content/${file}
+    VERBATIM)
+  list(APPEND TOBRENNA_CONTENT_COPIES ${TOBRENNA_CONTENT_BUILD_DIR}/${file})
+endforeach()
+add_custom_target(content ALL DEPENDS ${TOBRENNA_CONTENT_COPIES})
+
+# Tests (and only tests) are told where the build's content folder is.
+function(tobrenna_test_reads_content target)
+  target_compile_definitions(${target} PRIVATE TOBRENNA_TEST_CONTENT_DIR="${TOBRENNA_CONTENT_BUILD_DIR}")
+  add_dependencies(${target} content)
+endfunction()
