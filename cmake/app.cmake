@@ -4,6 +4,7 @@ add_library(tob_game STATIC
   src/shell/root_screen.cpp
   src/shell/screens.cpp
   src/shell/game_state.cpp
+  src/shell/saved_game_check.cpp
   src/shell/game_setup.cpp
   src/shell/sound_cues.cpp
   src/questions/question_view.cpp

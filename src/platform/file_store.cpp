@@ -144,10 +144,7 @@ void FileStore::load() {
 
 void FileStore::setAside(const std::string& problem) {
     std::error_code ec;
-    const std::string stamp = std::to_string(std::time(nullptr));
-    std::string aside = path_ + ".damaged-" + stamp;
-    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
-        aside = path_ + ".damaged-" + stamp + "-" + std::to_string(i);
+    const std::string aside = freeAsideName();
     fs::rename(path_, aside, ec);
     if (!ec) {
         if (log_)
@@ -159,6 +156,27 @@ void FileStore::setAside(const std::string& problem) {
     blocked_ = "saved progress " + path_ + " is damaged (" + problem + ") and could not be set aside (" + ec.message() +
                "); starting empty and leaving the damaged file in place";
     if (log_) log_(blocked_);
+}
+
+std::string FileStore::freeAsideName() const {
+    std::error_code ec;
+    const std::string stamp = std::to_string(std::time(nullptr));
+    std::string aside = path_ + ".damaged-" + stamp;
+    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
+        aside = path_ + ".damaged-" + stamp + "-" + std::to_string(i);
+    return aside;
+}
+
+std::string FileStore::keepCopy() {
+    const FileRead file = readSmallFile(path_, kMaxFileBytes);
+    if (file.outcome != FileRead::Outcome::Read) return {};
+    const std::string copy = freeAsideName();
+    std::string why;
+    if (!writeFileReplacing(copy, file.text, &why)) {
+        if (log_) log_("a copy of saved progress could not be kept: " + why);
+        return {};
+    }
+    return copy;
 }
 
 std::optional<StoreValue> FileStore::get(const std::string& key) const {

@@ -24,6 +24,7 @@ public:
     void commit() override;
     void flush() override;
     std::map<std::string, StoreValue> all() const override { return values_; }
+    std::string keepCopy() override;
 
     // When true (the default), commit() only marks the store; flush() writes. The event
     // loop flushes at the end of each handled event.
@@ -43,6 +44,7 @@ public:
 private:
     void load();
     void setAside(const std::string& problem);
+    std::string freeAsideName() const;
     std::string path_;
     std::function<void(const std::string&)> log_;
     std::map<std::string, StoreValue> values_;

@@ -23,6 +23,9 @@ public:
     // Writes what is pending now.
     virtual void flush() = 0;
     virtual std::map<std::string, StoreValue> all() const = 0;
+    // Keeps a copy of what is in storage now beside it, before repairs are written;
+    // returns where, or nothing when there is nothing to copy.
+    virtual std::string keepCopy() { return {}; }
 };
 
 class StoreProvider {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "shell/root_screen.h"
+#include "shell/saved_game_check.h"
 
 namespace tob {
 
@@ -76,6 +77,7 @@ void RootScreen::loadStore() {
         {"storedrandomGen", [this](const StoreValue& v) { randomGen = std::get<double>(v); },
          [this] { return StoreValue(double(randomGen)); }},
     };
+    std::set<std::string> badKeys;
     for (const StoredKey& k : keys) {
         std::optional<StoreValue> v = cookie->get(k.name);
         if (v) {
@@ -84,11 +86,33 @@ void RootScreen::loadStore() {
                 k.load(*v);
                 continue;
             }
+            badKeys.insert(k.name);
             p.log.write(std::string("saved ") + k.name + " " + problem + "; using the default instead");
         }
         cookie->set(k.name, k.current());
         cookie->commit();
     }
+    checkSavedPosition(badKeys);
+}
+
+// The keys that place the player in the game are checked together: one bad key must not
+// leave a game nobody played (a level 0 with a deck of 194, say).
+void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
+    SavedPosition pos{myArray, double(randomGen.value()), gamelevel, double(REALscore.value())};
+    const std::string changed = makeConsistent(pos, badKeys, p.random);
+    if (changed.empty()) return;
+    const std::string copy = cookie->keepCopy();
+    myArray = pos.deck;
+    randomGen = pos.drawn;
+    gamelevel = pos.level;
+    REALscore = pos.total;
+    p.log.write("kept from the saved game what agrees: " + changed +
+                (copy.empty() ? std::string() : "; the file as it was is kept as " + copy));
+    cookie->set("storedmyArray", myArray);
+    cookie->set("storedrandomGen", double(randomGen.value()));
+    cookie->set("storedLevel", gamelevel);
+    cookie->set("storedREALscore", double(REALscore.value()));
+    cookie->commit();
 }
 
 void RootScreen::storeNumber(const std::string& key, double value) {

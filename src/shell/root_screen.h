@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ public:
     // ---- Game state and saved progress ----
     void resetToDefaults();
     void loadStore();
+    void checkSavedPosition(const std::set<std::string>& badKeys);
     void storeNumber(const std::string& key, double value);
 
     // ---- Sound cues ----

@@ -1,8 +1,12 @@
 // The game state's first values and the saved progress store.
+#include <algorithm>
+#include <set>
+
 #include "game_fixture.h"
 
 using gamefix::freshDir;
 using gamefix::Game;
+using tob::RootScreen;
 
 namespace {
 
@@ -79,14 +83,16 @@ TEST(SavedProgress, WrongTypesAndOutOfRangeValuesCountAsAbsentWithALogLine) {
     g.toTitle();
     EXPECT_EQ(g.num("gamelevel"), 5);
     EXPECT_EQ(g.num("final_score"), 900);
-    EXPECT_EQ(g.root().myArray.size(), 200u);
+    // The lost deck and drawn question are rebuilt for a game at level 5.
+    EXPECT_EQ(g.root().myArray.size(), 195u);
+    EXPECT_NE(g.num("randomGen"), 0);
     EXPECT_EQ(g.num("REALscore"), 0);
     EXPECT_EQ(g.num("rategamenow"), 1);
     int lines = 0;
     for (auto& l : g.logsSince())
         if (l.rfind("saved ", 0) == 0) ++lines;
     EXPECT_EQ(lines, 4);
-    EXPECT_EQ(g.diskList("storedmyArray").size(), 200u);  // rewritten with the default
+    EXPECT_EQ(g.diskList("storedmyArray").size(), 195u);  // rewritten, consistent with the level
     EXPECT_EQ(g.diskNumber("storedrategamenow"), 1);
 }
 
@@ -152,6 +158,81 @@ TEST(SavedProgress, BackOnThePreloaderAfterARestartBringsTheAbandonedGameBack) {
     g.key();
     EXPECT_EQ(g.num("gamelevel"), 2);
     EXPECT_EQ(g.num("REALscore"), total);
+}
+
+// The deck 1..200 without the given questions, as the store writes it.
+std::string deckWithout(std::initializer_list<int> out) {
+    std::string s = "[";
+    for (int q = 1; q <= 200; ++q)
+        if (std::find(out.begin(), out.end(), q) == out.end()) s += (s.size() > 1 ? ", " : "") + std::to_string(q);
+    return s + "]";
+}
+
+TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
+    const std::string deck194 = deckWithout({3, 9, 40, 77, 120, 17});  // six drawn, 17 the one to play
+    struct Case {
+        const char* what;
+        std::string deck, drawn, level, total;
+        double wantLevel, wantTotal;
+        size_t wantDeck;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"a game as the game saves it", deck194, "17", "6", "1680", 6, 1680, 194, false},
+        {"saved between the answer and the level's save", deck194, "17", "5", "1680", 5, 1680, 194, false},
+        {"the level lost: the deck tells it", deck194, "17", "-3", "1680", 6, 1680, 194, true},
+        {"the level disagrees with the deck", deck194, "17", "0", "1680", 6, 1680, 194, true},
+        {"the deck lost: rebuilt for the level", "7", "17", "6", "1680", 6, 1680, 194, true},
+        {"the drawn question lost: drawn again from the deck", deckWithout({3, 9, 40, 77, 120}), "999", "6", "1680", 6,
+         1680, 194, true},
+        {"the drawn question also in the deck", deckWithout({3, 9, 40, 77, 120}), "17", "6", "1680", 6, 1680, 194,
+         true},
+        {"a total without a game", deckWithout({}), "0", "0", "1680", 0, 0, 200, true},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = freshDir(std::to_string(&c - cases));
+        std::filesystem::create_directories(dir);
+        const std::string file = "storedmyArray = " + c.deck + "\nstoredrandomGen = " + c.drawn +
+                                 "\nstoredLevel = " + c.level + "\nstoredREALscore = " + c.total +
+                                 "\nstoredfinal_score = 0\nstoredrategamenow = 1\n# end\n";
+        { std::ofstream(std::filesystem::path(dir) / "tobrenna-.store") << file; }
+        Game g(dir);
+        g.toTitle();
+        EXPECT_EQ(g.num("gamelevel"), c.wantLevel) << c.what;
+        EXPECT_EQ(g.num("REALscore"), c.wantTotal) << c.what;
+        const auto& deck = g.root().myArray;
+        EXPECT_EQ(deck.size(), c.wantDeck) << c.what;
+        const double drawn = g.num("randomGen");
+        EXPECT_EQ(std::count(deck.begin(), deck.end(), drawn), 0) << c.what;
+        EXPECT_EQ(std::set<double>(deck.begin(), deck.end()).size(), deck.size()) << c.what;
+        if (c.wantLevel >= 1) {
+            EXPECT_NE(drawn, 0) << c.what;
+        }
+        // What the game holds is what it saved.
+        EXPECT_EQ(g.diskNumber("storedLevel"), c.wantLevel) << c.what;
+        EXPECT_EQ(g.diskList("storedmyArray"), deck) << c.what;
+        EXPECT_EQ(g.diskNumber("storedrandomGen"), drawn) << c.what;
+        bool logged = false;
+        for (auto& l : g.logsSince()) logged = logged || l.rfind("kept from the saved game", 0) == 0;
+        EXPECT_EQ(logged, c.repaired) << c.what;
+        int copies = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+                ++copies;
+                std::ifstream in(e.path());
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file) << c.what;
+            }
+        EXPECT_EQ(copies, c.repaired ? 1 : 0) << c.what;
+        if (c.wantLevel >= 1) {
+            g.tap("Titlescreen.play_btn");
+            g.advance(3700);
+            g.tap("PRELOADER.closeAd");
+            EXPECT_EQ(g.text("GAME.game_level"), RootScreen::decimal(c.wantLevel)) << c.what;
+            EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"),
+                      g.w().catalogue->find(int(drawn))->correctName)
+                << c.what;
+        }
+    }
 }
 
 }  // namespace
