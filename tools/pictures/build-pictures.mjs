@@ -5,7 +5,11 @@
 //
 // Picture 1 is the tutorial's, picture n+1 belongs to question n. Every picture
 // comes out as <outdir>/pictures/NNN.png, 360x360, transparent around the art,
-// and <outdir>/pictures/CREDITS.txt says where each one came from.
+// and <outdir>/pictures/CREDITS.txt says where each one came from. The same credits
+// go to <outdir>/pictures/credits.json for the game's credits view:
+//   { "packages": [{ package, collection, author, licence }],
+//     "pictures": [{ number, animal, author, licence, package }] }
+// with "package" the installable package's name, short enough to show a player.
 //
 // Sources are named in the catalogue as
 //   npm:<package>  with path = icon name in an iconify JSON icon set
@@ -119,7 +123,8 @@ function debLicence(pkg) {
   const doc = `/usr/share/doc/${pkg}/copyright`;
   switch (pkg) {
     case 'openclipart-svg':
-      return { author: 'Open Clip Art Library contributors', licence: 'Public Domain (Creative Commons Public Domain Dedication)', licenceRef: doc };
+      return { author: 'Open Clip Art Library contributors', licence: 'Public Domain (Creative Commons Public Domain Dedication)', licenceRef: doc,
+               collection: 'Open Clip Art Library', shortLicence: 'Public Domain' };
     case 'pysiogame': {
       let credit = 'Art4Apps images by Smart4Kids, Creative Commons licence (CC BY-SA)';
       try {
@@ -127,12 +132,15 @@ function debLicence(pkg) {
         const line = text.split('\n').find(l => /art4apps/i.test(l) && /cc by/i.test(l));
         if (line) credit = line.trim().replace(/^"|"$/g, '');
       } catch { /* keep the summary above */ }
-      return { author: 'Art4Apps / Smart4Kids', licence: 'CC BY-SA (as stated in the package credits: ' + credit + ')', licenceRef: `/usr/share/doc/${pkg}/CREDITS.txt.gz, ${doc}` };
+      return { author: 'Art4Apps / Smart4Kids', licence: 'CC BY-SA (as stated in the package credits: ' + credit + ')', licenceRef: `/usr/share/doc/${pkg}/CREDITS.txt.gz, ${doc}`,
+               collection: 'Art4Apps (in pysiogame)', shortLicence: 'CC BY-SA' };
     }
     case 'tuxpaint-stamps-default':
-      return { author: 'Tux Paint stamp contributors (copyright 2002-2022 Bill Kendrick and others)', licence: 'GPL-2', licenceRef: doc };
+      return { author: 'Tux Paint stamp contributors (copyright 2002-2022 Bill Kendrick and others)', licence: 'GPL-2', licenceRef: doc,
+               collection: 'Tux Paint stamps', shortAuthor: 'Tux Paint stamp contributors', shortLicence: 'GPL-2' };
     default:
-      return { author: 'see package copyright', licence: 'see package copyright', licenceRef: doc };
+      return { author: 'see package copyright', licence: 'see package copyright', licenceRef: doc,
+               collection: pkg, shortAuthor: 'see the package copyright', shortLicence: 'see the package copyright' };
   }
 }
 
@@ -186,7 +194,8 @@ async function buildOne(item, outDir) {
     const svg = Buffer.from(iconSvg(set, where, label));
     await renderTile(tileSvg('image/svg+xml', svg, false), outFile, label);
     return { number, animal: record.correctName, source: `npm ${pkg}@${set.version}`, file: `icon "${where}" (${set.name})`,
-             author: set.author + (set.authorUrl ? ` <${set.authorUrl}>` : ''), licence: set.licence };
+             author: set.author + (set.authorUrl ? ` <${set.authorUrl}>` : ''), licence: set.licence,
+             credit: { package: pkg, author: set.author, licence: set.licence } };
   }
   if (kind === 'deb') {
     const info = await loadDeb(pkg, label);
@@ -194,17 +203,21 @@ async function buildOne(item, outDir) {
     if (!fs.existsSync(file)) throw new PictureError(`${label}: file ${file} not found in Debian package ${pkg}`);
     const data = fs.readFileSync(file);
     const ext = path.extname(file).toLowerCase();
-    let mime, author = info.author;
+    let mime, author = info.author, shortAuthor = info.shortAuthor || info.author;
     if (ext === '.svg') {
       mime = 'image/svg+xml';
       const who = svgAuthor(data.toString('utf8'));
-      if (who) author = who + ' (' + info.author + ')';
+      if (who) {
+        author = who + ' (' + info.author + ')';
+        shortAuthor = who;
+      }
     } else if (ext === '.png') mime = 'image/png';
     else if (ext === '.jpg' || ext === '.jpeg') mime = 'image/jpeg';
     else throw new PictureError(`${label}: ${file} is not an SVG, PNG or JPEG picture`);
     await renderTile(tileSvg(mime, data, mime === 'image/jpeg'), outFile, label);
     return { number, animal: record.correctName, source: `Debian ${pkg} ${info.version}`, file: '/' + where.replace(/^\/+/, ''),
-             author, licence: info.licence };
+             author, licence: info.licence,
+             credit: { package: pkg, author: shortAuthor, licence: info.shortLicence || info.licence } };
   }
   throw new PictureError(`${label}: picture package "${source}" must start with "npm:" or "deb:"`);
 }
@@ -244,6 +257,20 @@ function creditsText(entries) {
   return lines.join('\n') + '\n';
 }
 
+// The credits as data, without file paths or versions: what the game's credits view shows.
+export function creditsJson(entries) {
+  const packages = [];
+  for (const [pkg, set] of iconSets)
+    packages.push({ package: pkg, collection: set.name, author: set.author, licence: set.licence });
+  for (const [pkg, info] of debInfo)
+    packages.push({ package: pkg, collection: info.collection || pkg, author: info.shortAuthor || info.author,
+                    licence: info.shortLicence || info.licence });
+  const pictures = entries.map(e => ({ number: e.number, animal: e.animal, author: e.credit.author,
+                                       licence: e.credit.licence, package: e.credit.package }));
+  const list = items => items.map(item => '  ' + JSON.stringify(item)).join(',\n');
+  return `{\n "packages": [\n${list(packages)}\n ],\n "pictures": [\n${list(pictures)}\n ]\n}\n`;
+}
+
 export async function buildPictures(cataloguePath, outDir) {
   let catalogue;
   try {
@@ -256,6 +283,7 @@ export async function buildPictures(cataloguePath, outDir) {
   fs.mkdirSync(pictures, { recursive: true });
   const entries = await inBatches(list, Math.max(2, Math.min(8, os.cpus().length)), item => buildOne(item, pictures));
   fs.writeFileSync(path.join(pictures, 'CREDITS.txt'), creditsText(entries));
+  fs.writeFileSync(path.join(pictures, 'credits.json'), creditsJson(entries));
   return entries.length;
 }
 
