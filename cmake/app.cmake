@@ -1,5 +1,6 @@
-# The game itself: its subsystems, the headless world with the scripted driver,
-# the executable, and the game's tests.
+# The game itself, the executable and the game's tests. One library a folder: the
+# game's subsystems; the local stand-ins for the outside services (used only by the
+# app); the app, which assembles the game for the window and headless; the driver.
 add_library(tob_game STATIC
   src/shell/root_screen.cpp
   src/shell/screens.cpp
@@ -16,31 +17,38 @@ add_library(tob_game STATIC
   src/play/hint_stickers.cpp
   src/play/restart.cpp
   src/tutorial/tutorial.cpp
-  src/services/settings.cpp
   src/services/advertising.cpp
   src/services/game_services.cpp
   src/services/sharing.cpp
   src/services/credits.cpp
-  src/services/house_ads.cpp
-  src/services/local_games.cpp
   src/widgets/music_player.cpp
-  src/widgets/volume_slider.cpp
-  src/platform/virtual_sound.cpp
+  src/widgets/volume_slider.cpp)
+target_link_libraries(tob_game PUBLIC tob_platform tob_catalogue)
+
+add_library(tob_standins STATIC
+  src/standins/house_ads.cpp
+  src/standins/local_games.cpp)
+target_link_libraries(tob_standins PUBLIC tob_platform tob_catalogue)
+
+add_library(tob_app STATIC
+  src/app/command_line.cpp
   src/app/content_loader.cpp
   src/app/headless_world.cpp
-  src/app/command_line.cpp
-  src/driver/script_driver.cpp)
-target_link_libraries(tob_game PUBLIC tob_platform tob_catalogue tob_wav)
+  src/app/windowed_game.cpp)
+target_link_libraries(tob_app PUBLIC tob_game tob_standins tob_frontend)
 
-add_executable(tobrenna src/main.cpp src/app/windowed_game.cpp)
-target_link_libraries(tobrenna PRIVATE tob_game tob_frontend)
+add_library(tob_driver STATIC src/driver/script_driver.cpp)
+target_link_libraries(tob_driver PUBLIC tob_app)
+
+add_executable(tobrenna src/main.cpp)
+target_link_libraries(tobrenna PRIVATE tob_app tob_driver)
 # The game needs its content folder: data, pictures, sounds and fonts.
 add_dependencies(tobrenna content pictures sounds fonts)
 
-file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp)
+file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp)
 add_executable(game_tests ${TOBRENNA_GAME_TEST_SOURCES})
 target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/game)
-target_link_libraries(game_tests PRIVATE tob_game GTest::gtest_main)
+target_link_libraries(game_tests PRIVATE tob_driver GTest::gtest_main)
 tobrenna_test_reads_content(game_tests)
 add_dependencies(game_tests sounds pictures)
 gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
@@ -55,7 +63,7 @@ gtest_discover_tests(binary_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 if(benchmark_FOUND)
   add_executable(game_bench bench/game_bench.cpp)
-  target_link_libraries(game_bench PRIVATE tob_game tob_frontend benchmark::benchmark)
+  target_link_libraries(game_bench PRIVATE tob_app benchmark::benchmark)
   tobrenna_test_reads_content(game_bench)
   add_dependencies(game_bench sounds pictures fonts)
 endif()

@@ -14,8 +14,10 @@ add_library(tob_platform STATIC
   src/platform/safe_file.cpp
   src/platform/utf8.cpp
   src/platform/links.cpp
-  src/platform/service_names.cpp)
-target_link_libraries(tob_platform PUBLIC tob_runtime)
+  src/platform/service_names.cpp
+  src/platform/settings.cpp
+  src/platform/virtual_sound.cpp)
+target_link_libraries(tob_platform PUBLIC tob_runtime tob_wav)
 
 add_executable(runtime_tests
   tests/runtime/listeners_test.cpp

@@ -27,8 +27,8 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     random = std::make_unique<RandomSource>(o.seed);
     registerWidgets(library, *sound, stage);
     root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *sound,
-                                                       links, ads, games, log, *random, *catalogue, settings,
-                                                       loadCredits(paths)});
+                                                       links, log, *random, *catalogue, settings, loadCredits(paths)},
+                                        ServiceClients{ads, games});
     library.checkComplete();
     lifecycle.onIdleMode = [this](IdleMode m) {
         recorder.add({"idle", m == IdleMode::KeepAwake ? "keep-awake" : "normal", {}, 0});
@@ -49,6 +49,50 @@ void HeadlessWorld::launch() {
     root->launch();
     frames = std::make_unique<rt::FrameClock>(loop, 60, [this] { stage.frame(); });
     loop.afterEvent();
+}
+
+rt::ClipPtr HeadlessWorld::object(const std::string& path, std::string* why) const {
+    const size_t dot = path.find('.');
+    const std::string first = path.substr(0, dot);
+    rt::ClipPtr at = root->rootObject(first);
+    if (!at) {
+        if (why) *why = "no object " + first + " on the root";
+        return nullptr;
+    }
+    if (dot == std::string::npos) return at;
+    rt::Clip* c = at->find(path.substr(dot + 1));
+    if (!c) {
+        if (why) *why = "no object at " + path;
+        return nullptr;
+    }
+    return c->shared_from_this();
+}
+
+rt::ClipPtr HeadlessWorld::objectOnStage(const std::string& path, std::string* why) const {
+    rt::ClipPtr c = object(path, why);
+    if (c && !stage.root().contains(c.get())) {
+        if (why) *why = "not on the stage";
+        return nullptr;
+    }
+    return c;
+}
+
+std::string HeadlessWorld::whyNotTappable(const std::string& path) const {
+    std::string why;
+    rt::ClipPtr target = objectOnStage(path, &why);
+    if (!target) return why;
+    why = rt::Stage::whyNotTappable(target.get());
+    // Paths in messages start below the root object, as the scripts' own do.
+    const std::string rootPrefix = root->clip().name + ".";
+    for (size_t at; (at = why.find(rootPrefix)) != std::string::npos;) why.erase(at, rootPrefix.size());
+    return why;
+}
+
+bool HeadlessWorld::shown(const rt::Clip& c) const {
+    if (!stage.root().contains(&c)) return false;
+    for (const rt::Clip* a = &c; a; a = a->parent())
+        if (!a->visible) return false;
+    return true;
 }
 
 }  // namespace tob

@@ -36,6 +36,16 @@ public:
     // A player's tap through hit testing is done with stage; these go straight to an object.
     void afterEvent() { loop.afterEvent(); }
 
+    // Objects by dotted path from the root ("GAME.variante.varianta_corecta", "confirmQuit_mc.yesBtn_mc"),
+    // as scripts and tests name them. Null when absent, with the reason in why.
+    rt::ClipPtr object(const std::string& path, std::string* why = nullptr) const;
+    // The object only while it is on the stage ("not on the stage" otherwise).
+    rt::ClipPtr objectOnStage(const std::string& path, std::string* why = nullptr) const;
+    // Why a player could not tap the object now; empty when they can.
+    std::string whyNotTappable(const std::string& path) const;
+    // On the stage and visible through all its containers.
+    bool shown(const rt::Clip& c) const;
+
     rt::EventLoop loop;
     rt::Stage stage{loop, 1280, 800};
     rt::Library library;

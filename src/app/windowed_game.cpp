@@ -9,8 +9,8 @@
 #include "frontend/system_links.h"
 #include "frontend/window_app.h"
 #include "platform/file_store.h"
-#include "services/local_services.h"
 #include "shell/root_screen.h"
+#include "standins/local_services.h"
 #include "widgets/widgets.h"
 
 namespace tob {
@@ -33,11 +33,11 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     SystemLinkOpener links(log);
     RandomSource random(cl.seed.value_or(std::random_device{}()));
     const ScreenFacts screen = queryScreenFacts();
-    LocalServices services(loop, stage, library, lifecycle, links, log, screen, settings, catalogue,
-                           cl.dataDir.empty() ? FileStoreProvider::defaultDataDir() : cl.dataDir);
     registerWidgets(library, sound, stage);
-    RootScreen root(PlatformBundle{loop, stage, library, lifecycle, screen, stores, sound, links, services.ads(),
-                                   services.games(), log, random, catalogue, settings, loadCredits(paths)});
+    const PlatformBundle platform{loop,   stage,     library,  lifecycle,         screen, stores, sound, links, log,
+                                  random, catalogue, settings, loadCredits(paths)};
+    LocalServices services(platform, cl.dataDir.empty() ? FileStoreProvider::defaultDataDir() : cl.dataDir);
+    RootScreen root(platform, services.clients());
     library.checkComplete();
     root.launch();
     rt::FrameClock frames(loop, 60, [&stage] { stage.frame(); });

@@ -82,50 +82,98 @@ int ScriptDriver::run(std::istream& in) {
     return 0;
 }
 
-rt::ClipPtr ScriptDriver::resolve(const std::string& path, std::string* why) const {
-    const size_t dot = path.find('.');
-    const std::string first = path.substr(0, dot);
-    rt::ClipPtr at = world_.root->rootObject(first);
-    if (!at) {
-        if (why) *why = "no object " + first + " on the root";
-        return nullptr;
-    }
-    if (dot == std::string::npos) return at;
-    rt::Clip* c = at->find(path.substr(dot + 1));
-    if (!c) {
-        if (why) *why = "no object at " + path;
-        return nullptr;
-    }
-    return c->shared_from_this();
+std::string ScriptDriver::Args::word() {
+    std::string w;
+    in_ >> w;
+    return w;
 }
 
-void ScriptDriver::tap(const std::string& path) {
-    std::string why;
-    rt::ClipPtr target = resolve(path, &why);
-    if (!target) return error("tap " + path + ": " + why);
-    if (!world_.stage.root().contains(target.get())) return error("tap " + path + ": not on the stage");
-    why = rt::Stage::whyNotTappable(target.get());
-    // Paths in messages start below the root object, as the script's own do.
-    const std::string rootPrefix = world_.root->clip().name + ".";
-    for (size_t at; (at = why.find(rootPrefix)) != std::string::npos;) why.erase(at, rootPrefix.size());
-    if (!why.empty()) return error("tap " + path + ": " + why);
-    world_.stage.tap(target);
+std::string ScriptDriver::Args::rest() {
+    std::string r;
+    std::getline(in_, r);
+    const size_t a = r.find_first_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : r.substr(a, r.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool ScriptDriver::Args::one(std::string& out) {
+    out = rest();
+    return !out.empty() && out.find_first_of(" \t") == std::string::npos;
+}
+
+const std::map<std::string, ScriptDriver::Command>& ScriptDriver::commands() {
+    static const std::map<std::string, Command> table = {
+        {"tap", &ScriptDriver::tap},
+        {"over", &ScriptDriver::hover},
+        {"out", &ScriptDriver::hover},
+        {"tap-at", &ScriptDriver::pointerAt},
+        {"press", &ScriptDriver::pointerAt},
+        {"release", &ScriptDriver::pointerAt},
+        {"move", &ScriptDriver::pointerAt},
+        {"leave", &ScriptDriver::leave},
+        {"key", &ScriptDriver::key},
+        {"advance", &ScriptDriver::advance},
+        {"deactivate", &ScriptDriver::lifecycle},
+        {"activate", &ScriptDriver::lifecycle},
+        {"ad", &ScriptDriver::ad},
+        {"signin", &ScriptDriver::signin},
+        {"get", &ScriptDriver::get},
+        {"clip", &ScriptDriver::clip},
+        {"store", &ScriptDriver::store},
+        {"screenshot", &ScriptDriver::screenshot},
+    };
+    return table;
+}
+
+bool ScriptDriver::runLine(const std::string& raw) {
+    if (ended()) return false;
+    Args args(raw.substr(0, raw.find('#')));
+    const std::string name = args.word();
+    if (name.empty()) return true;
+    const auto& table = commands();
+    if (auto it = table.find(name); it != table.end())
+        (this->*(it->second))(name, args);
+    else
+        error("unknown command \"" + name + "\"");
+    if (ended()) {
+        if (!exitPrinted_) print("exit");
+        return false;
+    }
+    return true;
+}
+
+void ScriptDriver::tap(const std::string& name, Args& args) {
+    std::string path;
+    if (!args.one(path)) return error(name + " needs one dotted path");
+    if (std::string why = world_.whyNotTappable(path); !why.empty()) return error("tap " + path + ": " + why);
+    world_.stage.tap(world_.object(path));
     world_.afterEvent();
 }
 
-void ScriptDriver::pointerAt(const std::string& cmd, std::istream& args) {
-    std::string xs, ys, extra;
-    args >> xs >> ys >> extra;
+void ScriptDriver::hover(const std::string& name, Args& args) {
+    std::string path;
+    if (!args.one(path)) return error(name + " needs one dotted path");
+    std::string why;
+    rt::ClipPtr c = world_.objectOnStage(path, &why);
+    if (!c) return error(name + " " + path + ": " + why);
+    if (name == "over")
+        world_.stage.over(c);
+    else
+        world_.stage.out(c);
+    world_.afterEvent();
+}
+
+void ScriptDriver::pointerAt(const std::string& name, Args& args) {
+    const std::string xs = args.word(), ys = args.word();
     double x = 0, y = 0;
-    if (!parseNumber(xs, x) || !parseNumber(ys, y) || !extra.empty())
-        return error(cmd + " needs two numbers: " + cmd + " X Y");
+    if (!parseNumber(xs, x) || !parseNumber(ys, y) || !args.none())
+        return error(name + " needs two numbers: " + name + " X Y");
     rt::Stage& s = world_.stage;
-    if (cmd == "tap-at") {
+    if (name == "tap-at") {
         s.pointerDown({x, y});
         s.pointerUp({x, y});
-    } else if (cmd == "press") {
+    } else if (name == "press") {
         s.pointerDown({x, y});
-    } else if (cmd == "release") {
+    } else if (name == "release") {
         s.pointerUp({x, y});
     } else {
         s.pointerMove({x, y});
@@ -133,9 +181,71 @@ void ScriptDriver::pointerAt(const std::string& cmd, std::istream& args) {
     world_.afterEvent();
 }
 
-void ScriptDriver::describeClip(const std::string& path) {
-    std::string why;
-    rt::ClipPtr c = resolve(path, &why);
+void ScriptDriver::leave(const std::string&, Args&) {
+    world_.stage.pointerLeave();
+    world_.afterEvent();
+}
+
+void ScriptDriver::key(const std::string&, Args& args) {
+    std::string k;
+    if (!args.one(k) || (k != "back" && k != "other")) return error("key needs back or other");
+    world_.lifecycle.sendKey(k == "back" ? Key::Back : Key::Other);
+    world_.afterEvent();
+}
+
+void ScriptDriver::advance(const std::string&, Args& args) {
+    std::string text;
+    double ms = 0;
+    if (!args.one(text) || !parseNumber(text, ms) || ms < 0)
+        return error("advance needs a number of milliseconds, 0 or more");
+    world_.advance(ms);
+}
+
+void ScriptDriver::lifecycle(const std::string& name, Args& args) {
+    if (!args.none()) return error(name + " takes nothing after it");
+    if (name == "deactivate")
+        world_.lifecycle.sendDeactivate();
+    else
+        world_.lifecycle.sendActivate();
+    world_.afterEvent();
+}
+
+void ScriptDriver::ad(const std::string&, Args& args) {
+    const std::string what = args.word();
+    const std::string text = args.rest();
+    if (what == "failed") {
+        if (world_.ads.onFailedToReceive) world_.ads.onFailedToReceive(text);
+    } else if (what == "dismissed" && text.empty()) {
+        if (world_.ads.onScreenDismissed) world_.ads.onScreenDismissed();
+    } else {
+        return error("ad needs: ad failed TEXT, or ad dismissed");
+    }
+    world_.afterEvent();
+}
+
+void ScriptDriver::signin(const std::string&, Args& args) {
+    std::string what;
+    if (!args.one(what) || (what != "ok" && what != "failed" && what != "out"))
+        return error("signin needs ok, failed or out");
+    auto& fn = what == "ok"       ? world_.games.onSignedIn
+               : what == "failed" ? world_.games.onSignInFailed
+                                  : world_.games.onSignedOut;
+    if (fn) fn();
+    world_.afterEvent();
+}
+
+void ScriptDriver::get(const std::string&, Args& args) {
+    std::string field;
+    std::optional<std::string> v;
+    if (args.one(field)) v = world_.root->fieldAsJson(field);
+    if (!v) return error("get: no field named \"" + field + "\"");
+    print("value", {{"name", field}, {"value", ordered_json::parse(*v)}});
+}
+
+void ScriptDriver::clip(const std::string&, Args& args) {
+    std::string path;
+    if (!args.one(path)) return error("clip needs one dotted path");
+    rt::ClipPtr c = world_.object(path);
     ordered_json f;
     f["path"] = path;
     f["exists"] = bool(c);
@@ -143,24 +253,23 @@ void ScriptDriver::describeClip(const std::string& path) {
         for (const char* k : {"visible", "frame", "playing", "text", "x", "y"}) f[k] = nullptr;
         return print("clip", f);
     }
-    bool shown = world_.stage.root().contains(c.get());
-    for (const rt::Clip* a = c.get(); a && shown; a = a->parent()) shown = a->visible;
     f["visible"] = c->visible;
     f["frame"] = c->currentFrame();
     f["playing"] = c->isPlaying();
     f["text"] = c->text ? ordered_json(*c->text) : ordered_json(nullptr);
     f["x"] = numberJson(c->x);
     f["y"] = numberJson(c->y);
-    f["shown"] = shown;
+    f["shown"] = world_.shown(*c);
     f["totalFrames"] = c->totalFrames();
     print("clip", f);
 }
 
-void ScriptDriver::printStore() {
+void ScriptDriver::store(const std::string&, Args& args) {
+    if (!args.none()) return error("store takes nothing after it");
     world_.stores->flushAll();
-    auto store = std::dynamic_pointer_cast<FileStore>(world_.stores->open("tobrenna-"));
+    auto file = std::dynamic_pointer_cast<FileStore>(world_.stores->open("tobrenna-"));
     ordered_json values = ordered_json::object();
-    std::ifstream in(store->path());
+    std::ifstream in(file->path());
     if (in) {
         std::stringstream ss;
         ss << in.rdbuf();
@@ -173,128 +282,12 @@ void ScriptDriver::printStore() {
     print("store", {{"values", values}});
 }
 
-bool ScriptDriver::runLine(const std::string& raw) {
-    if (ended()) return false;
-    std::string line = raw.substr(0, raw.find('#'));
-    std::istringstream in(line);
-    std::string cmd;
-    if (!(in >> cmd)) return true;
-    std::string arg;
-    auto rest = [&in] {
-        std::string r;
-        std::getline(in, r);
-        size_t a = r.find_first_not_of(" \t\r");
-        return a == std::string::npos ? std::string() : r.substr(a, r.find_last_not_of(" \t\r") - a + 1);
-    };
-    auto one = [&](std::string& out) {
-        out = rest();
-        return !out.empty() && out.find_first_of(" \t") == std::string::npos;
-    };
-
-    if (cmd == "tap" || cmd == "over" || cmd == "out") {
-        if (!one(arg))
-            error(cmd + " needs one dotted path");
-        else if (cmd == "tap")
-            tap(arg);
-        else {
-            std::string why;
-            rt::ClipPtr c = resolve(arg, &why);
-            if (!c)
-                error(cmd + " " + arg + ": " + why);
-            else if (!world_.stage.root().contains(c.get()))
-                error(cmd + " " + arg + ": not on the stage");
-            else {
-                if (cmd == "over")
-                    world_.stage.over(c);
-                else
-                    world_.stage.out(c);
-                world_.afterEvent();
-            }
-        }
-    } else if (cmd == "tap-at" || cmd == "press" || cmd == "release" || cmd == "move") {
-        pointerAt(cmd, in);
-    } else if (cmd == "leave") {
-        world_.stage.pointerLeave();
-        world_.afterEvent();
-    } else if (cmd == "key") {
-        if (!one(arg) || (arg != "back" && arg != "other"))
-            error("key needs back or other");
-        else {
-            world_.lifecycle.sendKey(arg == "back" ? Key::Back : Key::Other);
-            world_.afterEvent();
-        }
-    } else if (cmd == "advance") {
-        double ms = 0;
-        if (!one(arg) || !parseNumber(arg, ms) || ms < 0)
-            error("advance needs a number of milliseconds, 0 or more");
-        else
-            world_.advance(ms);
-    } else if (cmd == "deactivate" || cmd == "activate") {
-        if (!rest().empty())
-            error(cmd + " takes nothing after it");
-        else {
-            if (cmd == "deactivate")
-                world_.lifecycle.sendDeactivate();
-            else
-                world_.lifecycle.sendActivate();
-            world_.afterEvent();
-        }
-    } else if (cmd == "ad") {
-        std::string what;
-        in >> what;
-        std::string text = rest();
-        if (what == "failed") {
-            if (world_.ads.onFailedToReceive) world_.ads.onFailedToReceive(text);
-            world_.afterEvent();
-        } else if (what == "dismissed" && text.empty()) {
-            if (world_.ads.onScreenDismissed) world_.ads.onScreenDismissed();
-            world_.afterEvent();
-        } else
-            error("ad needs: ad failed TEXT, or ad dismissed");
-    } else if (cmd == "signin") {
-        if (!one(arg) || (arg != "ok" && arg != "failed" && arg != "out"))
-            error("signin needs ok, failed or out");
-        else {
-            auto& fn = arg == "ok"       ? world_.games.onSignedIn
-                       : arg == "failed" ? world_.games.onSignInFailed
-                                         : world_.games.onSignedOut;
-            if (fn) fn();
-            world_.afterEvent();
-        }
-    } else if (cmd == "get") {
-        std::optional<std::string> v;
-        if (one(arg)) v = world_.root->fieldAsJson(arg);
-        if (!v)
-            error("get: no field named \"" + arg + "\"");
-        else
-            print("value", {{"name", arg}, {"value", ordered_json::parse(*v)}});
-    } else if (cmd == "clip") {
-        if (!one(arg))
-            error("clip needs one dotted path");
-        else
-            describeClip(arg);
-    } else if (cmd == "store") {
-        if (!rest().empty())
-            error("store takes nothing after it");
-        else
-            printStore();
-    } else if (cmd == "screenshot") {
-        if (!one(arg))
-            error("screenshot needs a file name");
-        else if (!render_)
-            error("screenshot needs --render");
-        else {
-            std::string why;
-            if (!render_(world_.stage, arg, &why)) error("screenshot " + arg + ": " + why);
-        }
-    } else {
-        error("unknown command \"" + cmd + "\"");
-    }
-    if (ended()) {
-        if (!exitPrinted_) print("exit");
-        return false;
-    }
-    return true;
+void ScriptDriver::screenshot(const std::string&, Args& args) {
+    std::string file;
+    if (!args.one(file)) return error("screenshot needs a file name");
+    if (!render_) return error("screenshot needs --render");
+    std::string why;
+    if (!render_(world_.stage, file, &why)) error("screenshot " + file + ": " + why);
 }
 
 }  // namespace tob

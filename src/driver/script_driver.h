@@ -3,7 +3,9 @@
 // line, and prints what happens as one JSON object a line.
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -23,15 +25,46 @@ public:
     // Runs one line; returns false once the app has ended.
     bool runLine(const std::string& line);
 
+    // What follows a command's name on its line.
+    class Args {
+    public:
+        explicit Args(const std::string& text) : in_(text) {}
+        // The next word; empty when none is left.
+        std::string word();
+        // All that is left, without the blanks around it.
+        std::string rest();
+        // True when exactly one word is left; it goes to out.
+        bool one(std::string& out);
+        // True when nothing is left.
+        bool none() { return rest().empty(); }
+
+    private:
+        std::istringstream in_;
+    };
+    // A command gets its own name (several names may share one) and the rest of its line.
+    using Command = void (ScriptDriver::*)(const std::string& name, Args& args);
+    // Every command by name.
+    static const std::map<std::string, Command>& commands();
+
 private:
     void print(const std::string& type, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
     void error(const std::string& message);
-    rt::ClipPtr resolve(const std::string& path, std::string* why) const;
-    void tap(const std::string& path);
-    void pointerAt(const std::string& cmd, std::istream& args);
-    void describeClip(const std::string& path);
-    void printStore();
     bool ended();
+
+    // ---- The commands ----
+    void tap(const std::string& name, Args& args);
+    void hover(const std::string& name, Args& args);
+    void pointerAt(const std::string& name, Args& args);
+    void leave(const std::string& name, Args& args);
+    void key(const std::string& name, Args& args);
+    void advance(const std::string& name, Args& args);
+    void lifecycle(const std::string& name, Args& args);
+    void ad(const std::string& name, Args& args);
+    void signin(const std::string& name, Args& args);
+    void get(const std::string& name, Args& args);
+    void clip(const std::string& name, Args& args);
+    void store(const std::string& name, Args& args);
+    void screenshot(const std::string& name, Args& args);
 
     HeadlessWorld& world_;
     std::ostream& out_;

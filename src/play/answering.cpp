@@ -27,7 +27,7 @@ void RootScreen::variante(rt::Event&) {
     if (rt::Clip* c = game("variante.varianta_corecta")) c->off(rt::ev::Click, "variante");
     ghiciteConsecutiv += 1;
     setText("ghiciteconsecutive", decimal(ghiciteConsecutiv));
-    p.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(ghiciteConsecutiv));
+    services.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(ghiciteConsecutiv));
     if (gamelevel == 0) {
         hide("TUTORIAL.tut4");
         show("TUTORIAL.tut5");

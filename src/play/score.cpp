@@ -20,7 +20,7 @@ void RootScreen::delaycorrect() {
     levelscore += score_stickere;
     setText("scor_level", decimal(levelscore));
     storeNumber("storedREALscore", REALscore);
-    p.games.submitScore(p.settings.LEADERBOARD_TOTAL_ID, REALscore.value());
+    services.games.submitScore(p.settings.LEADERBOARD_TOTAL_ID, REALscore.value());
     p.log.write("am salvat scorul pe google=" + decimal(REALscore));
     playRatingSoundLater();
 }

@@ -15,7 +15,7 @@ bool RootScreen::storedGameIsOver() const {
 }
 
 void RootScreen::gotogame(rt::Event&) {
-    p.games.requestSignIn();
+    services.games.requestSignIn();
     backNumber = 1;
     disarmExitOnDeactivation();
     showINJOC();

@@ -16,6 +16,7 @@ class Stage {
 public:
     Stage(EventLoop& loop, double width, double height);
     Clip& root() { return *root_; }
+    const Clip& root() const { return *root_; }
     ClipPtr rootPtr() { return root_; }
     double width() const { return width_; }
     double height() const { return height_; }

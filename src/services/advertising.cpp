@@ -4,35 +4,35 @@
 namespace tob {
 
 void RootScreen::showINJOC() {
-    p.ads.selectUnit(p.settings.AD_UNIT_IN_GAME);
-    if (p.ads.isSupported())
-        p.ads.showBanner(BannerKind::Standard, HAlign::Left, VAlign::Top);
+    services.ads.selectUnit(p.settings.AD_UNIT_IN_GAME);
+    if (services.ads.isSupported())
+        services.ads.showBanner(BannerKind::Standard, HAlign::Left, VAlign::Top);
     else
         p.log.write("reclama");
 }
 
 void RootScreen::showAdBackbutton() {
-    p.ads.selectUnit(p.settings.AD_UNIT_BACK_BUTTON);
-    if (p.ads.isSupported())
-        p.ads.showBanner(BannerKind::MediumRectangle, HAlign::Right, VAlign::Top);
+    services.ads.selectUnit(p.settings.AD_UNIT_BACK_BUTTON);
+    if (services.ads.isSupported())
+        services.ads.showBanner(BannerKind::MediumRectangle, HAlign::Right, VAlign::Top);
     else
         p.log.write("reclama");
 }
 
 void RootScreen::showAdInterfaces() {
-    p.ads.selectUnit(p.settings.AD_UNIT_INTERFACES);
-    if (!p.ads.isSupported()) return;
+    services.ads.selectUnit(p.settings.AD_UNIT_INTERFACES);
+    if (!services.ads.isSupported()) return;
     p.log.write("Smart Created");
     if (p.screen.resolutionX < 728 * adScaleFactor)
-        p.ads.showBanner(BannerKind::Standard, HAlign::Center, VAlign::Top);
+        services.ads.showBanner(BannerKind::Standard, HAlign::Center, VAlign::Top);
     else
-        p.ads.showBanner(BannerKind::Leaderboard, HAlign::Left, VAlign::Top);
+        services.ads.showBanner(BannerKind::Leaderboard, HAlign::Left, VAlign::Top);
 }
 
 void RootScreen::showAdPre() {
     p.log.write("Showing ad normal.");
     try {
-        p.ads.showBanner(BannerKind::MediumRectangle, HAlign::Center, VAlign::Center);
+        services.ads.showBanner(BannerKind::MediumRectangle, HAlign::Center, VAlign::Center);
     } catch (const std::exception& e) {
         p.log.write(std::string("ERROR:") + e.what());
     }
@@ -41,7 +41,7 @@ void RootScreen::showAdPre() {
 void RootScreen::destroyAd() {
     p.log.write("Destroying ad.");
     try {
-        p.ads.removeBanner();
+        services.ads.removeBanner();
     } catch (const std::exception& e) {
         p.log.write(std::string("ERROR:") + e.what());
     }
@@ -49,7 +49,7 @@ void RootScreen::destroyAd() {
 
 void RootScreen::preloadInterstitialAd() {
     p.log.write("Preoading interstitial..");
-    p.ads.requestInterstitial(p.settings.AD_UNIT_INTERSTITIAL, true);
+    services.ads.requestInterstitial(p.settings.AD_UNIT_INTERSTITIAL, true);
     if (_timer) _timer->stop();
     p.log.write("Waiting for interstitial to preload.");
     Interstitial_variabila = 1;

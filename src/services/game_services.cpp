@@ -17,15 +17,15 @@ void RootScreen::onSignedOut() {
 
 void RootScreen::gotoLeaderboards(rt::Event&) {
     disarmExitOnDeactivation();
-    if (signInNUMBER == 1) p.games.requestSignIn();
-    p.loop.setTimeout(1500, [this] { p.games.showLeaderboards(); });
+    if (signInNUMBER == 1) services.games.requestSignIn();
+    p.loop.setTimeout(1500, [this] { services.games.showLeaderboards(); });
 }
 
 void RootScreen::gotoachievements(rt::Event&) {
-    if (signInNUMBER == 1) p.games.requestSignIn();
+    if (signInNUMBER == 1) services.games.requestSignIn();
     disarmExitOnDeactivation();
     p.log.write("achievements");
-    p.games.showAchievements();
+    services.games.showAchievements();
 }
 
 // The achievement of the question whose correct name is exactly this text.
@@ -33,7 +33,7 @@ void RootScreen::unlockAchievementOf(const std::string& correctName) {
     const auto& questions = p.catalogue.questions;
     for (size_t k = 0; k < questions.size() && k < p.settings.ACHIEVEMENT_IDS.size(); ++k) {
         if (questions[k].correctName != correctName) continue;
-        p.games.unlockAchievement(p.settings.ACHIEVEMENT_IDS[k]);
+        services.games.unlockAchievement(p.settings.ACHIEVEMENT_IDS[k]);
         p.log.write("unlocked achievement " + std::to_string(k + 1));
         return;
     }

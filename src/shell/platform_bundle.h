@@ -1,21 +1,28 @@
 #pragma once
-// Everything the game reaches of its platform, handed to the root object at launch.
-#include "platform/lifecycle.h"
-#include "platform/links.h"
-#include "platform/services.h"
-#include "platform/sound.h"
-#include "platform/store.h"
-#include "questions/catalogue.h"
-#include "runtime/event_loop.h"
-#include "runtime/library.h"
-#include "runtime/stage.h"
-#include "services/settings.h"
-#include "shell/random_source.h"
-
+// Everything the game reaches of its platform, handed to the root object at launch;
+// the local stand-ins for the outside services are built from the same bundle.
+// Only references: the app owns each part, and the bundle names them.
 #include <string>
 #include <vector>
 
+#include "platform/lifecycle.h"  // ScreenFacts, held by value
+
+namespace rt {
+class EventLoop;
+class Library;
+class Stage;
+}  // namespace rt
+
 namespace tob {
+
+class AdsClient;
+class GamesClient;
+class LinkOpener;
+class RandomSource;
+class SoundSystem;
+class StoreProvider;
+struct Catalogue;
+struct Settings;
 
 struct PlatformBundle {
     rt::EventLoop& loop;
@@ -26,14 +33,18 @@ struct PlatformBundle {
     StoreProvider& stores;
     SoundSystem& sound;
     LinkOpener& links;
-    AdsClient& ads;
-    GamesClient& games;
     DebugLog& log;
     RandomSource& random;
     const Catalogue& catalogue;
     const Settings& settings;
     // The pictures' and fonts' credits, shown from the help panel.
     std::vector<std::string> credits = {};
+};
+
+// The clients of the outside services: the ad network and the game-services provider.
+struct ServiceClients {
+    AdsClient& ads;
+    GamesClient& games;
 };
 
 }  // namespace tob

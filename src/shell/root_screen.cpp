@@ -6,7 +6,7 @@
 
 namespace tob {
 
-RootScreen::RootScreen(PlatformBundle platform) : p(platform) {
+RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients) : p(std::move(platform)), services(clients) {
     // The splash clip's last frame hands over to the title screen.
     p.library.setAction("splashFinished", [this](rt::Clip& splash) {
         splash.stop();

@@ -10,16 +10,27 @@
 #include <string>
 #include <vector>
 
+// The handlers reach the whole platform through the bundle, so its parts are complete here.
+#include "platform/lifecycle.h"
+#include "platform/links.h"
+#include "platform/services.h"
+#include "platform/settings.h"
 #include "platform/sound.h"
+#include "platform/store.h"
+#include "questions/catalogue.h"
 #include "runtime/clip.h"
+#include "runtime/event_loop.h"
+#include "runtime/library.h"
+#include "runtime/stage.h"
 #include "shell/game_values.h"
 #include "shell/platform_bundle.h"
+#include "shell/random_source.h"
 
 namespace tob {
 
 class RootScreen {
 public:
-    explicit RootScreen(PlatformBundle platform);
+    RootScreen(PlatformBundle platform, ServiceClients services);
     ~RootScreen();
     RootScreen(const RootScreen&) = delete;
     RootScreen& operator=(const RootScreen&) = delete;
@@ -218,6 +229,7 @@ public:
     static std::string decimal(double v);
 
     PlatformBundle p;
+    ServiceClients services;
 
 private:
     void wireGameScreen();

@@ -7,22 +7,22 @@ namespace tob {
 void RootScreen::startUp() {
     backNumber = 0;
     confirmQuit_mc = rt::Clip::create("confirmQuit_mc", &p.library.get("confirmQuit"), &p.library);
-    const bool gamesClient = p.games.isSupported();
-    if (gamesClient) p.games.create();
+    const bool gamesClient = services.games.isSupported();
+    if (gamesClient) services.games.create();
     signInNUMBER = 1;
     if (gamesClient) {
-        p.games.onSignedIn = [this] { onSignedIn(); };
-        p.games.onSignInFailed = [this] { onSignInFailed(); };
-        p.games.onSignedOut = [this] { onSignedOut(); };
+        services.games.onSignedIn = [this] { onSignedIn(); };
+        services.games.onSignInFailed = [this] { onSignInFailed(); };
+        services.games.onSignedOut = [this] { onSignedOut(); };
     }
     PUBLISHER_ID = p.settings.PUBLISHER_ID;
     adScaleFactor = p.screen.dpi / 160.0;
     armExitOnDeactivation();
     p.lifecycle.activate.attach("activare", [this](LifecycleEvent& e) { activare(e); });
     p.stage.scaleMode = "exactFit";
-    p.ads.init(PUBLISHER_ID);
-    p.ads.onFailedToReceive = [this](const std::string& error) { onFailedReceiveAd(error); };
-    p.ads.onScreenDismissed = [this] { onScreenDismissed(); };
+    services.ads.init(PUBLISHER_ID);
+    services.ads.onFailedToReceive = [this](const std::string& error) { onFailedReceiveAd(error); };
+    services.ads.onScreenDismissed = [this] { onScreenDismissed(); };
     p.lifecycle.setIdleMode(IdleMode::KeepAwake);
     root_->gotoAndStop(1);
 }

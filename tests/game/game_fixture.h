@@ -43,37 +43,22 @@ public:
     void advance(double ms) { world->advance(ms); }
     double now() const { return world->loop.now(); }
 
-    rt::ClipPtr at(const std::string& path) const {
-        size_t dot = path.find('.');
-        rt::ClipPtr first = world->root->rootObject(path.substr(0, dot));
-        if (!first || dot == std::string::npos) return first;
-        rt::Clip* c = first->find(path.substr(dot + 1));
-        return c ? c->shared_from_this() : nullptr;
-    }
+    rt::ClipPtr at(const std::string& path) const { return world->object(path); }
     // A player's tap on the object; fails the test when a player could not reach it.
     void tap(const std::string& path) {
-        rt::ClipPtr c = at(path);
-        ASSERT_TRUE(c) << "no object " << path;
-        ASSERT_TRUE(world->stage.root().contains(c.get())) << path << " is not on the stage";
-        const std::string why = rt::Stage::whyNotTappable(c.get());
+        const std::string why = world->whyNotTappable(path);
         ASSERT_EQ(why, "") << "cannot tap " << path;
-        world->stage.tap(c);
+        world->stage.tap(at(path));
         world->afterEvent();
     }
-    bool tappable(const std::string& path) const {
-        rt::ClipPtr c = at(path);
-        return c && world->stage.root().contains(c.get()) && rt::Stage::whyNotTappable(c.get()).empty();
-    }
+    bool tappable(const std::string& path) const { return world->whyNotTappable(path).empty(); }
     void key(tob::Key k = tob::Key::Back) {
         world->lifecycle.sendKey(k);
         world->afterEvent();
     }
     bool shown(const std::string& path) const {
         rt::ClipPtr c = at(path);
-        if (!c || !world->stage.root().contains(c.get())) return false;
-        for (const rt::Clip* a = c.get(); a; a = a->parent())
-            if (!a->visible) return false;
-        return true;
+        return c && world->shown(*c);
     }
     std::string text(const std::string& path) const {
         rt::ClipPtr c = at(path);

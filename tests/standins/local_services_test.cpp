@@ -1,6 +1,8 @@
 // The local stand-ins for the ad network and the game-services provider.
-#include "services/local_services.h"
+#include "standins/local_services.h"
+
 #include "game_fixture.h"
+#include "platform/virtual_sound.h"
 
 using gamefix::freshDir;
 
@@ -17,6 +19,9 @@ struct LocalServicesTest : ::testing::Test {
     tob::Recorder rec;
     tob::RecordingLog log{rec};
     tob::RecordingLinks links{rec, log};
+    tob::FileStoreProvider stores{dir, [](const std::string&) {}};
+    tob::VirtualSoundSystem sound{loop, rec, {}};
+    tob::RandomSource random{1};
     std::unique_ptr<tob::LocalServices> services;
     std::unique_ptr<rt::FrameClock> frames;
 
@@ -24,9 +29,11 @@ struct LocalServicesTest : ::testing::Test {
         catalogue = tob::loadCatalogue(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/catalogue.json");
         for (auto* f : {"services.json", "preloader.json", "game.json"})
             library.loadFile(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/screens/" + f);
-        services = std::make_unique<tob::LocalServices>(loop, stage, library, lifecycle, links, log, screen, settings,
-                                                        catalogue, dir);
+        services = std::make_unique<tob::LocalServices>(bundle(screen), dir);
         frames = std::make_unique<rt::FrameClock>(loop, 60, [this] { stage.frame(); });
+    }
+    tob::PlatformBundle bundle(tob::ScreenFacts screen) {
+        return {loop, stage, library, lifecycle, screen, stores, sound, links, log, random, catalogue, settings};
     }
     tob::HouseAds& ads() { return static_cast<tob::HouseAds&>(services->ads()); }
     tob::LocalGames& games() { return static_cast<tob::LocalGames&>(services->games()); }
@@ -117,7 +124,7 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-games.store"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-.store"));
 
-    tob::LocalServices again(loop, stage, library, lifecycle, links, log, {160, 1280}, settings, catalogue, dir);
+    tob::LocalServices again(bundle({160, 1280}), dir);
     auto& g2 = static_cast<tob::LocalGames&>(again.games());
     g2.create();
     EXPECT_EQ(g2.unlocked(), (std::vector<int>{5}));

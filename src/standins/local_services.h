@@ -9,26 +9,14 @@
 #include "platform/lifecycle.h"
 #include "platform/links.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 #include "questions/catalogue.h"
 #include "runtime/event_loop.h"
 #include "runtime/library.h"
 #include "runtime/stage.h"
-#include "services/settings.h"
+#include "shell/platform_bundle.h"
 
 namespace tob {
-
-struct ServiceContext {
-    rt::EventLoop& loop;
-    rt::Stage& stage;
-    rt::Library& library;
-    Lifecycle& lifecycle;
-    LinkOpener& links;
-    DebugLog& log;
-    ScreenFacts screen;
-    const Settings& settings;
-    const Catalogue& catalogue;
-    std::string dataDir;
-};
 
 // Banners drawn by the game at the placement's kind and alignment; a tap on one opens
 // the maker's store page. Interstitials load after a short delay and cover the stage
@@ -36,7 +24,7 @@ struct ServiceContext {
 // every interstitial request fails.
 class HouseAds : public AdsClient {
 public:
-    HouseAds(ServiceContext ctx, bool enabled);
+    HouseAds(PlatformBundle platform, bool enabled);
     void init(const std::string& defaultUnit) override;
     bool isSupported() const override { return enabled_; }
     void selectUnit(const std::string& unit) override { unit_ = unit; }
@@ -52,7 +40,7 @@ public:
 
 private:
     void putOnTop(const rt::ClipPtr& c);
-    ServiceContext ctx_;
+    PlatformBundle p_;
     bool enabled_;
     std::string unit_;
     rt::ClipPtr banner_;
@@ -64,7 +52,8 @@ private:
 // button or with Back.
 class LocalGames : public GamesClient {
 public:
-    LocalGames(ServiceContext ctx, bool enabled);
+    // Keeps its own store file in dataDir.
+    LocalGames(PlatformBundle platform, std::string dataDir, bool enabled);
     bool isSupported() const override { return enabled_; }
     void create() override;
     void requestSignIn() override;
@@ -87,7 +76,8 @@ public:
 private:
     std::string boardKey(const std::string& leaderboard) const;
     void openView(const char* def);
-    ServiceContext ctx_;
+    PlatformBundle p_;
+    std::string dataDir_;
     bool enabled_;
     std::unique_ptr<FileStore> file_;
     rt::ClipPtr view_;
@@ -96,11 +86,11 @@ private:
 
 class LocalServices {
 public:
-    LocalServices(rt::EventLoop& loop, rt::Stage& stage, rt::Library& library, Lifecycle& lifecycle, LinkOpener& links,
-                  DebugLog& log, ScreenFacts screen, const Settings& settings, const Catalogue& catalogue,
-                  const std::string& dataDir);
+    // Which stand-ins are on is read from the bundle's ADS and GAME_SERVICES settings.
+    LocalServices(const PlatformBundle& platform, const std::string& dataDir);
     AdsClient& ads() { return ads_; }
     GamesClient& games() { return games_; }
+    ServiceClients clients() { return {ads_, games_}; }
 
 private:
     HouseAds ads_;

@@ -3,11 +3,12 @@
 #include <ctime>
 #include <filesystem>
 
-#include "services/local_services.h"
+#include "standins/local_services.h"
 
 namespace tob {
 
-LocalGames::LocalGames(ServiceContext ctx, bool enabled) : ctx_(std::move(ctx)), enabled_(enabled) {
+LocalGames::LocalGames(PlatformBundle platform, std::string dataDir, bool enabled)
+    : p_(std::move(platform)), dataDir_(std::move(dataDir)), enabled_(enabled) {
     clock = [] {
         return static_cast<long long>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -17,21 +18,21 @@ LocalGames::LocalGames(ServiceContext ctx, bool enabled) : ctx_(std::move(ctx)),
 
 void LocalGames::create() {
     if (!enabled_ || file_) return;
-    file_ = std::make_unique<FileStore>((std::filesystem::path(ctx_.dataDir) / "tobrenna-games.store").string(),
-                                        [this](const std::string& m) { ctx_.log.write(m); });
+    file_ = std::make_unique<FileStore>((std::filesystem::path(dataDir_) / "tobrenna-games.store").string(),
+                                        [this](const std::string& m) { p_.log.write(m); });
     file_->groupCommits = false;
 }
 
 void LocalGames::requestSignIn() {
     if (!file_) return;
-    ctx_.loop.setTimeout(kSignInMs, [this] {
+    p_.loop.setTimeout(kSignInMs, [this] {
         if (onSignedIn) onSignedIn();
     });
 }
 
 void LocalGames::unlockAchievement(const std::string& id) {
     if (!file_) return;
-    const auto& ids = ctx_.settings.ACHIEVEMENT_IDS;
+    const auto& ids = p_.settings.ACHIEVEMENT_IDS;
     auto it = std::find(ids.begin(), ids.end(), id);
     if (it == ids.end()) return;
     const double question = double(it - ids.begin() + 1);
@@ -53,7 +54,7 @@ std::vector<int> LocalGames::unlocked() const {
 }
 
 std::string LocalGames::boardKey(const std::string& leaderboard) const {
-    return leaderboard == ctx_.settings.LEADERBOARD_STREAK_ID ? "bestStreaks" : "bestTotals";
+    return leaderboard == p_.settings.LEADERBOARD_STREAK_ID ? "bestStreaks" : "bestTotals";
 }
 
 std::vector<std::pair<long long, long long>> LocalGames::best(const std::string& leaderboard) const {
@@ -83,13 +84,13 @@ void LocalGames::submitScore(const std::string& leaderboard, long long score) {
 
 void LocalGames::openView(const char* def) {
     closeView();
-    view_ = rt::Clip::create("gamesView", &ctx_.library.get(def), &ctx_.library);
+    view_ = rt::Clip::create("gamesView", &p_.library.get(def), &p_.library);
     if (rt::Clip* close = view_->child("closeBtn")) {
         close->buttonMode = true;
         close->on(rt::ev::Click, "closeView", [this](rt::Event&) { closeView(); });
     }
-    ctx_.stage.root().addChild(view_);
-    ctx_.lifecycle.interceptBack("gamesView", [this] {
+    p_.stage.root().addChild(view_);
+    p_.lifecycle.interceptBack("gamesView", [this] {
         if (!view_) return false;
         closeView();
         return true;
@@ -99,7 +100,7 @@ void LocalGames::openView(const char* def) {
 void LocalGames::closeView() {
     if (view_ && view_->parent()) view_->parent()->removeChild(view_.get());
     view_.reset();
-    ctx_.lifecycle.releaseBack("gamesView");
+    p_.lifecycle.releaseBack("gamesView");
 }
 
 namespace {
@@ -124,8 +125,8 @@ void LocalGames::showLeaderboards() {
         if (text.empty()) text = "No scores yet";
         if (rt::Clip* c = view_->child(child)) c->text = text;
     };
-    write("totals", ctx_.settings.LEADERBOARD_TOTAL_ID);
-    write("streaks", ctx_.settings.LEADERBOARD_STREAK_ID);
+    write("totals", p_.settings.LEADERBOARD_TOTAL_ID);
+    write("streaks", p_.settings.LEADERBOARD_STREAK_ID);
 }
 
 void LocalGames::showAchievements() {
@@ -153,7 +154,7 @@ void LocalGames::showAlbumPage(int page) {
         if (!cell) continue;
         const int q = albumPage_ * kAlbumPage + i + 1;
         const bool known = std::find(got.begin(), got.end(), q) != got.end();
-        const QuestionRecord* rec = ctx_.catalogue.find(q);
+        const QuestionRecord* rec = p_.catalogue.find(q);
         if (rt::Clip* pic = cell->child("pic")) {
             pic->visible = known;
             pic->gotoAndStop(q + 1);
