@@ -7,6 +7,9 @@ add_library(tob_frontend STATIC
   src/frontend/stage_renderer.cpp
   src/frontend/offscreen.cpp
   src/frontend/window_app.cpp
+  src/frontend/game_window.cpp
+  src/frontend/sdl_input.cpp
+  src/frontend/window_loop.cpp
   src/frontend/system_links.cpp
   src/frontend/mixer_sound.cpp)
 target_include_directories(tob_frontend PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -19,7 +19,8 @@ struct WindowAppOptions {
     double quitAfterMs = -1;  // when >= 0, the window closes after this much real time
 };
 
-// Runs the real window until the app ends (lifecycle.ended()) or the window is closed.
+// Opens the window (GameWindow) and turns its loop (WindowLoop) until the app ends
+// (lifecycle.ended()) or the window is closed, sleeping between turns while nothing is due.
 // afterEachEvent runs after each delivered input or lifecycle event; pumpEachIteration once
 // per turn of the loop (sound completions, for one). Returns 0, or 1 when no window could be made.
 int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage& stage, Lifecycle& lifecycle,

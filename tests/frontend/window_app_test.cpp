@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frontend/game_window.h"
 #include "frontend/window_app.h"
+#include "frontend/window_loop.h"
 #include "runtime/library.h"
 
 namespace {
@@ -217,6 +220,28 @@ TEST(WindowAppTest, ClosingTheWindowEndsTheLoopEvenIfTheGameStaysUp) {
     EXPECT_EQ(lifecycle.exits, 1);
     EXPECT_FALSE(lifecycle.ended());
     EXPECT_LT(SDL_GetTicks64() - t0, 5000u);
+}
+
+TEST(WindowAppTest, TurnsOneStepAtATimeAsABrowserFrameWould) {
+    App app;
+    int ticks = 0;
+    app.loop.setTimeout(0, [&] { ++ticks; });
+    app.loop.setTimeout(60000, [&] { ++ticks; });
+    auto window = tob::GameWindow::open("steps", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+    ASSERT_NE(window, nullptr);
+    tob::WindowAppOptions options;
+    tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 60);
+    pushMouse(SDL_MOUSEBUTTONUP, 100, 60);
+    EXPECT_TRUE(turns.step());
+    EXPECT_EQ(ticks, 1) << "only what is due runs; a turn never waits for the rest";
+    EXPECT_NE(std::find(app.trace.begin(), app.trace.end(), "button:click@100,60"), app.trace.end());
+    EXPECT_TRUE(turns.step());
+    EXPECT_GT(turns.waitMs(), 0) << "with nothing due and nothing drawn, the loop may sleep";
+    pushType(SDL_QUIT);
+    EXPECT_FALSE(turns.step());
+    EXPECT_TRUE(turns.over());
+    EXPECT_FALSE(turns.step()) << "an ended loop stays ended";
 }
 
 TEST(WindowAppTest, WindowPixelsMapToStageCoordinates) {

@@ -1,0 +1,102 @@
+#include "frontend/window_loop.h"
+
+#include <algorithm>
+
+namespace tob {
+
+namespace {
+void applyIdle(IdleMode mode) {
+    if (mode == IdleMode::KeepAwake)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+}  // namespace
+
+WindowLoop::WindowLoop(GameWindow& window, const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage& stage,
+                       Lifecycle& lifecycle, std::function<void()> afterEachEvent, std::function<void()> pumpEachTurn)
+    : window_(window),
+      options_(options),
+      loop_(loop),
+      stage_(stage),
+      lifecycle_(lifecycle),
+      afterEachEvent_(std::move(afterEachEvent)),
+      pumpEachTurn_(std::move(pumpEachTurn)),
+      previousIdle_(lifecycle.onIdleMode),
+      input_(stage, lifecycle),
+      root_(stage.rootPtr()),
+      screenshotDone_(options.screenshotAfterMs < 0),
+      startTicks_(SDL_GetTicks64()),
+      startLoop_(loop.now()) {
+    lifecycle_.onIdleMode = [previous = previousIdle_](IdleMode mode) {
+        applyIdle(mode);
+        if (previous) previous(mode);
+    };
+    applyIdle(lifecycle_.idleMode());
+    // The stage is drawn after each display frame the game's clock runs.
+    root_->on(rt::ev::EnterFrame, "window.redraw", [this](rt::Event&) { frameRan_ = true; });
+}
+
+WindowLoop::~WindowLoop() {
+    root_->off(rt::ev::EnterFrame, "window.redraw");
+    lifecycle_.onIdleMode = previousIdle_;
+}
+
+bool WindowLoop::over() const { return input_.closed() || lifecycle_.ended() || timedOut_; }
+
+bool WindowLoop::step() {
+    presented_ = false;
+    if (over()) return false;
+    bool inputSeen = false;
+    SDL_Event e;
+    while (!over() && SDL_PollEvent(&e)) {
+        int ww = 0, wh = 0;
+        window_.sizeInPoints(ww, wh);
+        const SdlInput::Outcome o = input_.translate(e, ww, wh);
+        if (o.texturesLost) window_.stageRenderer().forgetTextures(o.everythingLost);
+        if (o.redraw) frameRan_ = true;
+        if (o.delivered) {
+            inputSeen = true;
+            if (afterEachEvent_) afterEachEvent_();
+        }
+    }
+    if (over()) return false;
+    if (pumpEachTurn_) pumpEachTurn_();
+
+    const double now = elapsed();
+    loop_.runUntil(startLoop_ + now);
+    if (over()) return false;
+
+    const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfterMs;
+    if (inputSeen || frameRan_ || screenshotDue) window_.showHand(stage_.handCursor());
+    if (frameRan_ || screenshotDue) {
+        frameRan_ = false;
+        int ow = 0, oh = 0;
+        window_.outputSize(ow, oh);
+        window_.stageRenderer().draw(stage_, ow, oh);
+        if (screenshotDue) {
+            screenshotDone_ = true;
+            std::string error;
+            if (options_.screenshotPath.empty())
+                SDL_Log("no screenshot path given");
+            else if (!window_.saveScreenshot(options_.screenshotPath, error))
+                SDL_Log("screenshot %s not saved: %s", options_.screenshotPath.c_str(), error.c_str());
+        }
+        SDL_RenderPresent(window_.renderer());
+        presented_ = true;
+    }
+    if (options_.quitAfterMs >= 0 && now >= options_.quitAfterMs) timedOut_ = true;
+    return !over();
+}
+
+double WindowLoop::waitMs() const {
+    if (presented_) return 0;
+    // Until the next scheduled task, briefly, so sound and timers stay on time.
+    const double now = elapsed();
+    double wait = loop_.nextDue() - loop_.now();
+    if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfterMs - now);
+    if (options_.quitAfterMs >= 0) wait = std::min(wait, options_.quitAfterMs - now);
+    return std::clamp(wait, 0.0, 8.0);
+}
+
+}  // namespace tob

@@ -1,0 +1,52 @@
+#pragma once
+// One turn of the window's loop at a time: the events waiting, the game's clock moved
+// to real time, the stage drawn and presented when it changed. A turn never waits:
+// the desktop loop sleeps between turns for as long as waitMs() says, and a browser
+// runs one turn per animation frame.
+#include <SDL.h>
+
+#include <functional>
+
+#include "frontend/game_window.h"
+#include "frontend/sdl_input.h"
+#include "frontend/window_app.h"
+
+namespace tob {
+
+class WindowLoop {
+public:
+    WindowLoop(GameWindow& window, const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage& stage,
+               Lifecycle& lifecycle, std::function<void()> afterEachEvent, std::function<void()> pumpEachTurn);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    // One turn; false once the loop is over (the game ended, the window was closed or
+    // the timed quit came).
+    bool step();
+    bool over() const;
+    // How long, in real ms, nothing needs a turn unless an event comes.
+    double waitMs() const;
+
+private:
+    double elapsed() const { return double(SDL_GetTicks64() - startTicks_); }
+
+    GameWindow& window_;
+    WindowAppOptions options_;
+    rt::EventLoop& loop_;
+    rt::Stage& stage_;
+    Lifecycle& lifecycle_;
+    std::function<void()> afterEachEvent_;
+    std::function<void()> pumpEachTurn_;
+    std::function<void(IdleMode)> previousIdle_;
+    SdlInput input_;
+    rt::ClipPtr root_;
+    bool frameRan_ = true;  // a display frame ran since the last draw
+    bool screenshotDone_;
+    bool timedOut_ = false;
+    bool presented_ = false;
+    Uint64 startTicks_;
+    double startLoop_;
+};
+
+}  // namespace tob
