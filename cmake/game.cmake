@@ -11,6 +11,7 @@ target_link_libraries(tob_runtime PUBLIC nlohmann_json::nlohmann_json)
 add_library(tob_platform STATIC
   src/platform/content_location.cpp
   src/platform/file_store.cpp
+  src/platform/number_text.cpp
   src/platform/safe_file.cpp
   src/platform/utf8.cpp
   src/platform/links.cpp
@@ -26,6 +27,7 @@ add_executable(runtime_tests
   tests/runtime/pointer_test.cpp
   tests/runtime/library_test.cpp
   tests/platform/file_store_test.cpp
+  tests/platform/number_text_test.cpp
   tests/platform/links_test.cpp)
 target_link_libraries(runtime_tests PRIVATE tob_platform GTest::gtest_main)
 gtest_discover_tests(runtime_tests)

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/file_store.h"
+#include "platform/number_text.h"
 
 namespace tob {
 
@@ -12,16 +13,10 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json numberJson(double v) {
-    if (!std::isfinite(v)) return nullptr;
-    if (v == std::floor(v) && std::abs(v) < 9e15) return static_cast<long long>(v);
-    return v;
-}
-
 ordered_json storeValueJson(const StoreValue& v) {
-    if (const double* d = std::get_if<double>(&v)) return numberJson(*d);
+    if (const double* d = std::get_if<double>(&v)) return numberJson<ordered_json>(*d);
     ordered_json list = ordered_json::array();
-    for (double d : std::get<std::vector<double>>(v)) list.push_back(numberJson(d));
+    for (double d : std::get<std::vector<double>>(v)) list.push_back(numberJson<ordered_json>(d));
     return list;
 }
 
@@ -40,7 +35,7 @@ ScriptDriver::ScriptDriver(HeadlessWorld& world, std::ostream& out, Renderer ren
         ordered_json f = ordered_json::object();
         if (h.kind == "sound") {
             f["name"] = h.op;
-            f["from"] = numberJson(h.from);
+            f["from"] = numberJson<ordered_json>(h.from);
         } else if (h.kind == "link") {
             f["url"] = h.args.at(0);
             f["window"] = h.args.at(1);
@@ -64,7 +59,7 @@ ScriptDriver::ScriptDriver(HeadlessWorld& world, std::ostream& out, Renderer ren
 
 void ScriptDriver::print(const std::string& type, ordered_json fields) {
     ordered_json line;
-    line["t"] = numberJson(std::round(world_.loop.now() * 1000) / 1000);
+    line["t"] = numberJson<ordered_json>(std::round(world_.loop.now() * 1000) / 1000);
     line["type"] = type;
     for (auto& [k, v] : fields.items()) line[k] = v;
     out_ << line.dump() << '\n';
@@ -257,8 +252,8 @@ void ScriptDriver::clip(const std::string&, Args& args) {
     f["frame"] = c->currentFrame();
     f["playing"] = c->isPlaying();
     f["text"] = c->text ? ordered_json(*c->text) : ordered_json(nullptr);
-    f["x"] = numberJson(c->x);
-    f["y"] = numberJson(c->y);
+    f["x"] = numberJson<ordered_json>(c->x);
+    f["y"] = numberJson<ordered_json>(c->y);
     f["shown"] = world_.shown(*c);
     f["totalFrames"] = c->totalFrames();
     print("clip", f);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/number_text.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
 
@@ -21,23 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string formatNumber(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    if (v == std::floor(v) && std::abs(v) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
-    }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
 double parseNumber(const std::string& s, int line) {
-    if (s == "nan") return std::nan("");
-    if (s == "inf") return INFINITY;
-    if (s == "-inf") return -INFINITY;
+    // Older files spelt these nan, inf and -inf.
+    if (s == "NaN" || s == "nan") return std::nan("");
+    if (s == "Infinity" || s == "inf") return INFINITY;
+    if (s == "-Infinity" || s == "-inf") return -INFINITY;
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s.c_str(), &end);
@@ -65,11 +54,11 @@ std::string FileStore::serialize(const std::map<std::string, StoreValue>& values
     for (const auto& [k, v] : values) {
         out += k + " = ";
         if (const double* d = std::get_if<double>(&v)) {
-            out += formatNumber(*d);
+            out += numberText(*d);
         } else {
             const auto& list = std::get<std::vector<double>>(v);
             out += "[";
-            for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + formatNumber(list[i]);
+            for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + numberText(list[i]);
             out += "]";
         }
         out += "\n";

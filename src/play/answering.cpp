@@ -6,10 +6,10 @@ namespace tob {
 void RootScreen::variante(rt::Event&) {
     laterInThisVisit(1000, [this] { delay_Gamelevel(); });
     if (_timer) _timer->stop();
-    setText("greatJob.bonus.timpul_bonus_points", decimal(timpul));
+    setText("greatJob.bonus.timpul_bonus_points", numberText(timpul));
     if (timpul >= 1 && timpul <= 5) {
         levelscore += double(timpul) * 10;
-        setText("greatJob.bonus.bonus2", decimal(double(timpul) * 10));
+        setText("greatJob.bonus.bonus2", numberText(double(timpul) * 10));
     }
     hide("greatJob.panou_hinturi");
     if (rt::Clip* face = game("greatJob.fata")) {
@@ -20,13 +20,13 @@ void RootScreen::variante(rt::Event&) {
     laterInThisVisit(3000, [this] { show("greatJob.panou_hinturi"); });
     if (ghiciteConsecutiv >= 3) {
         levelscore += ghiciteConsecutiv * 5;
-        setText("greatJob.bonus.bonus1", decimal(ghiciteConsecutiv * 10));
+        setText("greatJob.bonus.bonus1", numberText(ghiciteConsecutiv * 10));
     }
-    setText("greatJob.gamelevel_GreatJob", decimal(gamelevel));
+    setText("greatJob.gamelevel_GreatJob", numberText(gamelevel));
     unlockAchievementOf(textOf("variante.varianta_corecta.varianta4"));
     if (rt::Clip* c = game("variante.varianta_corecta")) c->off(rt::ev::Click, "variante");
     ghiciteConsecutiv += 1;
-    setText("ghiciteconsecutive", decimal(ghiciteConsecutiv));
+    setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));
     services.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(ghiciteConsecutiv));
     if (gamelevel == 0) {
         hide("TUTORIAL.tut4");
@@ -41,16 +41,16 @@ void RootScreen::variante(rt::Event&) {
 void RootScreen::delay_Gamelevel() {
     armExitOnDeactivation();
     gamelevel += 1;
-    setText("game_level", decimal(gamelevel));
+    setText("game_level", numberText(gamelevel));
     storeNumber("storedLevel", gamelevel);
 }
 
 void RootScreen::wrongAnswer(double& flag) {
     ghiciteConsecutiv = 0;
-    setText("ghiciteconsecutive", decimal(ghiciteConsecutiv));
+    setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));
     if (flag == 1) {
         totalScore -= double(score_variante_gresite);
-        setText("text1", decimal(totalScore));
+        setText("text1", numberText(totalScore));
         flag = 2;
     }
     show("answers.wrong");

@@ -8,7 +8,7 @@ void RootScreen::timer(rt::Event*) {
     if (!gameShowing()) return;
     timpul -= 1;
     timer_sound.play(0);
-    setText("time_for_bonus.timeforbonus", decimal(timpul));
+    setText("time_for_bonus.timeforbonus", numberText(timpul));
     if (rt::Clip* meter = game("time_for_bonus")) {
         rt::Tweens::set(*meter, {{rt::Prop::ScaleX, 0}, {rt::Prop::ScaleY, 0}});
         p.stage.tweens().to(meter->shared_from_this(), 1, {{rt::Prop::ScaleX, 1}, {rt::Prop::ScaleY, 1}});

@@ -16,7 +16,7 @@ void RootScreen::arata_hintul(rt::Event& e) {
     }
     if (hint_apasat == 1) {
         totalScore -= double(score_hint);
-        setText("text1", decimal(totalScore));
+        setText("text1", numberText(totalScore));
         hint_apasat = 2;
     }
 }
@@ -30,7 +30,7 @@ void RootScreen::dispare(rt::Event& e) {
     sticker->off(rt::ev::Click, "dispare");
     Sound(&p.sound, "stickersound").play(0);
     score_stickere -= double(score);
-    setText("text2", decimal(score_stickere));
+    setText("text2", numberText(score_stickere));
     sticker->gotoAndPlay(1);
     sticker->useHandCursor = false;
 }

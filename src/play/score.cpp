@@ -14,14 +14,14 @@ void RootScreen::delaycorrect() {
     laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
     REALscore += double(totalScore);
     REALscore += score_stickere;
-    setText("realscore", decimal(REALscore));
-    setText("greatJob.realscore_greatJob", decimal(REALscore));
+    setText("realscore", numberText(REALscore));
+    setText("greatJob.realscore_greatJob", numberText(REALscore));
     levelscore += double(totalScore);
     levelscore += score_stickere;
-    setText("scor_level", decimal(levelscore));
+    setText("scor_level", numberText(levelscore));
     storeNumber("storedREALscore", REALscore);
     services.games.submitScore(p.settings.LEADERBOARD_TOTAL_ID, REALscore.value());
-    p.log.write("am salvat scorul pe google=" + decimal(REALscore));
+    p.log.write("am salvat scorul pe google=" + numberText(REALscore));
     playRatingSoundLater();
 }
 

@@ -30,10 +30,10 @@ void RootScreen::gotogame(rt::Event&) {
     setText("time_for_bonus.timeforbonus", "5");
     if (_timer) _timer->start();
     movePictures(randomGen.value() + 1);
-    setText("game_level", decimal(gamelevel));
-    setText("realscore", decimal(REALscore));
-    setText("greatJob.realscore_greatJob", decimal(REALscore));
-    setText("scor_level", decimal(REALscore));
+    setText("game_level", numberText(gamelevel));
+    setText("realscore", numberText(REALscore));
+    setText("greatJob.realscore_greatJob", numberText(REALscore));
+    setText("scor_level", numberText(REALscore));
     showQuestion(randomGen.value());
 }
 

@@ -40,7 +40,7 @@ void RootScreen::share(rt::Event& e, const std::string& url, double& flag, doubl
     if (e.currentTarget) e.currentTarget->gotoAndStop(3);
     if (flag == 1) {
         totalScore += bonus;
-        setText("text1", decimal(totalScore));
+        setText("text1", numberText(totalScore));
         flag = 2;
     }
 }

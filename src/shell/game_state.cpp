@@ -41,17 +41,17 @@ std::string problemWith(const std::string& key, const StoreValue& v) {
         if (!list) return "is not a list";
         std::set<double> seen;
         for (double q : *list) {
-            if (!whole(q) || q < 1 || q > 200) return "holds " + RootScreen::decimal(q) + ", not a question number";
-            if (!seen.insert(q).second) return "holds question " + RootScreen::decimal(q) + " twice";
+            if (!whole(q) || q < 1 || q > 200) return "holds " + numberText(q) + ", not a question number";
+            if (!seen.insert(q).second) return "holds question " + numberText(q) + " twice";
         }
         return {};
     }
     if (!d) return "is a list, not a number";
-    if (!whole(*d)) return "holds " + RootScreen::decimal(*d) + ", not a whole number";
-    if (key == "storedLevel" && (*d < 0 || *d > 1e9)) return "holds the level " + RootScreen::decimal(*d);
+    if (!whole(*d)) return "holds " + numberText(*d) + ", not a whole number";
+    if (key == "storedLevel" && (*d < 0 || *d > 1e9)) return "holds the level " + numberText(*d);
     if (key == "storedREALscore" && (*d < -2147483648.0 || *d > 2147483647.0)) return "is out of range";
     if (key == "storedrategamenow" && *d != 1 && *d != 2) return "must be 1 or 2";
-    if (key == "storedrandomGen" && (*d < 0 || *d > 200)) return "holds " + RootScreen::decimal(*d) + ", not 0 to 200";
+    if (key == "storedrandomGen" && (*d < 0 || *d > 200)) return "holds " + numberText(*d) + ", not 0 to 200";
     return {};
 }
 

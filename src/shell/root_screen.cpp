@@ -70,25 +70,9 @@ void RootScreen::laterInThisVisit(double ms, std::function<void()> fn) {
     });
 }
 
-std::string RootScreen::decimal(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (v == std::floor(v) && std::abs(v) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
-    }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
 namespace {
 
-nlohmann::json numberJson(double v) {
-    if (!std::isfinite(v)) return nullptr;
-    if (v == std::floor(v) && std::abs(v) < 9e15) return static_cast<long long>(v);
-    return v;
-}
+using nlohmann::json;
 
 nlohmann::json clipJson(const rt::ClipPtr& c) { return c ? nlohmann::json(c->name) : nlohmann::json(nullptr); }
 nlohmann::json soundJson(const Sound& s) { return s ? nlohmann::json(s.asset()) : nlohmann::json(nullptr); }
@@ -159,26 +143,26 @@ std::optional<std::string> RootScreen::fieldAsJson(const std::string& n) const {
     else if (n == "PRELOADER")
         v = clipJson(PRELOADER());
     else if (n == "backNumber")
-        v = numberJson(backNumber);
+        v = numberJson<json>(backNumber);
     else if (n == "confirmQuit_mc")
         v = clipJson(confirmQuit_mc);
     else if (n == "signInNUMBER")
-        v = numberJson(signInNUMBER);
+        v = numberJson<json>(signInNUMBER);
     else if (n == "PUBLISHER_ID")
         v = PUBLISHER_ID;
     else if (n == "adScaleFactor")
-        v = numberJson(adScaleFactor);
+        v = numberJson<json>(adScaleFactor);
     else if (n == "Interstitial_variabila")
-        v = numberJson(Interstitial_variabila);
+        v = numberJson<json>(Interstitial_variabila);
     else if (n == "gamelevel")
-        v = numberJson(gamelevel);
+        v = numberJson<json>(gamelevel);
     else if (n == "myArray") {
         v = json::array();
-        for (double d : myArray) v.push_back(numberJson(d));
+        for (double d : myArray) v.push_back(numberJson<json>(d));
     } else if (n == "randomGen")
         v = randomGen.value();
     else if (n == "ghiciteConsecutiv")
-        v = numberJson(ghiciteConsecutiv);
+        v = numberJson<json>(ghiciteConsecutiv);
     else if (n == "REALscore")
         v = REALscore.value();
     else if (n == "score")
@@ -194,29 +178,29 @@ std::optional<std::string> RootScreen::fieldAsJson(const std::string& n) const {
     else if (n == "score_variante_gresite")
         v = score_variante_gresite.value();
     else if (n == "google_apasat")
-        v = numberJson(google_apasat);
+        v = numberJson<json>(google_apasat);
     else if (n == "facebook_apasat")
-        v = numberJson(facebook_apasat);
+        v = numberJson<json>(facebook_apasat);
     else if (n == "tweeter_apasat")
-        v = numberJson(tweeter_apasat);
+        v = numberJson<json>(tweeter_apasat);
     else if (n == "hint_apasat")
-        v = numberJson(hint_apasat);
+        v = numberJson<json>(hint_apasat);
     else if (n == "varianta_gresita_apasata1")
-        v = numberJson(varianta_gresita_apasata1);
+        v = numberJson<json>(varianta_gresita_apasata1);
     else if (n == "varianta_gresita_apasata2")
-        v = numberJson(varianta_gresita_apasata2);
+        v = numberJson<json>(varianta_gresita_apasata2);
     else if (n == "varianta_gresita_apasata3")
-        v = numberJson(varianta_gresita_apasata3);
+        v = numberJson<json>(varianta_gresita_apasata3);
     else if (n == "rategamenow")
-        v = numberJson(rategamenow);
+        v = numberJson<json>(rategamenow);
     else if (n == "levelscore")
         v = levelscore.value();
     else if (n == "totalScore")
         v = totalScore.value();
     else if (n == "score_stickere")
-        v = numberJson(score_stickere);
+        v = numberJson<json>(score_stickere);
     else if (n == "final_score")
-        v = numberJson(final_score);
+        v = numberJson<json>(final_score);
     else if (n == "randomNum")
         v = randomNum.value();
     else if (n == "game_buttons")

@@ -13,6 +13,7 @@
 // The handlers reach the whole platform through the bundle, so its parts are complete here.
 #include "platform/lifecycle.h"
 #include "platform/links.h"
+#include "platform/number_text.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/sound.h"
@@ -226,7 +227,6 @@ public:
     // Runs fn later, unless the game screen visit that asked for it has ended meanwhile.
     void laterInThisVisit(double ms, std::function<void()> fn);
     bool gameShowing() const;
-    static std::string decimal(double v);
 
     PlatformBundle p;
     ServiceClients services;

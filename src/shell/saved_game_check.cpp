@@ -91,9 +91,9 @@ std::string makeConsistent(SavedPosition& p, const std::set<std::string>& badKey
         for (int q = 1; q <= kQuestions; ++q) p.deck.push_back(q);
     }
     std::string what = "deck of " + std::to_string(before.deck.size()) + " -> " + std::to_string(p.deck.size()) +
-                       ", drawn question " + RootScreen::decimal(before.drawn) + " -> " + RootScreen::decimal(p.drawn) +
-                       ", level " + RootScreen::decimal(before.level) + " -> " + RootScreen::decimal(p.level) +
-                       ", total " + RootScreen::decimal(before.total) + " -> " + RootScreen::decimal(p.total);
+                       ", drawn question " + numberText(before.drawn) + " -> " + numberText(p.drawn) + ", level " +
+                       numberText(before.level) + " -> " + numberText(p.level) + ", total " + numberText(before.total) +
+                       " -> " + numberText(p.total);
     return what;
 }
 

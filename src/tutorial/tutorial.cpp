@@ -71,12 +71,12 @@ void RootScreen::click_close_tutorial5(rt::Event&) {
     REALscore += double(totalScore);
     REALscore += score_stickere;
     storeNumber("storedREALscore", REALscore);
-    setText("realscore", decimal(REALscore));
-    setText("greatJob.realscore_greatJob", decimal(REALscore));
-    setText("scor_level", decimal(REALscore));
+    setText("realscore", numberText(REALscore));
+    setText("greatJob.realscore_greatJob", numberText(REALscore));
+    setText("scor_level", numberText(REALscore));
     levelscore += double(totalScore);
     levelscore += score_stickere;
-    setText("scor_level", decimal(levelscore));
+    setText("scor_level", numberText(levelscore));
     playRatingSoundLater();
 }
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "shell/root_screen.h"
+#include "platform/number_text.h"
 #include "widgets/widgets.h"
 
 namespace tob {
@@ -69,8 +69,7 @@ void startVolumeSlider(rt::Clip& clip, rt::Stage& stage) {
         if (!s) return;
         const double x = s->clip->globalToLocal(e.stage).x;
         if (rt::Clip* parent = s->clip->parent())
-            if (rt::Clip* txt = parent->child("mouse_txt"))
-                txt->text = "Mouse X on slider is: " + RootScreen::decimal(x);
+            if (rt::Clip* txt = parent->child("mouse_txt")) txt->text = "Mouse X on slider is: " + numberText(x);
         if (x > s->knobWidth && x < s->boundWidth) s->knob()->x = x;
     });
 }

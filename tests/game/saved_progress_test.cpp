@@ -227,7 +227,7 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
             g.tap("Titlescreen.play_btn");
             g.advance(3700);
             g.tap("PRELOADER.closeAd");
-            EXPECT_EQ(g.text("GAME.game_level"), RootScreen::decimal(c.wantLevel)) << c.what;
+            EXPECT_EQ(g.text("GAME.game_level"), tob::numberText(c.wantLevel)) << c.what;
             EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"),
                       g.w().catalogue->find(int(drawn))->correctName)
                 << c.what;

@@ -101,7 +101,7 @@ TEST_F(WidgetTest, TheKnobDragsWithinTheTrackAndATapOnTheTrackSnapsOnlyStrictlyI
         rt::Event tapOnTrack{rt::ev::Click, track->shared_from_this(), nullptr, stageAt(s.x), true};
         rt::dispatchBubbling(tapOnTrack);
         EXPECT_EQ(knob->x == s.x, s.moves) << s.x;
-        EXPECT_EQ(*player()->child("mouse_txt")->text, "Mouse X on slider is: " + tob::RootScreen::decimal(s.x));
+        EXPECT_EQ(*player()->child("mouse_txt")->text, "Mouse X on slider is: " + tob::numberText(s.x));
     }
 }
 
