@@ -33,10 +33,11 @@ namespace {
 
 bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
-// What the game can use of each stored key; anything else counts as absent.
-std::string problemWith(const std::string& key, const StoreValue& v) {
-    const double* d = std::get_if<double>(&v);
-    if (key == "storedmyArray") {
+// A stored key's checks: what is wrong with a value, or empty when the game can use it.
+using Check = std::function<std::string(const StoreValue&)>;
+
+Check questionList() {
+    return [](const StoreValue& v) -> std::string {
         const auto* list = std::get_if<std::vector<double>>(&v);
         if (!list) return "is not a list";
         std::set<double> seen;
@@ -45,14 +46,17 @@ std::string problemWith(const std::string& key, const StoreValue& v) {
             if (!seen.insert(q).second) return "holds question " + numberText(q) + " twice";
         }
         return {};
-    }
-    if (!d) return "is a list, not a number";
-    if (!whole(*d)) return "holds " + numberText(*d) + ", not a whole number";
-    if (key == "storedLevel" && (*d < 0 || *d > 1e9)) return "holds the level " + numberText(*d);
-    if (key == "storedREALscore" && (*d < -2147483648.0 || *d > 2147483647.0)) return "is out of range";
-    if (key == "storedrategamenow" && *d != 1 && *d != 2) return "must be 1 or 2";
-    if (key == "storedrandomGen" && (*d < 0 || *d > 200)) return "holds " + numberText(*d) + ", not 0 to 200";
-    return {};
+    };
+}
+
+// A whole number; then the key's own rule on it.
+Check wholeNumber(std::function<std::string(double)> rule = {}) {
+    return [rule = std::move(rule)](const StoreValue& v) -> std::string {
+        const double* d = std::get_if<double>(&v);
+        if (!d) return "is a list, not a number";
+        if (!whole(*d)) return "holds " + numberText(*d) + ", not a whole number";
+        return rule ? rule(*d) : std::string();
+    };
 }
 
 }  // namespace
@@ -60,28 +64,38 @@ std::string problemWith(const std::string& key, const StoreValue& v) {
 void RootScreen::loadStore() {
     struct StoredKey {
         const char* name;
+        Check problemWith;  // anything it finds makes the key count as absent
         std::function<void(const StoreValue&)> load;
         std::function<StoreValue()> current;
     };
     const StoredKey keys[] = {
-        {"storedmyArray", [this](const StoreValue& v) { myArray = std::get<std::vector<double>>(v); },
+        {"storedmyArray", questionList(), [this](const StoreValue& v) { myArray = std::get<std::vector<double>>(v); },
          [this] { return StoreValue(myArray); }},
-        {"storedLevel", [this](const StoreValue& v) { gamelevel = std::get<double>(v); },
-         [this] { return StoreValue(gamelevel); }},
-        {"storedREALscore", [this](const StoreValue& v) { REALscore = std::get<double>(v); },
+        {"storedLevel",
+         wholeNumber([](double d) { return d < 0 || d > 1e9 ? "holds the level " + numberText(d) : std::string(); }),
+         [this](const StoreValue& v) { gamelevel = std::get<double>(v); }, [this] { return StoreValue(gamelevel); }},
+        {"storedREALscore", wholeNumber([](double d) {
+             return d < -2147483648.0 || d > 2147483647.0 ? std::string("is out of range") : std::string();
+         }),
+         [this](const StoreValue& v) { REALscore = std::get<double>(v); },
          [this] { return StoreValue(double(REALscore)); }},
-        {"storedfinal_score", [this](const StoreValue& v) { final_score = std::get<double>(v); },
+        {"storedfinal_score", wholeNumber(), [this](const StoreValue& v) { final_score = std::get<double>(v); },
          [this] { return StoreValue(final_score); }},
-        {"storedrategamenow", [this](const StoreValue& v) { rategamenow = std::get<double>(v); },
+        {"storedrategamenow",
+         wholeNumber([](double d) { return d != 1 && d != 2 ? std::string("must be 1 or 2") : std::string(); }),
+         [this](const StoreValue& v) { rategamenow = std::get<double>(v); },
          [this] { return StoreValue(rategamenow); }},
-        {"storedrandomGen", [this](const StoreValue& v) { randomGen = std::get<double>(v); },
+        {"storedrandomGen", wholeNumber([](double d) {
+             return d < 0 || d > 200 ? "holds " + numberText(d) + ", not 0 to 200" : std::string();
+         }),
+         [this](const StoreValue& v) { randomGen = std::get<double>(v); },
          [this] { return StoreValue(double(randomGen)); }},
     };
     std::set<std::string> badKeys;
     for (const StoredKey& k : keys) {
         std::optional<StoreValue> v = cookie->get(k.name);
         if (v) {
-            std::string problem = problemWith(k.name, *v);
+            std::string problem = k.problemWith(*v);
             if (problem.empty()) {
                 k.load(*v);
                 continue;

@@ -74,169 +74,104 @@ namespace {
 
 using nlohmann::json;
 
-nlohmann::json clipJson(const rt::ClipPtr& c) { return c ? nlohmann::json(c->name) : nlohmann::json(nullptr); }
-nlohmann::json soundJson(const Sound& s) { return s ? nlohmann::json(s.asset()) : nlohmann::json(nullptr); }
+json asJson(double v) { return numberJson<json>(v); }
+json asJson(const Int32& v) { return v.value(); }
+json asJson(const std::string& v) { return v; }
+json asJson(const rt::ClipPtr& c) { return c ? json(c->name) : json(nullptr); }
+json asJson(const Sound& s) { return s ? json(s.asset()) : json(nullptr); }
+json asJson(const std::vector<double>& list) {
+    json v = json::array();
+    for (double d : list) v.push_back(asJson(d));
+    return v;
+}
+
+// The game state by name, in declared order: what the driver's get prints.
+struct Field {
+    const char* name;
+    std::function<json(const RootScreen&)> value;
+};
+
+template <class T>
+Field field(const char* name, T RootScreen::*member) {
+    return {name, [member](const RootScreen& r) { return asJson(r.*member); }};
+}
+
+const std::vector<Field>& fields() {
+    using R = RootScreen;
+    static const std::vector<Field> table = {
+        {"GAME", [](const R& r) { return asJson(r.GAME()); }},
+        {"Preloader", [](const R& r) { return asJson(r.Preloader()); }},
+        {"Titlescreen", [](const R& r) { return asJson(r.Titlescreen()); }},
+        {"PRELOADER", [](const R& r) { return asJson(r.PRELOADER()); }},
+        field("backNumber", &R::backNumber),
+        field("confirmQuit_mc", &R::confirmQuit_mc),
+        field("signInNUMBER", &R::signInNUMBER),
+        field("PUBLISHER_ID", &R::PUBLISHER_ID),
+        field("adScaleFactor", &R::adScaleFactor),
+        field("Interstitial_variabila", &R::Interstitial_variabila),
+        field("gamelevel", &R::gamelevel),
+        field("myArray", &R::myArray),
+        field("randomGen", &R::randomGen),
+        field("ghiciteConsecutiv", &R::ghiciteConsecutiv),
+        field("REALscore", &R::REALscore),
+        field("score", &R::score),
+        field("score_hint", &R::score_hint),
+        field("score_google", &R::score_google),
+        field("score_facebook", &R::score_facebook),
+        field("score_tweeter", &R::score_tweeter),
+        field("score_variante_gresite", &R::score_variante_gresite),
+        field("google_apasat", &R::google_apasat),
+        field("facebook_apasat", &R::facebook_apasat),
+        field("tweeter_apasat", &R::tweeter_apasat),
+        field("hint_apasat", &R::hint_apasat),
+        field("varianta_gresita_apasata1", &R::varianta_gresita_apasata1),
+        field("varianta_gresita_apasata2", &R::varianta_gresita_apasata2),
+        field("varianta_gresita_apasata3", &R::varianta_gresita_apasata3),
+        field("rategamenow", &R::rategamenow),
+        field("levelscore", &R::levelscore),
+        field("totalScore", &R::totalScore),
+        field("score_stickere", &R::score_stickere),
+        field("final_score", &R::final_score),
+        field("randomNum", &R::randomNum),
+        field("game_buttons", &R::game_buttons),
+        field("wronganswer", &R::wronganswer),
+        field("correctanswer", &R::correctanswer),
+        field("camera", &R::camera),
+        {"cookie", [](const R& r) { return r.cookie ? json("tobrenna-") : json(nullptr); }},
+        field("wind", &R::wind),
+        {"stop_wind", [](const R& r) { return r.stop_wind ? json(r.wind.asset()) : json(nullptr); }},
+        field("titlescreen_next", &R::titlescreen_next),
+        {"_timer",
+         [](const R& r) {
+             return r._timer ? json{{"running", r._timer->running()}, {"delay", r._timer->period()}} : json(nullptr);
+         }},
+        field("timer_sound", &R::timer_sound),
+        field("timpul", &R::timpul),
+        field("greatjobSound", &R::greatjobSound),
+        field("fiveSound", &R::fiveSound),
+        field("oneSound", &R::oneSound),
+        {"functions",
+         [](const R& r) {
+             json v = json::array();
+             for (auto& f : r.functions) v.push_back(f.first);
+             return v;
+         }},
+    };
+    return table;
+}
 
 }  // namespace
 
 std::vector<std::string> RootScreen::fieldNames() const {
-    return {"GAME",
-            "Preloader",
-            "Titlescreen",
-            "PRELOADER",
-            "backNumber",
-            "confirmQuit_mc",
-            "signInNUMBER",
-            "PUBLISHER_ID",
-            "adScaleFactor",
-            "Interstitial_variabila",
-            "gamelevel",
-            "myArray",
-            "randomGen",
-            "ghiciteConsecutiv",
-            "REALscore",
-            "score",
-            "score_hint",
-            "score_google",
-            "score_facebook",
-            "score_tweeter",
-            "score_variante_gresite",
-            "google_apasat",
-            "facebook_apasat",
-            "tweeter_apasat",
-            "hint_apasat",
-            "varianta_gresita_apasata1",
-            "varianta_gresita_apasata2",
-            "varianta_gresita_apasata3",
-            "rategamenow",
-            "levelscore",
-            "totalScore",
-            "score_stickere",
-            "final_score",
-            "randomNum",
-            "game_buttons",
-            "wronganswer",
-            "correctanswer",
-            "camera",
-            "cookie",
-            "wind",
-            "stop_wind",
-            "titlescreen_next",
-            "_timer",
-            "timer_sound",
-            "timpul",
-            "greatjobSound",
-            "fiveSound",
-            "oneSound",
-            "functions"};
+    std::vector<std::string> names;
+    for (const Field& f : fields()) names.push_back(f.name);
+    return names;
 }
 
-std::optional<std::string> RootScreen::fieldAsJson(const std::string& n) const {
-    using nlohmann::json;
-    json v;
-    if (n == "GAME")
-        v = clipJson(GAME());
-    else if (n == "Preloader")
-        v = clipJson(Preloader());
-    else if (n == "Titlescreen")
-        v = clipJson(Titlescreen());
-    else if (n == "PRELOADER")
-        v = clipJson(PRELOADER());
-    else if (n == "backNumber")
-        v = numberJson<json>(backNumber);
-    else if (n == "confirmQuit_mc")
-        v = clipJson(confirmQuit_mc);
-    else if (n == "signInNUMBER")
-        v = numberJson<json>(signInNUMBER);
-    else if (n == "PUBLISHER_ID")
-        v = PUBLISHER_ID;
-    else if (n == "adScaleFactor")
-        v = numberJson<json>(adScaleFactor);
-    else if (n == "Interstitial_variabila")
-        v = numberJson<json>(Interstitial_variabila);
-    else if (n == "gamelevel")
-        v = numberJson<json>(gamelevel);
-    else if (n == "myArray") {
-        v = json::array();
-        for (double d : myArray) v.push_back(numberJson<json>(d));
-    } else if (n == "randomGen")
-        v = randomGen.value();
-    else if (n == "ghiciteConsecutiv")
-        v = numberJson<json>(ghiciteConsecutiv);
-    else if (n == "REALscore")
-        v = REALscore.value();
-    else if (n == "score")
-        v = score.value();
-    else if (n == "score_hint")
-        v = score_hint.value();
-    else if (n == "score_google")
-        v = score_google.value();
-    else if (n == "score_facebook")
-        v = score_facebook.value();
-    else if (n == "score_tweeter")
-        v = score_tweeter.value();
-    else if (n == "score_variante_gresite")
-        v = score_variante_gresite.value();
-    else if (n == "google_apasat")
-        v = numberJson<json>(google_apasat);
-    else if (n == "facebook_apasat")
-        v = numberJson<json>(facebook_apasat);
-    else if (n == "tweeter_apasat")
-        v = numberJson<json>(tweeter_apasat);
-    else if (n == "hint_apasat")
-        v = numberJson<json>(hint_apasat);
-    else if (n == "varianta_gresita_apasata1")
-        v = numberJson<json>(varianta_gresita_apasata1);
-    else if (n == "varianta_gresita_apasata2")
-        v = numberJson<json>(varianta_gresita_apasata2);
-    else if (n == "varianta_gresita_apasata3")
-        v = numberJson<json>(varianta_gresita_apasata3);
-    else if (n == "rategamenow")
-        v = numberJson<json>(rategamenow);
-    else if (n == "levelscore")
-        v = levelscore.value();
-    else if (n == "totalScore")
-        v = totalScore.value();
-    else if (n == "score_stickere")
-        v = numberJson<json>(score_stickere);
-    else if (n == "final_score")
-        v = numberJson<json>(final_score);
-    else if (n == "randomNum")
-        v = randomNum.value();
-    else if (n == "game_buttons")
-        v = soundJson(game_buttons);
-    else if (n == "wronganswer")
-        v = soundJson(wronganswer);
-    else if (n == "correctanswer")
-        v = soundJson(correctanswer);
-    else if (n == "camera")
-        v = soundJson(camera);
-    else if (n == "cookie")
-        v = cookie ? json("tobrenna-") : json(nullptr);
-    else if (n == "wind")
-        v = soundJson(wind);
-    else if (n == "stop_wind")
-        v = stop_wind ? json(wind.asset()) : json(nullptr);
-    else if (n == "titlescreen_next")
-        v = soundJson(titlescreen_next);
-    else if (n == "_timer")
-        v = _timer ? json{{"running", _timer->running()}, {"delay", _timer->period()}} : json(nullptr);
-    else if (n == "timer_sound")
-        v = soundJson(timer_sound);
-    else if (n == "timpul")
-        v = timpul.value();
-    else if (n == "greatjobSound")
-        v = soundJson(greatjobSound);
-    else if (n == "fiveSound")
-        v = soundJson(fiveSound);
-    else if (n == "oneSound")
-        v = soundJson(oneSound);
-    else if (n == "functions") {
-        v = json::array();
-        for (auto& f : functions) v.push_back(f.first);
-    } else
-        return std::nullopt;
-    return v.dump();
+std::optional<std::string> RootScreen::fieldAsJson(const std::string& name) const {
+    for (const Field& f : fields())
+        if (name == f.name) return f.value(*this).dump();
+    return std::nullopt;
 }
 
 }  // namespace tob
