@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "standins/local_services.h"
 
@@ -16,11 +18,59 @@ LocalGames::LocalGames(PlatformBundle platform, std::string dataDir, bool enable
     };
 }
 
+namespace {
+
+bool wholeWithin(double v, double low, double high) {
+    return std::isfinite(v) && v == std::floor(v) && v >= low && v <= high;
+}
+
+// Scores the game submits are 32-bit totals and streaks; dates run from 1970 to the year 9999.
+constexpr double kLowestScore = -2147483648.0, kHighestScore = 4294967295.0, kLastDate = 253402300799.0;
+
+}  // namespace
+
 void LocalGames::create() {
     if (!enabled_ || file_) return;
     file_ = std::make_unique<FileStore>((std::filesystem::path(dataDir_) / "tobrenna-games.store").string(),
                                         [this](const std::string& m) { p_.log.write(m); });
     file_->groupCommits = false;
+    dropUnusableEntries();
+}
+
+// Entries that no play of the game can have written are refused one by one; the rest stays.
+void LocalGames::dropUnusableEntries() {
+    auto listOf = [this](const char* key) -> std::optional<std::vector<double>> {
+        auto v = file_->get(key);
+        if (!v) return std::nullopt;
+        if (const auto* list = std::get_if<std::vector<double>>(&*v)) return *list;
+        return std::vector<double>{std::nan("")};  // a number where a list belongs: one unusable entry
+    };
+    auto report = [this](const char* key, size_t dropped) {
+        if (dropped)
+            ctx_.log.write("games store: " + std::to_string(dropped) + " unusable entr" + (dropped == 1 ? "y" : "ies") +
+                           " of " + key + " refused");
+    };
+    if (auto list = listOf("unlocked")) {
+        std::vector<double> kept;
+        for (double q : *list)
+            if (wholeWithin(q, 1, 200) && std::find(kept.begin(), kept.end(), q) == kept.end()) kept.push_back(q);
+        const size_t dropped = list->size() - kept.size();
+        if (dropped) file_->set("unlocked", kept);
+        report("unlocked", dropped);
+    }
+    for (const char* key : {"bestTotals", "bestStreaks"}) {
+        auto list = listOf(key);
+        if (!list) continue;
+        std::vector<double> kept;
+        for (size_t i = 0; i + 1 < list->size(); i += 2)
+            if (wholeWithin((*list)[i], kLowestScore, kHighestScore) && wholeWithin((*list)[i + 1], 0, kLastDate)) {
+                kept.push_back((*list)[i]);
+                kept.push_back((*list)[i + 1]);
+            }
+        const size_t dropped = (list->size() + 1) / 2 - kept.size() / 2;
+        if (dropped) file_->set(key, kept);
+        report(key, dropped);
+    }
 }
 
 void LocalGames::requestSignIn() {

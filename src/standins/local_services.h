@@ -75,6 +75,7 @@ public:
 
 private:
     std::string boardKey(const std::string& leaderboard) const;
+    void dropUnusableEntries();
     void openView(const char* def);
     PlatformBundle p_;
     std::string dataDir_;

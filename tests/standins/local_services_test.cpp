@@ -141,6 +141,37 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
     EXPECT_FALSE(g2.view());
 }
 
+TEST_F(LocalServicesTest, UnusableEntriesOfTheGamesStoreAreRefusedOneByOne) {
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(std::filesystem::path(dir) / "tobrenna-games.store")
+            << "unlocked = [5, 5, 0, 201, 2.5, nan, inf, -inf, 7]\n"
+               "bestTotals = [900, 1766448000, 1e300, 1766448000, nan, 0, 100, -1e20, 50, 1766448000, 7]\n"
+               "bestStreaks = 12\n# end\n";
+    }
+    start();
+    games().create();
+    EXPECT_EQ(games().unlocked(), (std::vector<int>{5, 7}));
+    using Best = std::vector<std::pair<long long, long long>>;
+    EXPECT_EQ(games().best(settings.LEADERBOARD_TOTAL_ID), (Best{{900, 1766448000}, {50, 1766448000}}));
+    EXPECT_TRUE(games().best(settings.LEADERBOARD_STREAK_ID).empty());
+    int refusals = 0;
+    for (auto& h : rec.of("log")) refusals += h.args[0].find("refused") != std::string::npos;
+    EXPECT_EQ(refusals, 3);
+    games().showLeaderboards();
+    ASSERT_TRUE(games().view());
+    EXPECT_EQ(*games().view()->child("totals")->text, "1.  900   2025-12-23\n2.  50   2025-12-23\n");
+    EXPECT_EQ(*games().view()->child("streaks")->text, "No scores yet");
+    // What is written next keeps the good entries and only those.
+    games().submitScore(settings.LEADERBOARD_STREAK_ID, 3);
+    tob::LocalServices again(loop, stage, library, lifecycle, links, log, {160, 1280}, settings, catalogue, dir);
+    auto& g2 = static_cast<tob::LocalGames&>(again.games());
+    g2.create();
+    EXPECT_EQ(g2.unlocked(), (std::vector<int>{5, 7}));
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_TOTAL_ID).size(), 2u);
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_STREAK_ID).size(), 1u);
+}
+
 TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage) {
     start();
     games().create();
