@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/content_loader.h"
 #include "app/headless_world.h"
+#include "app/scratch_folder.h"
 #include "app/windowed_game.h"
 #include "driver/script_driver.h"
 #include "frontend/offscreen.h"
@@ -15,15 +16,12 @@
 namespace {
 
 int runHeadless(const tob::CommandLine& cl, const tob::Settings& settings) {
-    std::string dataDir = cl.dataDir;
-    if (dataDir.empty()) {
-        // Without a folder of its own, a script never touches the player's saved game.
-        dataDir =
-            (std::filesystem::temp_directory_path() / ("tobrenna-headless-" + std::to_string(std::random_device{}())))
-                .string();
-    }
+    // Without a folder of its own, a script never touches the player's saved game, and
+    // the folder it gets instead goes when the run ends.
+    std::optional<tob::ScratchFolder> scratch;
+    if (cl.dataDir.empty()) scratch.emplace();
     tob::HeadlessOptions o;
-    o.dataDir = dataDir;
+    o.dataDir = scratch ? scratch->path() : cl.dataDir;
     o.seed = cl.seed.value_or(1);
     o.settings = settings;
     tob::HeadlessWorld world(o);
@@ -36,7 +34,7 @@ int runHeadless(const tob::CommandLine& cl, const tob::Settings& settings) {
     world.launch();
     if (cl.script == "-") return driver.run(std::cin);
     std::ifstream in(cl.script);
-    if (!in) {
+    if (!in || std::filesystem::is_directory(cl.script)) {
         std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
         return 2;
     }
@@ -67,6 +65,8 @@ int main(int argc, char** argv) {
         std::cerr << "tobrenna: the question catalogue is broken: " << e.what() << "\n";
     } catch (const rt::ContentError& e) {
         std::cerr << "tobrenna: the screens' content is broken: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "tobrenna: " << e.what() << "\n";
     }
     return 1;
 }

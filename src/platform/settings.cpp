@@ -1,10 +1,11 @@
 #include "platform/settings.h"
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "platform/links.h"
+#include "platform/safe_file.h"
+#include "platform/utf8.h"
 
 namespace tob {
 
@@ -22,11 +23,11 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 Settings Settings::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SettingsError("settings file " + path + " cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    const FileRead file = readSmallFile(path, kMaxFileBytes);
+    if (file.outcome == FileRead::Outcome::Missing) throw SettingsError("settings file " + path + " does not exist");
+    if (file.outcome == FileRead::Outcome::Refused)
+        throw SettingsError("settings file " + path + " cannot be used: " + file.why);
+    return parse(file.text, path);
 }
 
 Settings Settings::parse(const std::string& text, const std::string& source) {
@@ -53,6 +54,12 @@ Settings Settings::parse(const std::string& text, const std::string& source) {
     int line = 0;
     while (std::getline(in, raw)) {
         ++line;
+        if (line == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);  // a byte-order mark
+        const std::string at = source + ":" + std::to_string(line);
+        if (!isValidUtf8(raw)) throw SettingsError(at + ": the line is not UTF-8 text");
+        for (char c : raw)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r')
+                throw SettingsError(at + ": the line holds a control character");
         std::string l = trim(raw);
         if (l.empty() || l[0] == '#') continue;
         const std::string where = source + ":" + std::to_string(line);

@@ -36,7 +36,9 @@ struct Settings {
     // Reads a settings file over the defaults. Throws SettingsError naming the setting
     // (and the line) when a name is unknown, a value is empty, an address is not an
     // http or https address, or ACHIEVEMENT_IDS is not 200 distinct ids.
+    // A folder, FIFO, device or a file beyond kMaxFileBytes is refused the same way.
     static Settings load(const std::string& path);
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
     static Settings parse(const std::string& text, const std::string& source);
     void validate() const;
 };

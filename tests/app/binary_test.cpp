@@ -103,6 +103,30 @@ TEST(Binary, RefusesABadSettingWithAClearMessage) {
     EXPECT_NE(out.find("MAKER_STORE_URL"), std::string::npos) << out;
 }
 
+TEST(Binary, AFolderGivenAsSettingsIsRefusedLikeAMissingFile) {
+    const fs::path dir = scratch("settings-folder");
+    for (const fs::path& given : {dir, dir / "absent.conf"}) {
+        int status = -1;
+        const std::string out = runCommand(
+            std::string(TOBRENNA_BINARY) + " --headless --script - --settings " + given.string() + " </dev/null 2>&1",
+            &status);
+        EXPECT_NE(status, 0) << given;
+        EXPECT_NE(out.find("settings file " + given.string()), std::string::npos) << out;
+        EXPECT_EQ(out.find("\"type\""), std::string::npos) << out;  // the game did not start
+    }
+}
+
+TEST(Binary, AHeadlessRunWithoutADataFolderRemovesTheFolderItMade) {
+    const fs::path dir = scratch("tmp");
+    int status = -1;
+    const std::string out = runCommand("TMPDIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
+                                           " --headless --script - <<'EOF'\nadvance 700\nstore\nEOF",
+                                       &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("\"storedLevel\":0"), std::string::npos) << out;  // it did save, in a folder of its own
+    EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+}
+
 TEST(Binary, ABrokenCatalogueStopsTheGameNamingTheRecordAndTheRule) {
     const fs::path dir = scratch("catalogue");
     std::ifstream in(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/catalogue.json");

@@ -1,6 +1,8 @@
 // The local stand-ins for the ad network and the game-services provider.
 #include "standins/local_services.h"
 
+#include <sys/stat.h>
+
 #include "game_fixture.h"
 #include "platform/virtual_sound.h"
 
@@ -224,6 +226,31 @@ TEST(Settings, BadSettingsAreRefusedWithAMessageNamingTheSetting) {
     std::string ids = "ACHIEVEMENT_IDS = ";
     for (int i = 0; i < 200; ++i) ids += (i ? "," : "") + std::string(i == 199 ? "a0" : "a" + std::to_string(i));
     EXPECT_THROW(tob::Settings::parse(ids + "\n", "t"), tob::SettingsError);  // a repeated id
+}
+
+TEST(Settings, AFileThatIsNoSettingsFileIsRefusedWithAMessage) {
+    const std::string dir = freshDir("settings");
+    std::filesystem::create_directories(dir / std::filesystem::path("folder"));
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    { std::ofstream(dir + "/latin1.conf") << "PUBLISHER_ID = caf\xe9\n"; }
+    { std::ofstream(dir + "/nul.conf", std::ios::binary) << std::string("PUBLISHER_ID = a\0b\n", 19); }
+    const std::pair<std::string, const char*> cases[] = {
+        {dir + "/folder", "folder"},
+        {fifo, "FIFO"},
+        {dir + "/absent.conf", "does not exist"},
+        {dir + "/latin1.conf", "latin1.conf:1: the line is not UTF-8"},
+        {dir + "/nul.conf", "nul.conf:1: the line holds a control character"},
+    };
+    for (const auto& [path, mentions] : cases) {
+        try {
+            tob::Settings::load(path);
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const tob::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
