@@ -47,8 +47,8 @@ void LocalGames::dropUnusableEntries() {
     };
     auto report = [this](const char* key, size_t dropped) {
         if (dropped)
-            ctx_.log.write("games store: " + std::to_string(dropped) + " unusable entr" + (dropped == 1 ? "y" : "ies") +
-                           " of " + key + " refused");
+            p_.log.write("games store: " + std::to_string(dropped) + " unusable entr" + (dropped == 1 ? "y" : "ies") +
+                         " of " + key + " refused");
     };
     if (auto list = listOf("unlocked")) {
         std::vector<double> kept;

@@ -166,7 +166,7 @@ TEST_F(LocalServicesTest, UnusableEntriesOfTheGamesStoreAreRefusedOneByOne) {
     EXPECT_EQ(*games().view()->child("streaks")->text, "No scores yet");
     // What is written next keeps the good entries and only those.
     games().submitScore(settings.LEADERBOARD_STREAK_ID, 3);
-    tob::LocalServices again(loop, stage, library, lifecycle, links, log, {160, 1280}, settings, catalogue, dir);
+    tob::LocalServices again(bundle({160, 1280}), dir);
     auto& g2 = static_cast<tob::LocalGames&>(again.games());
     g2.create();
     EXPECT_EQ(g2.unlocked(), (std::vector<int>{5, 7}));
