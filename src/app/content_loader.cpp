@@ -27,6 +27,7 @@ void loadScreens(rt::Library& library, const rt::ContentPaths& paths) {
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) library.loadFile(f.string());
+    library.checkStructure();  // before any clip of it is created
 }
 
 std::vector<std::string> loadCredits(const rt::ContentPaths& paths) {

@@ -81,6 +81,7 @@ struct ChildSpec {
 
 struct ClipDef {
     std::string name;
+    std::string source;  // the content file it was read from
     int frames = 1;
     std::map<std::string, int> labels;
     std::map<int, std::vector<ScriptCommand>> scripts;

@@ -1,8 +1,13 @@
 #include "library.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "clip.h"
 
@@ -319,7 +324,9 @@ void Library::loadText(const std::string& text, const std::string& sourceName) {
             for (auto& [k, v] : root["@styles"].items()) r.styles[k] = r.style(v, "@styles." + k);
         for (auto& [name, j] : root.items()) {
             if (name == "@styles" || name == "@comment") continue;
-            add(r.def(name, j));
+            ClipDef d = r.def(name, j);
+            d.source = sourceName;
+            add(std::move(d));
         }
     } catch (const json::exception& e) {
         throw ContentError(sourceName + ": wrong type of value: " + e.what());
@@ -342,11 +349,45 @@ const ClipDef& Library::get(const std::string& name) const {
     return *d;
 }
 
-void Library::checkComplete() const {
+void Library::checkStructure() const {
+    // Depth-first through the children: a clip met again while its own children are being
+    // walked contains itself, and creating it would never end.
+    enum class Mark { Unseen, Open, Done };
+    std::map<std::string, Mark> marks;
+    std::vector<const ClipDef*> path;
+    std::function<void(const ClipDef&)> walk = [&](const ClipDef& d) {
+        marks[d.name] = Mark::Open;
+        path.push_back(&d);
+        for (const auto& c : d.children) {
+            const ClipDef* inner = c.def.empty() ? nullptr : find(c.def);
+            if (!inner) continue;
+            const Mark m = marks[inner->name];
+            if (m == Mark::Open) {
+                std::string chain, files;
+                std::set<std::string> seen;
+                auto it = std::find(path.begin(), path.end(), inner);
+                for (; it != path.end(); ++it) {
+                    chain += (*it)->name + " > ";
+                    if (seen.insert((*it)->source).second) files += (files.empty() ? "" : ", ") + (*it)->source;
+                }
+                throw ContentError(files + ": a clip contains itself: " + chain + inner->name);
+            }
+            if (m == Mark::Unseen) walk(*inner);
+        }
+        path.pop_back();
+        marks[d.name] = Mark::Done;
+    };
     for (const auto& [name, d] : defs_) {
         for (const auto& c : d->children)
             if (!c.def.empty() && !find(c.def))
                 throw ContentError(name + ": child " + c.name + " uses the unknown clip \"" + c.def + "\"");
+        if (marks[name] == Mark::Unseen) walk(*d);
+    }
+}
+
+void Library::checkComplete() const {
+    checkStructure();
+    for (const auto& [name, d] : defs_) {
         for (const auto& [frame, cmds] : d->scripts)
             for (const auto& cmd : cmds)
                 if (cmd.op == "call" && !actions_.count(cmd.arg))

@@ -142,6 +142,24 @@ TEST(Binary, ABrokenCatalogueStopsTheGameNamingTheRecordAndTheRule) {
     EXPECT_NE(out.find("question 17"), std::string::npos) << out;
 }
 
+TEST(Binary, AClipThatContainsItselfStopsTheGameNamingTheFileAndTheClips) {
+    const fs::path dir = scratch("cycle");
+    fs::copy(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/screens", dir / "screens");
+    nlohmann::ordered_json title;
+    {
+        std::ifstream in(dir / "screens" / "title.json");
+        title = nlohmann::ordered_json::parse(in);
+    }
+    title["TitleScreen"]["children"].push_back({{"name", "again"}, {"clip", "TitleScreen"}});
+    { std::ofstream(dir / "screens" / "title.json") << title.dump(1); }
+    int status = -1;
+    const std::string out = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
+                                           " --headless --script - </dev/null 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("title.json: a clip contains itself: TitleScreen > TitleScreen"), std::string::npos) << out;
+}
+
 // A short run that reaches the game screen's first question and draws it.
 constexpr const char* kFirstQuestionScript =
     "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"

@@ -58,4 +58,39 @@ TEST(LibraryTest, CompletenessCheckFindsMissingClipsAndActions) {
     EXPECT_NO_THROW(lib2.checkComplete());
 }
 
+TEST(LibraryTest, AClipThatContainsItselfIsFoundBeforeAnyClipIsMade) {
+    struct Case {
+        const char* what;
+        const char* first;   // read as title.json
+        const char* second;  // read as game.json
+        const char* chain;
+    };
+    const Case cases[] = {
+        {"directly", R"({"A": {"children": [{"name": "a", "clip": "A"}]}})", "{}", "A > A"},
+        {"through another file", R"({"A": {"children": [{"name": "b", "clip": "B"}]}})",
+         R"({"B": {"children": [{"name": "c", "clip": "C"}]}, "C": {"children": [{"name": "a", "clip": "A"}]}})",
+         "A > B > C > A"},
+        {"below a clip outside the loop", R"({"Top": {"children": [{"name": "l", "clip": "Loop"}]}})",
+         R"({"Loop": {"children": [{"name": "x", "clip": "Leaf"}, {"name": "l", "clip": "Loop"}]}, "Leaf": {}})",
+         "Loop > Loop"},
+    };
+    for (const Case& c : cases) {
+        Library lib;
+        lib.loadText(c.first, "title.json");
+        lib.loadText(c.second, "game.json");
+        try {
+            lib.checkStructure();
+            ADD_FAILURE() << c.what;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("contains itself: ") + c.chain), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(".json"), std::string::npos) << e.what();
+        }
+    }
+    Library fine;
+    fine.loadText(R"({"A": {"children": [{"name": "b", "clip": "B"}, {"name": "b2", "clip": "B"}]}, "B": {}})",
+                  "t.json");
+    EXPECT_NO_THROW(fine.checkStructure());  // one clip used twice is no loop
+}
+
 }  // namespace
