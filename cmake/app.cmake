@@ -1,6 +1,16 @@
 # The game itself, the executable and the game's tests. One library a folder: the
 # game's subsystems; the local stand-ins for the outside services (used only by the
 # app); the app, which assembles the game for the window and headless; the driver.
+
+# The version and source revision, written at every build.
+set(TOBRENNA_VERSION_SOURCE ${PROJECT_BINARY_DIR}/generated/build_version.cpp)
+add_custom_target(build-version
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DOUTPUT=${TOBRENNA_VERSION_SOURCE} -P ${PROJECT_SOURCE_DIR}/cmake/write_build_version.cmake
+  BYPRODUCTS ${TOBRENNA_VERSION_SOURCE}
+  COMMENT "Writing the game's version"
+  VERBATIM)
+
 add_library(tob_game STATIC
   src/shell/root_screen.cpp
   src/shell/screens.cpp
@@ -32,10 +42,13 @@ target_link_libraries(tob_standins PUBLIC tob_platform tob_catalogue)
 
 add_library(tob_app STATIC
   src/app/command_line.cpp
+  src/app/content_check.cpp
   src/app/content_loader.cpp
   src/app/headless_world.cpp
-  src/app/windowed_game.cpp)
+  src/app/windowed_game.cpp
+  ${TOBRENNA_VERSION_SOURCE})
 target_link_libraries(tob_app PUBLIC tob_game tob_standins tob_frontend)
+add_dependencies(tob_app build-version)
 
 add_library(tob_driver STATIC src/driver/script_driver.cpp)
 target_link_libraries(tob_driver PUBLIC tob_app)
@@ -43,7 +56,7 @@ target_link_libraries(tob_driver PUBLIC tob_app)
 add_executable(tobrenna src/main.cpp)
 target_link_libraries(tobrenna PRIVATE tob_app tob_driver)
 # The game needs its content folder: data, pictures, sounds and fonts.
-add_dependencies(tobrenna content pictures sounds fonts)
+add_dependencies(tobrenna content pictures sounds fonts content-manifest)
 
 file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp)
 add_executable(game_tests ${TOBRENNA_GAME_TEST_SOURCES})

@@ -21,3 +21,12 @@ function(tobrenna_test_reads_content target)
   target_compile_definitions(${target} PRIVATE TOBRENNA_TEST_CONTENT_DIR="${TOBRENNA_CONTENT_BUILD_DIR}")
   add_dependencies(${target} content)
 endfunction()
+
+# The list of every content file with its size, checked by the game at start.
+add_custom_target(content-manifest ALL
+  COMMAND ${CMAKE_COMMAND} -DCONTENT_DIR=${TOBRENNA_CONTENT_BUILD_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/write_content_manifest.cmake
+  BYPRODUCTS ${TOBRENNA_CONTENT_BUILD_DIR}/manifest.txt
+  COMMENT "Listing the game's content"
+  VERBATIM)
+add_dependencies(content-manifest content pictures sounds fonts)

@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  desktop-file-utils appstream file
   librsvg2-bin fonts-comfortaa fonts-lato
   openclipart-svg pysiogame tuxpaint-stamps-default
 )

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/content_check.h"
 #include "app/content_loader.h"
 #include "app/headless_world.h"
 #include "app/scratch_folder.h"
@@ -48,17 +49,25 @@ int main(int argc, char** argv) {
     try {
         cl = tob::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::cerr << "tobrenna: " << e.what() << "\n" << tob::kUsage;
+        std::cerr << "tobrenna: " << e.what() << "\n"
+                  << "Try 'tobrenna --help' for the options.\n";
         return 2;
     }
     if (cl.help) {
-        std::cout << tob::kUsage;
+        std::cout << tob::usageText();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << tob::versionText();
         return 0;
     }
     try {
+        tob::checkContentFolders(tob::defaultContentPaths());
         tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
         if (cl.headless) return runHeadless(cl, settings);
         return tob::runWindowedGame(cl, settings);
+    } catch (const tob::ContentFolderError& e) {
+        std::cerr << "tobrenna: the game's content folder is incomplete: " << e.what() << "\n";
     } catch (const tob::SettingsError& e) {
         std::cerr << "tobrenna: wrong setting: " << e.what() << "\n";
     } catch (const tob::CatalogueError& e) {

@@ -1,15 +1,14 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "app/build_version.h"
 
 namespace tob {
 
-const char* kUsage =
-    "usage: tobrenna [--data-dir DIR] [--settings FILE] [--seed N]\n"
-    "       tobrenna --headless --script FILE|- [--data-dir DIR] [--seed N] [--settings FILE] [--render]\n"
-    "options for tests of the window: --screenshot-after MS FILE.png, --quit-after MS\n";
-
 namespace {
+
 double millis(const std::string& flag, const std::string& v) {
     size_t used = 0;
     double d = -1;
@@ -20,53 +19,137 @@ double millis(const std::string& flag, const std::string& v) {
         throw std::invalid_argument(flag + " needs a number of milliseconds, not \"" + v + "\"");
     return d;
 }
+
+std::uint64_t wholeNumber(const std::string& flag, const std::string& v) {
+    size_t used = 0;
+    unsigned long long n = 0;
+    try {
+        n = std::stoull(v, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used != v.size() || v.empty() || v[0] == '-')
+        throw std::invalid_argument(flag + " needs a whole number, not \"" + v + "\"");
+    return n;
+}
+
+const char* kPlay = "Playing";
+const char* kScript = "Playing by script (the scripted driver)";
+const char* kWindowTests = "Options for tests of the window";
+const char* kAbout = "About";
+
 }  // namespace
+
+const std::vector<CommandLineOption>& commandLineOptions() {
+    static const std::vector<CommandLineOption> options = {
+        {{"--data-dir"},
+         {"DIR"},
+         kPlay,
+         "where the saved progress lives (default $XDG_DATA_HOME/tobrenna, else ~/.local/share/tobrenna)",
+         [](CommandLine& c, const std::vector<std::string>& v) { c.dataDir = v[0]; }},
+        {{"--settings"},
+         {"FILE"},
+         kPlay,
+         "deployment settings, NAME = value lines",
+         [](CommandLine& c, const std::vector<std::string>& v) { c.settingsFile = v[0]; }},
+        {{"--seed"},
+         {"N"},
+         kPlay,
+         "the random source's seed, for a repeatable game",
+         [](CommandLine& c, const std::vector<std::string>& v) { c.seed = wholeNumber("--seed", v[0]); }},
+        {{"--headless"},
+         {},
+         kScript,
+         "play without a window or sound, on a virtual clock, under --script",
+         [](CommandLine& c, const std::vector<std::string>&) { c.headless = true; }},
+        {{"--script"},
+         {"FILE"},
+         kScript,
+         "the driver's commands, one a line; - reads standard input",
+         [](CommandLine& c, const std::vector<std::string>& v) { c.script = v[0]; }},
+        {{"--render"},
+         {},
+         kScript,
+         "with --headless: the script's screenshot command draws the stage into a PNG",
+         [](CommandLine& c, const std::vector<std::string>&) { c.render = true; }},
+        {{"--screenshot-after"},
+         {"MS", "FILE.png"},
+         kWindowTests,
+         "writes what the window shows to FILE.png MS milliseconds after the start",
+         [](CommandLine& c, const std::vector<std::string>& v) {
+             c.screenshotAfterMs = millis("--screenshot-after", v[0]);
+             c.screenshotPath = v[1];
+         }},
+        {{"--quit-after"},
+         {"MS"},
+         kWindowTests,
+         "ends the game MS milliseconds after the start",
+         [](CommandLine& c, const std::vector<std::string>& v) { c.quitAfterMs = millis("--quit-after", v[0]); }},
+        {{"--version"},
+         {},
+         kAbout,
+         "prints the version and stops",
+         [](CommandLine& c, const std::vector<std::string>&) { c.version = true; }},
+        {{"--help", "-h"},
+         {},
+         kAbout,
+         "prints this list and stops",
+         [](CommandLine& c, const std::vector<std::string>&) { c.help = true; }},
+    };
+    return options;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
-    auto value = [&](size_t& i, const std::string& flag) -> std::string {
-        if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-        return args[++i];
-    };
+    const auto& options = commandLineOptions();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--headless")
-            c.headless = true;
-        else if (a == "--script")
-            c.script = value(i, a);
-        else if (a == "--data-dir")
-            c.dataDir = value(i, a);
-        else if (a == "--settings")
-            c.settingsFile = value(i, a);
-        else if (a == "--render")
-            c.render = true;
-        else if (a == "--seed") {
-            std::string v = value(i, a);
-            size_t used = 0;
-            unsigned long long n = 0;
-            try {
-                n = std::stoull(v, &used);
-            } catch (...) {
-                used = 0;
-            }
-            if (used != v.size() || v.empty() || v[0] == '-')
-                throw std::invalid_argument("--seed needs a whole number, not \"" + v + "\"");
-            c.seed = n;
-        } else if (a == "--screenshot-after") {
-            c.screenshotAfterMs = millis(a, value(i, a));
-            c.screenshotPath = value(i, a);
-        } else if (a == "--quit-after")
-            c.quitAfterMs = millis(a, value(i, a));
-        else if (a == "--help" || a == "-h")
-            c.help = true;
-        else
-            throw std::invalid_argument("unknown option \"" + a + "\"");
+        auto option = std::find_if(options.begin(), options.end(), [&a](const CommandLineOption& o) {
+            return std::find(o.names.begin(), o.names.end(), a) != o.names.end();
+        });
+        if (option == options.end()) throw std::invalid_argument("unknown option \"" + a + "\"");
+        if (i + option->values.size() >= args.size())
+            throw std::invalid_argument(a + " needs " + std::to_string(option->values.size()) +
+                                        (option->values.size() == 1 ? " value" : " values"));
+        const std::vector<std::string> values(
+            args.begin() + static_cast<std::ptrdiff_t>(i + 1),
+            args.begin() + static_cast<std::ptrdiff_t>(i + 1 + option->values.size()));
+        option->apply(c, values);
+        i += option->values.size();
     }
+    if (c.help || c.version) return c;
     if (c.headless && c.script.empty())
         throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (!c.headless && !c.script.empty()) throw std::invalid_argument("--script works with --headless");
     if (c.render && !c.headless) throw std::invalid_argument("--render works with --headless");
     return c;
+}
+
+std::string usageText() {
+    std::string text =
+        "usage: tobrenna [OPTION]...\n"
+        "Tobrenna, a picture quiz: peel the leaves, name the animal.\n";
+    std::vector<std::string> groups;
+    for (const auto& o : commandLineOptions())
+        if (std::find(groups.begin(), groups.end(), o.group) == groups.end()) groups.push_back(o.group);
+    for (const auto& group : groups) {
+        text += "\n" + group + ":\n";
+        for (const auto& o : commandLineOptions()) {
+            if (o.group != group) continue;
+            std::string spelling = "  " + o.names[0];
+            for (size_t n = 1; n < o.names.size(); ++n) spelling += ", " + o.names[n];
+            for (const auto& v : o.values) spelling += " " + v;
+            spelling.resize(std::max<size_t>(spelling.size() + 2, 34), ' ');
+            text += spelling + o.help + "\n";
+        }
+    }
+    return text;
+}
+
+std::string versionText() {
+    std::string text = std::string("tobrenna ") + kBuildVersion;
+    if (*kBuildRevision) text += std::string(" (revision ") + kBuildRevision + ")";
+    return text + "\n";
 }
 
 }  // namespace tob

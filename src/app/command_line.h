@@ -1,5 +1,6 @@
 #pragma once
-// The game's command line.
+// The game's command line: one table of options serves the parser, --help and the
+// manual page's check, so each option is written once.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,10 +19,27 @@ struct CommandLine {
     std::string screenshotPath;
     double quitAfterMs = -1;
     bool help = false;
+    bool version = false;
 };
+
+// One option: its spellings, the names of the values that follow it, what it does,
+// and how it fills the command line. Values are checked by apply, which throws
+// std::invalid_argument with a message for the player.
+struct CommandLineOption {
+    std::vector<std::string> names;   // "--data-dir"; a short form after the long one
+    std::vector<std::string> values;  // "DIR"; empty for a switch
+    std::string group;                // the heading --help lists it under
+    std::string help;
+    void (*apply)(CommandLine&, const std::vector<std::string>& values);
+};
+
+const std::vector<CommandLineOption>& commandLineOptions();
 
 // Throws std::invalid_argument with a message for the player on a bad command line.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
-extern const char* kUsage;
+// The text of --help: a usage line and every option once, by group.
+std::string usageText();
+// "tobrenna 1.2.0" plus the source revision when built from a checkout.
+std::string versionText();
 
 }  // namespace tob

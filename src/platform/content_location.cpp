@@ -6,6 +6,10 @@ namespace tob {
 
 namespace fs = std::filesystem;
 
+#ifndef TOBRENNA_INSTALLED_CONTENT
+#define TOBRENNA_INSTALLED_CONTENT "../share/tobrenna"
+#endif
+
 fs::path executableDir() {
     std::error_code ec;
     // Linux names the running executable here; elsewhere (the browser) it is absent.
@@ -22,7 +26,7 @@ rt::ContentPaths contentBesideExecutable() {
         return paths;
     }
     paths.roots.push_back((dir / "content").string());
-    paths.roots.push_back((dir.parent_path() / "share" / "tobrenna").lexically_normal().string());
+    paths.roots.push_back((dir / TOBRENNA_INSTALLED_CONTENT).lexically_normal().string());
     return paths;
 }
 

@@ -12,7 +12,8 @@ std::filesystem::path executableDir();
 
 // The content folders beside the executable, in the order they are searched:
 // <exe>/content (a build folder) and <exe>/../share/tobrenna (an installed game,
-// bin/ or games/ beside share/). Without a known executable: ./content.
+// bin/ or games/ beside share/; the build names the path for its install layout).
+// Without a known executable: ./content.
 rt::ContentPaths contentBesideExecutable();
 
 }  // namespace tob

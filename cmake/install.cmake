@@ -1,0 +1,119 @@
+# Installing the game (cmake --install) in the standard layout under any prefix,
+# and its Debian package (cmake --build build --target package):
+#   bin/tobrenna (or games/ with -DCMAKE_INSTALL_BINDIR=games)
+#   share/tobrenna/                        the content folder
+#   share/applications/, share/metainfo/   desktop entry and AppStream metadata
+#   share/icons/hicolor/*/apps/            the icon, scalable and in sizes
+#   share/man/man6/tobrenna.6.gz           the manual page
+#   share/doc/tobrenna/                    copyright, screenshots
+include(GNUInstallDirs)
+
+set(TOBRENNA_APP_ID games.tobrenna.Tobrenna)
+set(TOBRENNA_HOMEPAGE "https://play.google.com/store/apps/developer?id=Tobrenna+Games"
+    CACHE STRING "The game's home page, named in its AppStream metadata")
+set(TOBRENNA_SCREENSHOT_URL "https://tobrenna.games/screenshots"
+    CACHE STRING "Where the screenshots of share/doc/tobrenna/screenshots are published")
+find_program(TOBRENNA_GZIP gzip REQUIRED)
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(_out ${PROJECT_BINARY_DIR}/packaging)
+set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/tobrenna)
+
+# The installed game looks for its content this way from its executable's folder.
+file(RELATIVE_PATH _content_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tobrenna)
+set_source_files_properties(src/platform/content_location.cpp PROPERTIES
+  COMPILE_DEFINITIONS TOBRENNA_INSTALLED_CONTENT="${_content_from_bin}")
+
+# The icon: the screens' art drawn into SVG by our converter, then into PNG sizes.
+add_executable(tobrenna-clip-svg tools/icon/clip_to_svg.cpp)
+target_link_libraries(tobrenna-clip-svg PRIVATE tob_runtime)
+file(GLOB TOBRENNA_SCREEN_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/screens/*.json)
+set(TOBRENNA_ICON_SIZES 16 24 32 48 64 128 256 512)
+set(_icon_svg ${_out}/icons/scalable/${TOBRENNA_APP_ID}.svg)
+set(_icon_outputs ${_icon_svg})
+set(_icon_commands "")
+foreach(size IN LISTS TOBRENNA_ICON_SIZES)
+  set(png ${_out}/icons/${size}x${size}/${TOBRENNA_APP_ID}.png)
+  list(APPEND _icon_outputs ${png})
+  list(APPEND _icon_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}/icons/${size}x${size}
+       COMMAND ${TOBRENNA_RSVG} -w ${size} -h ${size} -o ${png} ${_icon_svg})
+endforeach()
+add_custom_command(
+  OUTPUT ${_icon_outputs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}/icons/scalable
+  COMMAND tobrenna-clip-svg ${_icon_svg} AppIcon 256 ${TOBRENNA_SCREEN_FILES}
+  ${_icon_commands}
+  DEPENDS tobrenna-clip-svg ${TOBRENNA_SCREEN_FILES}
+  COMMENT "Drawing the game's icon"
+  VERBATIM)
+
+# Store screenshots, taken by the game's own screenshot command.
+set(_shots title.png question.png result.png)
+set(_shot_outputs "")
+foreach(shot IN LISTS _shots)
+  list(APPEND _shot_outputs ${_out}/screenshots/${shot})
+endforeach()
+add_custom_command(
+  OUTPUT ${_shot_outputs}
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:tobrenna> -DSCRIPT=${_packaging}/screenshots.txt
+          -DOUT_DIR=${_out}/screenshots "-DSHOTS=${_shots}" -P ${PROJECT_SOURCE_DIR}/cmake/take_screenshots.cmake
+  DEPENDS tobrenna content-manifest ${PROJECT_SOURCE_DIR}/cmake/take_screenshots.cmake ${_packaging}/screenshots.txt
+          ${TOBRENNA_SCREEN_FILES} ${PROJECT_SOURCE_DIR}/content/catalogue.json
+  COMMENT "Taking the store screenshots"
+  VERBATIM)
+
+# The metainfo, the manual page (dated by the release) and the copyright file.
+configure_file(${_packaging}/${TOBRENNA_APP_ID}.metainfo.xml.in ${_out}/${TOBRENNA_APP_ID}.metainfo.xml @ONLY)
+set(TOBRENNA_INSTALLED_CONTENT ${CMAKE_INSTALL_DATADIR}/tobrenna)
+file(STRINGS ${_packaging}/${TOBRENNA_APP_ID}.metainfo.xml.in _release REGEX "<release version=")
+string(REGEX MATCH "date=\"([0-9-]+)\"" _ "${_release}")
+set(TOBRENNA_MANUAL_DATE ${CMAKE_MATCH_1})
+configure_file(${_packaging}/tobrenna.6.in ${_out}/tobrenna.6 @ONLY)
+add_custom_command(
+  OUTPUT ${_out}/tobrenna.6.gz
+  COMMAND ${TOBRENNA_GZIP} -9 -n -c ${_out}/tobrenna.6 > ${_out}/tobrenna.6.gz
+  DEPENDS ${_out}/tobrenna.6
+  VERBATIM)
+add_custom_target(packaging-files ALL DEPENDS ${_icon_outputs} ${_shot_outputs} ${_out}/tobrenna.6.gz)
+
+# The installed files are checked by the tests: desktop entry, metadata, an install
+# into a scratch prefix played from there, and the package's file list.
+add_test(NAME install_checks
+         COMMAND ${TOBRENNA_BASH} ${PROJECT_SOURCE_DIR}/tests/install/install_checks.sh ${PROJECT_BINARY_DIR}
+                 ${PROJECT_BINARY_DIR}/install-checks)
+# It hides the build's content folder for a moment, so nothing else may run beside it.
+set_tests_properties(install_checks PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE LABELS install)
+
+install(TARGETS tobrenna RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${TOBRENNA_CONTENT_BUILD_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tobrenna)
+install(FILES ${_packaging}/${TOBRENNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_out}/${TOBRENNA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS TOBRENNA_ICON_SIZES)
+  install(FILES ${_out}/icons/${size}x${size}/${TOBRENNA_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${_out}/tobrenna.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${_packaging}/copyright DESTINATION ${_docdir})
+install(FILES ${_shot_outputs} DESTINATION ${_docdir}/screenshots)
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tobrenna)
+set(CPACK_PACKAGE_VENDOR "Tobrenna Games")
+set(CPACK_PACKAGE_CONTACT "Tobrenna Games <games@tobrenna.games>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture quiz: peel the leaves, name the animal")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Each question shows an animal's picture half hidden under 28 leaf stickers and four names;
+tap the right one. Peel stickers off, open the hint, answer fast for a time bonus and keep a
+streak going. 200 animals make a game, after a short tutorial.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TOBRENNA_HOMEPAGE})
+# The libraries the executable links (SDL2 and its image, font and sound parts, the
+# C++ runtime) are found by dpkg-shlibdeps; the game needs nothing else at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Links of the game (store pages, share pages) open in the desktop's browser.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

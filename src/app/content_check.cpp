@@ -1,0 +1,60 @@
+#include "app/content_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace tob {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void checkFolder(const fs::path& root, const fs::path& manifest) {
+    std::ifstream in(manifest);
+    if (!in) throw ContentFolderError(manifest.string() + " cannot be read");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        std::uintmax_t expected = 0;
+        size_t used = 0;
+        try {
+            expected = std::stoull(line.substr(0, space), &used);
+        } catch (...) {
+            used = 0;
+        }
+        if (space == std::string::npos || used != space || space + 1 >= line.size())
+            throw ContentFolderError(manifest.string() + " is damaged at line " + std::to_string(number));
+        const fs::path file = root / line.substr(space + 1);
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(file, ec);
+        if (ec) throw ContentFolderError(file.string() + " is missing");
+        if (size != expected)
+            throw ContentFolderError(file.string() + " is damaged: " + std::to_string(size) + " bytes instead of " +
+                                     std::to_string(expected));
+    }
+}
+
+}  // namespace
+
+void checkContentFolders(const rt::ContentPaths& paths) {
+    bool found = false;
+    std::string looked;
+    for (const auto& root : paths.roots) {
+        const fs::path manifest = fs::path(root) / "manifest.txt";
+        std::error_code ec;
+        if (!fs::is_regular_file(manifest, ec)) {
+            looked += (looked.empty() ? "" : ", ") + root;
+            continue;
+        }
+        checkFolder(root, manifest);
+        found = true;
+    }
+    if (!found) throw ContentFolderError("no content folder found (looked for manifest.txt in " + looked + ")");
+}
+
+}  // namespace tob

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The installed game, as a player's machine gets it:
+#   install_checks.sh BUILD_DIR SCRATCH_DIR
+# installs into a scratch prefix with DESTDIR, validates the desktop entry and the
+# AppStream metadata, plays the installed game headless from another folder while
+# the build's own content folder is hidden, checks that a missing or damaged content
+# file stops it with a message naming the file, that --help and the manual page
+# agree, and lists the Debian package's files.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scratch=$2
+app=games.tobrenna.Tobrenna
+prefix=/opt/tobrenna-check
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check_has() { # file description pattern
+  grep -q -- "$3" "$1" || fail "$2: no \"$3\" in $(cat "$1")"
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+root=$scratch/root
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
+installed=$root$prefix
+
+# The standard layout.
+for f in bin/tobrenna share/tobrenna/manifest.txt share/tobrenna/catalogue.json share/tobrenna/screens/game.json \
+         share/tobrenna/pictures/001.png share/tobrenna/pictures/CREDITS.txt share/tobrenna/sounds/winds.wav \
+         share/tobrenna/fonts/body.ttf share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
+         share/icons/hicolor/scalable/apps/$app.svg share/man/man6/tobrenna.6.gz share/doc/tobrenna/copyright \
+         share/doc/tobrenna/screenshots/title.png; do
+  [ -s "$installed/$f" ] || fail "the install has no $f"
+done
+for size in 16 24 32 48 64 128 256 512; do
+  png=$installed/share/icons/hicolor/${size}x${size}/apps/$app.png
+  if [ ! -s "$png" ]; then fail "no ${size}x${size} icon"; continue; fi
+  # PNG header: width and height as big-endian numbers at bytes 16 and 20.
+  read -r w h < <(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "$w $h" = "$size $size" ] || fail "the ${size}x${size} icon is ${w}x${h}"
+done
+
+desktop-file-validate "$installed/share/applications/$app.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$installed/share/metainfo/$app.metainfo.xml" > "$scratch/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
+
+# Played from elsewhere, with the build's content folder out of the way.
+hidden=$build/content.hidden-by-install-checks
+restore() { if [ -d "$hidden" ]; then rm -rf "$build/content"; mv "$hidden" "$build/content"; fi; }
+trap restore EXIT
+mv "$build/content" "$hidden"
+cat > "$scratch/first.txt" <<'SCRIPT'
+advance 700
+tap Titlescreen.play_btn
+advance 3700
+tap PRELOADER.closeAd
+get gamelevel
+screenshot first.png
+SCRIPT
+player=$scratch/player
+mkdir -p "$player"
+(cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/bin/tobrenna" --headless --render --seed 3 \
+   --script "$scratch/first.txt" --data-dir "$scratch/progress") > "$scratch/first.out" 2>&1 ||
+  fail "the installed game did not play its script: $(cat "$scratch/first.out")"
+grep -q '"type":"error"' "$scratch/first.out" && fail "the script gave errors: $(grep error "$scratch/first.out")"
+check_has "$scratch/first.out" "the installed game's answer" '"name":"gamelevel","value":0'
+[ -s "$player/first.png" ] || fail "the installed game drew no screenshot"
+"$installed/bin/tobrenna" --version > "$scratch/version.out"
+check_has "$scratch/version.out" "--version" "^tobrenna $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+restore
+trap - EXIT
+
+# A missing or damaged content file stops the installed game and is named.
+run_broken() { # expected-words...
+  local status=0
+  (cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/bin/tobrenna" --headless --script "$scratch/first.txt" \
+     --data-dir "$scratch/progress") > "$scratch/broken.out" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "a broken content folder gave status $status: $(cat "$scratch/broken.out")"
+  for word in "$@"; do check_has "$scratch/broken.out" "the broken content's message" "$word"; done
+}
+head -c 100 "$installed/share/tobrenna/sounds/winds.wav" > "$scratch/short.wav"
+cp "$scratch/short.wav" "$installed/share/tobrenna/sounds/winds.wav"
+run_broken "share/tobrenna/sounds/winds.wav is damaged"
+rm "$installed/share/tobrenna/sounds/winds.wav"
+run_broken "share/tobrenna/sounds/winds.wav is missing"
+rm -r "$installed/share/tobrenna"
+run_broken "no content folder found" "share/tobrenna"
+
+# --help lists every option once, and the manual page describes each of them.
+"$installed/bin/tobrenna" --help > "$scratch/help.out"
+grep -oE '^  -[-a-z]+(, -[-a-z]+)*' "$scratch/help.out" | tr ',' '\n' | tr -d ' ' | sort > "$scratch/options"
+[ -s "$scratch/options" ] || fail "--help lists no options"
+dups=$(uniq -d "$scratch/options")
+[ -z "$dups" ] || fail "--help lists these options more than once: $dups"
+zcat "$installed/share/man/man6/tobrenna.6.gz" | sed 's/\\-/-/g' > "$scratch/manual.txt"
+while read -r option; do
+  grep -qE -- "(^|[^-a-z])$option([^-a-z]|$)" "$scratch/manual.txt" || fail "the manual page does not describe $option"
+done < "$scratch/options"
+check_has "$scratch/manual.txt" "the manual page" "tobrenna-.store"
+
+# The Debian package holds the game, its content and its desktop files.
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" > "$scratch/cpack.log" 2>&1 ||
+  fail "cpack: $(tail -20 "$scratch/cpack.log")"
+deb=$(ls "$scratch"/package/tobrenna_*.deb 2>/dev/null | head -1)
+if [ -z "$deb" ]; then
+  fail "no package was made"
+else
+  dpkg-deb -c "$deb" | awk '{print $NF}' > "$scratch/deb-files"
+  for f in ./usr/bin/tobrenna ./usr/share/tobrenna/manifest.txt ./usr/share/tobrenna/catalogue.json \
+           ./usr/share/tobrenna/pictures/CREDITS.txt ./usr/share/tobrenna/sounds/winds.wav \
+           ./usr/share/tobrenna/fonts/LICENSES/fonts-lato.txt ./usr/share/applications/$app.desktop \
+           ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$app.svg \
+           ./usr/share/icons/hicolor/48x48/apps/$app.png ./usr/share/man/man6/tobrenna.6.gz \
+           ./usr/share/doc/tobrenna/copyright; do
+    grep -qxF -- "$f" "$scratch/deb-files" || fail "the package has no $f"
+  done
+  dpkg-deb -f "$deb" Depends > "$scratch/depends"
+  for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libstdc++6; do
+    check_has "$scratch/depends" "the package's dependencies" "$lib"
+  done
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures install check(s) failed"
+  exit 1
+fi
+echo "install checks passed"
