@@ -5,6 +5,7 @@ include_guard(GLOBAL)
 add_library(tob_frontend STATIC
   src/frontend/tessellate.cpp
   src/frontend/stage_renderer.cpp
+  src/frontend/font_check.cpp
   src/frontend/offscreen.cpp
   src/frontend/window_app.cpp
   src/frontend/game_window.cpp

@@ -12,6 +12,7 @@
 #include "app/scratch_folder.h"
 #include "app/windowed_game.h"
 #include "driver/script_driver.h"
+#include "frontend/font_check.h"
 #include "frontend/offscreen.h"
 
 namespace {
@@ -27,6 +28,7 @@ int runHeadless(const tob::CommandLine& cl, const tob::Settings& settings) {
     o.settings = settings;
     tob::HeadlessWorld world(o);
     tob::ScriptDriver::Renderer render;
+    if (cl.render) tob::checkFonts(world.paths);  // screenshots show the game's words
     if (cl.render)
         render = [&world](rt::Stage& stage, const std::string& file, std::string* why) {
             return tob::renderStageToPng(stage, world.paths, file, why);
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
         std::cerr << "tobrenna: the question catalogue is broken: " << e.what() << "\n";
     } catch (const rt::ContentError& e) {
         std::cerr << "tobrenna: the screens' content is broken: " << e.what() << "\n";
+    } catch (const tob::FontError& e) {
+        std::cerr << "tobrenna: a font is broken: " << e.what() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "tobrenna: " << e.what() << "\n";
     }

@@ -5,6 +5,7 @@
 
 #include "app/content_loader.h"
 #include "app/stderr_log.h"
+#include "frontend/font_check.h"
 #include "frontend/mixer_sound.h"
 #include "frontend/system_links.h"
 #include "frontend/window_app.h"
@@ -20,6 +21,7 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     StderrLog log;
     const rt::ContentPaths paths = defaultContentPaths();
     const Catalogue catalogue = loadGameCatalogue(paths);
+    checkFonts(paths);
     rt::EventLoop loop;
     rt::Stage stage(loop, 1280, 800);
     rt::Library library;

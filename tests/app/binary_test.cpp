@@ -160,6 +160,32 @@ TEST(Binary, AClipThatContainsItselfStopsTheGameNamingTheFileAndTheClips) {
     EXPECT_NE(out.find("title.json: a clip contains itself: TitleScreen > TitleScreen"), std::string::npos) << out;
 }
 
+TEST(Binary, AMissingOrDamagedFontStopsTheGameNamingTheFontFile) {
+    const fs::path dir = scratch("font");
+    fs::create_directories(dir / "fonts");
+    const fs::path real = fs::path(TOBRENNA_TEST_CONTENT_DIR) / "fonts" / "body.ttf";
+    {
+        // The first kilobyte of the real font: it looks like a font but is cut short.
+        std::ifstream in(real, std::ios::binary);
+        std::string head(1024, '\0');
+        in.read(head.data(), long(head.size()));
+        std::ofstream(dir / "fonts" / "body.ttf", std::ios::binary) << head;
+    }
+    { std::ofstream(dir / "fonts" / "display.ttf") << "not a font"; }
+    int status = -1;
+    const std::string out = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
+                                           " --headless --render --script - </dev/null 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("a font is broken: " + (dir / "fonts" / "display.ttf").string()), std::string::npos) << out;
+    fs::remove(dir / "fonts" / "display.ttf");
+    const std::string cut = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
+                                           " --headless --render --script - </dev/null 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cut;
+    EXPECT_NE(cut.find("a font is broken: " + (dir / "fonts" / "body.ttf").string()), std::string::npos) << cut;
+}
+
 // A short run that reaches the game screen's first question and draws it.
 constexpr const char* kFirstQuestionScript =
     "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
