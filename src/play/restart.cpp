@@ -15,6 +15,7 @@ void RootScreen::endOfGame() {
     hide("greatJob.next_photo");
     REALscore = 0;
     storeNumber("storedfinal_score", final_score);
+    setText("tryagainend.final_total", "Final total: " + numberText(final_score) + " points");
     if (_timer) _timer->stop();
 }
 
@@ -36,6 +37,7 @@ void RootScreen::tryyes(rt::Event&) {
     const size_t k = size_t(p.random.next() * double(myArray.size()));
     randomGen = myArray[k];
     myArray.erase(myArray.begin() + long(k));
+    showTitleProgress();
 }
 
 }  // namespace tob

@@ -173,6 +173,8 @@ public:
     void tryno(rt::Event& e);
     void endOfGame();
     bool storedGameIsOver() const;
+    // The title screen's line on the saved game: the level to continue from, or that it is finished.
+    void showTitleProgress();
 
     // ---- Tutorial ----
     void armTutorial();

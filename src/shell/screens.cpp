@@ -48,6 +48,20 @@ void RootScreen::titleSetup() {
     stop_wind = wind.play(0);
     titlescreen_next = Sound(&p.sound, "titlescreennext");
     if (play) play->on(rt::ev::Click, "titlescreen_next_sound", [this](rt::Event& e) { titlescreen_next_sound(e); });
+    showTitleProgress();
+}
+
+void RootScreen::showTitleProgress() {
+    rt::Clip* line = Titlescreen() ? Titlescreen()->child("progress") : nullptr;
+    if (!line) return;
+    if (!(gamelevel > 0))
+        line->text = "";  // a first game: the tutorial comes first
+    else if (storedGameIsOver())
+        line->text = "Game finished with " + numberText(REALscore) + " points";
+    else if (gamelevel == 1 && REALscore == 0)
+        line->text = "A new game starts at level 1";
+    else
+        line->text = "Continue at level " + numberText(gamelevel) + " with " + numberText(REALscore) + " points";
 }
 
 void RootScreen::preloaderSetup() {

@@ -1,0 +1,159 @@
+// What the screens tell the player: the answer marks, the result panel at any score,
+// the title's line on the saved game and the final total at the end.
+#include <filesystem>
+#include <fstream>
+
+#include "game_fixture.h"
+
+using gamefix::freshDir;
+using gamefix::Game;
+
+namespace {
+
+// A saved game at the given level with the given total (the deck holds what is left).
+std::string savedGame(const std::string& dir, int level, int total, int finalScore = 0) {
+    std::filesystem::create_directories(dir);
+    std::string deck;
+    for (int q = level + 1; q <= 200; ++q) deck += (deck.empty() ? "" : ", ") + std::to_string(q);
+    const int drawn = level >= 1 && level <= 200 ? level : 0;
+    std::ofstream(std::filesystem::path(dir) / "tobrenna-.store")
+        << "storedLevel = " << level << "\nstoredmyArray = [" << deck << "]\nstoredREALscore = " << total
+        << "\nstoredfinal_score = " << finalScore << "\nstoredrategamenow = 1\nstoredrandomGen = " << drawn
+        << "\n# end\n";
+    return dir;
+}
+
+// The mark's drawing on the stage, as a rectangle in stage coordinates.
+rt::Rect onStage(const rt::Clip& c) {
+    const rt::Rect b = c.bounds();
+    if (b.empty()) return b;
+    const rt::Point a = c.localToGlobal({b.x, b.y}), z = c.localToGlobal({b.x + b.w, b.y + b.h});
+    return {std::min(a.x, z.x), std::min(a.y, z.y), std::abs(z.x - a.x), std::abs(z.y - a.y)};
+}
+
+TEST(AnswerMarks, PlayThenLeaveNothingOverTheNextPicture) {
+    Game g(freshDir("a"));
+    g.toLevel1();
+    const rt::Rect picture = onStage(*g.at("GAME.poze"));
+    const rt::Point middle{picture.x + picture.w / 2, picture.y + picture.h / 2};
+    for (const char* path : {"GAME.answers.wrong", "GAME.answers.correct"}) {
+        SCOPED_TRACE(path);
+        g.tap(std::string(path) == "GAME.answers.wrong" ? "GAME.variante.varianta_gresita2"
+                                                        : "GAME.variante.varianta_corecta");
+        rt::ClipPtr mark = g.at(path);
+        ASSERT_TRUE(g.shown(path));
+        g.advance(200);
+        const rt::Rect drawn = onStage(*mark);
+        ASSERT_FALSE(drawn.empty()) << "the mark shows while it plays";
+        EXPECT_FALSE(drawn.contains(middle)) << "the mark covers the middle of the animal";
+        g.advance(2000);
+        EXPECT_FALSE(mark->isPlaying());
+        EXPECT_EQ(mark->currentFrame(), mark->totalFrames());
+        EXPECT_TRUE(mark->bounds().empty()) << "the mark's last frame draws nothing";
+    }
+    // Nothing hides the marks during a visit: the next question starts under empty ones.
+    g.advance(2000);
+    g.next();
+    EXPECT_TRUE(g.at("GAME.answers.correct")->bounds().empty());
+    EXPECT_TRUE(g.at("GAME.answers.wrong")->bounds().empty());
+}
+
+TEST(AnswerMarks, TheRightAnswersMarkIsDrawnAboveAWrongOnes) {
+    Game g(freshDir("a"));
+    g.toLevel1();
+    g.tap("GAME.variante.varianta_gresita1");
+    g.tap("GAME.variante.varianta_corecta");
+    const auto& marks = g.at("GAME.answers")->children();
+    auto place = [&](const char* name) {
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (marks[i]->name == name) return int(i);
+        return -1;
+    };
+    ASSERT_GE(place("wrong"), 0);
+    EXPECT_GT(place("correct"), place("wrong"));  // later children are drawn on top
+}
+
+// The result panel's words that the game never writes: the same whatever the score.
+std::map<std::string, std::string> fixedWords(Game& g) {
+    std::map<std::string, std::string> out;
+    for (const auto& c : g.at("GAME.greatJob")->children())
+        if (c->text && c->name != "ANIMALname_greatJob" && c->name != "gamelevel_GreatJob" &&
+            c->name != "realscore_greatJob")
+            out[c->name] = *c->text;
+    return out;
+}
+
+TEST(ResultPanel, ReadsTheSameAtTheWorstAndAPerfectScoreAndTheStarsTellTheDifference) {
+    Game worst(freshDir("worst"));
+    worst.toLevel1();
+    for (int i = 1; i <= 28; ++i) worst.tap("GAME.stichere.sticker" + std::to_string(i));
+    worst.tap("GAME.extra.hint_info");
+    for (int i = 1; i <= 3; ++i) worst.tap("GAME.variante.varianta_gresita" + std::to_string(i));
+    worst.advance(5100);
+    worst.answerRight();
+    ASSERT_EQ(worst.num("levelscore"), -200);
+    // No target frame exists for a score below 1: the stars run once and rest empty.
+    worst.advance(3000);
+    EXPECT_FALSE(worst.at("GAME.greatJob.stars")->isPlaying());
+    EXPECT_EQ(worst.frame("GAME.greatJob.stars"), 1);
+
+    Game best(freshDir("best"));
+    best.toLevel1();
+    for (int i = 0; i < 3; ++i)
+        best.tap(i == 0   ? "GAME.extra.tweeter_button"
+                 : i == 1 ? "GAME.extra.facebook_button"
+                          : "GAME.extra.google_button");
+    best.answerRight();
+    ASSERT_EQ(best.num("levelscore"), 480);
+    best.advance(3000);
+    EXPECT_EQ(best.frame("GAME.greatJob.stars"), 49);
+
+    EXPECT_FALSE(fixedWords(worst).empty());
+    EXPECT_EQ(fixedWords(worst), fixedWords(best));
+}
+
+TEST(TitleScreen, SaysWhereTheSavedGameStands) {
+    struct Case {
+        const char* name;
+        int level, total, finalScore;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"first run", 0, 0, 0, ""},
+        {"in progress", 57, 3000, 0, "Continue at level 57 with 3000 points"},
+        {"finished", 201, 51230, 51230, "Game finished with 51230 points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g(savedGame(freshDir(c.name), c.level, c.total, c.finalScore));
+        g.toTitle();
+        EXPECT_EQ(g.text("Titlescreen.progress"), c.line);
+    }
+}
+
+TEST(TitleScreen, AfterARestartSaysANewGameStarts) {
+    Game g(savedGame(freshDir("a"), 57, 3000));
+    g.enterGame();
+    g.tap("GAME.FIRST_FRAME");
+    g.tap("GAME.tryagain.try_yes");
+    EXPECT_EQ(g.text("Titlescreen.progress"), "A new game starts at level 1");
+}
+
+TEST(EndPanel, ShowsTheFinalTotal) {
+    Game g(savedGame(freshDir("level200"), 200, 51230));
+    g.enterGame();
+    g.answerRight();
+    const double total = g.num("REALscore");
+    g.next();
+    ASSERT_TRUE(g.shown("GAME.tryagainend"));
+    EXPECT_EQ(g.diskNumber("storedREALscore"), total);
+    EXPECT_EQ(g.text("GAME.tryagainend.final_total"), "Final total: " + std::to_string(int(total)) + " points");
+
+    // A finished game kept in the store shows its stored total on entry.
+    Game kept(savedGame(freshDir("kept"), 201, 40120));
+    kept.enterGame();
+    ASSERT_TRUE(kept.shown("GAME.tryagainend"));
+    EXPECT_EQ(kept.text("GAME.tryagainend.final_total"), "Final total: 40120 points");
+}
+
+}  // namespace
