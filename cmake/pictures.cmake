@@ -34,17 +34,29 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pictures_stamp_dir}
   COMMAND ${CMAKE_COMMAND} -E env TOBRENNA_NODE_MODULES=${_pictures_packages}/node_modules
           ${TOBRENNA_NODE} ${_pictures_tools}/build-pictures.mjs ${PROJECT_SOURCE_DIR}/content/catalogue.json
-          ${TOBRENNA_CONTENT_BUILD_DIR}
+          ${TOBRENNA_CONTENT_BUILD_DIR} ${PROJECT_SOURCE_DIR}/content/pictures.json
   COMMAND ${CMAKE_COMMAND} -E touch ${_pictures_stamp}
   WORKING_DIRECTORY ${_pictures_packages}
   DEPENDS ${_npm_marker}
           ${PROJECT_SOURCE_DIR}/content/catalogue.json
+          ${PROJECT_SOURCE_DIR}/content/pictures.json
           ${_pictures_tools}/build-pictures.mjs
+          ${_pictures_tools}/raster.mjs
+          ${_pictures_tools}/check-pictures.mjs
+          ${_pictures_tools}/png.mjs
           ${_pictures_tools}/package-lock.json
   COMMENT "Building quiz pictures into ${TOBRENNA_CONTENT_BUILD_DIR}/pictures"
   VERBATIM)
 
 add_custom_target(pictures ALL DEPENDS ${_pictures_stamp})
+
+# The cut-out and sticker steps on small made-up pictures, and the whole built
+# set against the picture checks (size, transparent edge, share of the frame).
+add_test(NAME pictures.raster COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/raster.test.mjs)
+add_test(NAME pictures.built_set COMMAND ${TOBRENNA_NODE} ${_pictures_tools}/check-pictures.mjs
+         ${TOBRENNA_CONTENT_BUILD_DIR}/pictures 201)
+set_tests_properties(pictures.raster pictures.built_set PROPERTIES
+                     ENVIRONMENT TOBRENNA_NODE_MODULES=${_pictures_packages}/node_modules)
 
 # Picture pages for checking the set by eye: cmake --build <dir> --target contact-sheets
 add_custom_target(contact-sheets

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -284,11 +285,13 @@ TEST(ShippedCatalogue, FactsUseAnEnDashAndPicturesNameTheirSource) {
 
 const std::filesystem::path kPictures = std::filesystem::path(TOBRENNA_TEST_CONTENT_DIR) / "pictures";
 
-std::uint32_t bigEndian(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
+// The pictures are built as large as the game shows them, each a cut-out
+// sticker: a transparent edge (no pasted box) and an animal that fills the tile.
+constexpr int kPictureSize = 600;
+constexpr double kMinSpan = 0.85;  // the subject's longer side, as a share of the tile's side
+constexpr double kMinShare = 0.1;  // the share of the tile the subject covers
 
-TEST(PictureSet, HasAValid360PixelPngForEveryRecord) {
+TEST(PictureSet, EveryRecordHasAFullSizeCutOutPicture) {
     ASSERT_TRUE(std::filesystem::is_directory(kPictures)) << kPictures << " is missing: build the 'pictures' target";
     ASSERT_EQ(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, IMG_INIT_PNG) << IMG_GetError();
     int pngFiles = 0;
@@ -309,25 +312,33 @@ TEST(PictureSet, HasAValid360PixelPngForEveryRecord) {
         const std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         ASSERT_TRUE(std::equal(signature.begin(), signature.end(), head.begin())) << "not a PNG";
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(head.data()) + 12, 4), "IHDR");
-        EXPECT_EQ(bigEndian(head.data() + 16), 360u);
-        EXPECT_EQ(bigEndian(head.data() + 20), 360u);
 
         SDL_Surface* loaded = IMG_Load(file.string().c_str());
         ASSERT_NE(loaded, nullptr) << IMG_GetError();
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(loaded);
         ASSERT_NE(rgba, nullptr) << SDL_GetError();
-        EXPECT_EQ(rgba->w, 360);
-        EXPECT_EQ(rgba->h, 360);
-        long opaque = 0;
+        ASSERT_EQ(rgba->w, kPictureSize);
+        ASSERT_EQ(rgba->h, kPictureSize);
+        long covered = 0;
+        int edgeAlpha = 0, left = kPictureSize, right = -1, top = kPictureSize, bottom = -1;
         for (int y = 0; y < rgba->h; ++y) {
             const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-            for (int x = 0; x < rgba->w; ++x) opaque += row[x * 4 + 3] > 0 ? 1 : 0;
+            for (int x = 0; x < rgba->w; ++x) {
+                const int alpha = row[x * 4 + 3];
+                if (x == 0 || y == 0 || x == rgba->w - 1 || y == rgba->h - 1) edgeAlpha = std::max(edgeAlpha, alpha);
+                if (alpha < 128) continue;
+                ++covered;
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+            }
         }
         SDL_FreeSurface(rgba);
-        // Art must cover a real part of the tile, and the tile keeps a transparent margin.
-        EXPECT_GT(opaque, 360L * 360 / 50) << "picture is (nearly) empty";
-        EXPECT_LT(opaque, 360L * 360) << "picture has no transparent margin";
+        EXPECT_LE(edgeAlpha, 8) << "the picture's edge is not transparent: a backdrop or the art reaches the border";
+        const double span = double(std::max(right - left + 1, bottom - top + 1)) / kPictureSize;
+        EXPECT_GE(span, kMinSpan) << "the animal does not fill the tile";
+        EXPECT_GE(double(covered) / (double(kPictureSize) * kPictureSize), kMinShare)
+            << "the animal covers too little of the tile";
     }
     IMG_Quit();
 }

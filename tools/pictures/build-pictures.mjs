@@ -1,19 +1,29 @@
 #!/usr/bin/env node
 // Builds the quiz picture set from the catalogue.
 //
-//   node build-pictures.mjs <catalogue.json> <outdir>
+//   node build-pictures.mjs <catalogue.json> <outdir> [pictures.json]
 //
 // Picture 1 is the tutorial's, picture n+1 belongs to question n. Every picture
-// comes out as <outdir>/pictures/NNN.png, 360x360, transparent around the art,
-// and <outdir>/pictures/CREDITS.txt says where each one came from. The same credits
+// comes out as <outdir>/pictures/NNN.png, 600x600 (the size the game shows it
+// at on a large screen): the backdrop of the source taken away, the animal cut
+// out to fill the tile and given the set's sticker look (white outline, soft
+// shadow) on a transparent ground. <outdir>/pictures/CREDITS.txt says where
+// each one came from and what was done to it; the same credits
 // go to <outdir>/pictures/credits.json for the game's credits view:
 //   { "packages": [{ package, collection, author, licence }],
 //     "pictures": [{ number, animal, author, licence, package }] }
-// with "package" the installable package's name, short enough to show a player.
+// with "package" the installable package's name, short enough to show a player. The build fails, naming the
+// picture, when one comes out wrong (see check-pictures.mjs).
 //
 // Sources are named in the catalogue as
 //   npm:<package>  with path = icon name in an iconify JSON icon set
 //   deb:<package>  with path = file inside the installed Debian package (SVG, PNG or JPEG)
+// and content/pictures.json (the optional third argument) may give a picture
+// another source and options, by picture number:
+//   crop: [left, top, right, bottom] fractions of the source holding the animal
+//   dropFills: fill colours of an icon's shapes to leave out
+//   keepBackdrop: true to keep a source's edge colour; holes: false to keep
+//   pockets of that colour inside the art (raster sources lose them by default)
 // Nothing is fetched: npm packages come from the node_modules folder named by
 // TOBRENNA_NODE_MODULES (the build installs them there, outside the source tree) or
 // else ./node_modules, Debian files from the installed system (or from
@@ -26,29 +36,40 @@ import zlib from 'node:zlib';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import { readPng, writePng, nodeModules } from './png.mjs';
+import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook } from './raster.mjs';
+import { PICTURE_SIZE, checkPicture } from './check-pictures.mjs';
 
 const run = promisify(execFile);
-const here = path.dirname(fileURLToPath(import.meta.url));
-export const SIZE = 360;
-const MARGIN = 8;          // keeps the art off the edge of the tile
+const SIZE = PICTURE_SIZE;
+const MARGIN = 32;         // room around the subject for its outline and shadow
+// The one look of the set: a white sticker outline and a soft shadow towards the lower right.
+const LOOK = { outline: 10, shadowOffset: [4, 8], shadowBlur: 5, shadowOpacity: 0.35 };
 const debRoot = process.env.TOBRENNA_DEB_ROOT || '/';
-const nodeModules = process.env.TOBRENNA_NODE_MODULES || path.join(here, 'node_modules');
 
 class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-export function pictureList(catalogue) {
+export function pictureList(catalogue, overrides = {}) {
   if (!catalogue || typeof catalogue !== 'object' || !catalogue.tutorial || !Array.isArray(catalogue.questions))
     throw new PictureError('catalogue must hold a "tutorial" record and a "questions" array');
   const list = [{ number: 1, label: 'tutorial', record: catalogue.tutorial }];
   catalogue.questions.forEach((q, i) => {
     list.push({ number: i + 2, label: recordLabel(q.questionNumber ?? i + 1), record: q });
   });
+  for (const key of Object.keys(overrides))
+    if (!list.some(item => String(item.number) === key))
+      throw new PictureError(`pictures.json: "${key}" is no picture number (1 to ${list.length})`);
   for (const item of list) {
-    const p = item.record.picture;
+    const own = overrides[String(item.number)];
+    const p = own ? { ...own } : item.record.picture;
+    if (own) delete p.animal, delete p.why;
     if (!p || typeof p.package !== 'string' || typeof p.path !== 'string')
       throw new PictureError(`${item.label}: picture needs string fields "package" and "path"`);
+    if (p.crop !== undefined && !(Array.isArray(p.crop) && p.crop.length === 4 && p.crop.every(v => typeof v === 'number' && v >= 0 && v <= 1) && p.crop[0] < p.crop[2] && p.crop[1] < p.crop[3]))
+      throw new PictureError(`${item.label}: picture "crop" must be [left, top, right, bottom], fractions from 0 to 1`);
+    item.picture = p;
   }
   return list;
 }
@@ -153,49 +174,123 @@ function svgAuthor(text) {
 
 function escapeXml(s) { return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;'); }
 
-// Every source is placed as an <image> inside a 360x360 tile, so SVG, PNG and
-// JPEG art all come out the same size, centred and with transparent margins.
-function tileSvg(mime, data, opaque) {
-  const inner = SIZE - 2 * MARGIN;
-  const href = `data:${mime};base64,${data.toString('base64')}`;
-  // Opaque raster art (JPEG) gets rounded corners so it reads as a card.
-  const clip = opaque
-    ? `<defs><clipPath id="c"><rect x="${MARGIN}" y="${MARGIN}" width="${inner}" height="${inner}" rx="36"/></clipPath></defs>`
-    : '';
-  return `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="${SIZE}" height="${SIZE}" viewBox="0 0 ${SIZE} ${SIZE}">` +
-         clip +
-         `<image x="${MARGIN}" y="${MARGIN}" width="${inner}" height="${inner}" preserveAspectRatio="xMidYMid meet"` +
-         (opaque ? ' clip-path="url(#c)"' : '') + ` xlink:href="${escapeXml(href)}"/></svg>`;
-}
+let tmpCount = 0;
+function tmpName(outDir, ext) { return path.join(outDir, `.work-${process.pid}-${tmpCount++}${ext}`); }
 
-async function renderTile(svgText, outFile, label) {
-  const tmp = outFile + '.svg';
-  fs.writeFileSync(tmp, svgText);
+// Renders SVG text with rsvg-convert (at width x height when given) and reads the pixels back.
+async function rasterise(svgText, outDir, label, width, height) {
+  const svgFile = tmpName(outDir, '.svg'), pngFile = tmpName(outDir, '.png');
+  fs.writeFileSync(svgFile, svgText);
+  const size = width ? ['--width', String(width), '--height', String(height)] : [];
   try {
-    await run('rsvg-convert', ['--width', String(SIZE), '--height', String(SIZE), '--format', 'png', '--output', outFile, tmp]);
+    await run('rsvg-convert', [...size, '--format', 'png', '--output', pngFile, svgFile], { maxBuffer: 1 << 26 });
+    return readPng(fs.readFileSync(pngFile));
   } catch (e) {
     throw new PictureError(`${label}: rsvg-convert failed: ${(e.stderr || e.message).toString().trim()}`);
   } finally {
-    fs.rmSync(tmp, { force: true });
+    fs.rmSync(svgFile, { force: true });
+    fs.rmSync(pngFile, { force: true });
   }
 }
 
-async function buildOne(item, outDir) {
-  const { record, label, number } = item;
-  const { package: source, path: where } = record.picture;
-  const outFile = path.join(outDir, String(number).padStart(3, '0') + '.png');
-  const colon = source.indexOf(':');
-  const kind = source.slice(0, colon);
-  const pkg = source.slice(colon + 1);
-  if (colon < 1 || !pkg) throw new PictureError(`${label}: picture package "${source}" must be "npm:<name>" or "deb:<name>"`);
+// A raster picture wrapped in SVG so rsvg-convert decodes and scales PNG and JPEG alike.
+function rasterSvg(mime, data, width, height, outWidth = width, outHeight = height) {
+  const href = `data:${mime};base64,${data.toString('base64')}`;
+  return `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="${outWidth}" height="${outHeight}" ` +
+         `viewBox="0 0 ${outWidth} ${outHeight}"><image x="0" y="0" width="${outWidth}" height="${outHeight}" ` +
+         `preserveAspectRatio="none" image-rendering="optimizeQuality" xlink:href="${escapeXml(href)}"/></svg>`;
+}
 
+function pngSize(data) { return { width: data.readUInt32BE(16), height: data.readUInt32BE(20) }; }
+
+function jpegSize(data, label) {
+  for (let i = 2; i + 9 < data.length;) {
+    if (data[i] !== 0xff) { i++; continue; }
+    const marker = data[i + 1];
+    if (marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc)
+      return { width: data.readUInt16BE(i + 7), height: data.readUInt16BE(i + 5) };
+    i += 2 + data.readUInt16BE(i + 2);
+  }
+  throw new PictureError(`${label}: cannot read the size of the JPEG picture`);
+}
+
+// The largest full render of a vector source, so a tiny subject on a huge canvas cannot exhaust memory.
+const MAX_RENDER = 4096;
+
+// Turns one source into the finished tile: the backdrop taken away, the subject
+// cut out (optionally only the part of the source named by crop, in fractions),
+// scaled so its longer side fills the tile less the margin, and given the sticker look.
+// Vector art is rendered at the final size; raster art is scaled up only when
+// it is smaller than the tile, and the factor is reported for the credits.
+export async function makeTile(src, options, outDir, label) {
+  const inner = SIZE - 2 * MARGIN;
+  const notes = [];
+  const cut = (img, bg) => {
+    if (bg && !options.keepBackdrop) removeBackdrop(img, bg, { holes: options.holes ?? !src.vector });
+    if (!src.vector) removeSpecks(img);
+    return img;
+  };
+  const cropBox = img => {
+    const c = options.crop || [0, 0, 1, 1];
+    const x0 = Math.floor(c[0] * img.width), y0 = Math.floor(c[1] * img.height);
+    const part = crop(img, { x: x0, y: y0, width: Math.ceil(c[2] * img.width) - x0, height: Math.ceil(c[3] * img.height) - y0 });
+    const box = subjectBox(part);
+    if (!box) throw new PictureError(`${label}: the picture is empty once its backdrop is taken away`);
+    return { box: { ...box, x: box.x + x0, y: box.y + y0 }, part };
+  };
+
+  let subject;
+  if (src.vector) {
+    // First a look at the whole picture, its longer side at the tile size, to find the subject.
+    const first = await rasterise(src.svg, outDir, label, ...fit(src.width, src.height, SIZE));
+    const bg = backdropColour(first);
+    if (bg && !options.keepBackdrop) notes.push('backdrop taken away');
+    const { box } = cropBox(cut(first, bg));
+    let scale = inner / Math.max(box.width, box.height);
+    const full = fit(first.width * scale, first.height * scale, Math.min(MAX_RENDER, Math.max(first.width, first.height) * scale));
+    scale = full[0] / first.width;
+    const big = cut(await rasterise(src.svg, outDir, label, ...full), bg);
+    const x = Math.floor(box.x * scale), y = Math.floor(box.y * scale);
+    const again = subjectBox(crop(big, { x, y, width: Math.min(big.width - x, Math.ceil(box.width * scale) + 2), height: Math.min(big.height - y, Math.ceil(box.height * scale) + 2) }));
+    subject = again ? crop(big, { x: x + again.x, y: y + again.y, width: again.width, height: again.height }) : crop(big, { x, y, width: 1, height: 1 });
+  } else {
+    const native = await rasterise(rasterSvg(src.mime, src.data, src.width, src.height), outDir, label);
+    const bg = backdropColour(native);
+    if (bg && !options.keepBackdrop) notes.push('backdrop taken away');
+    cut(native, bg);
+    const { box } = cropBox(native);
+    const small = crop(native, box);
+    const scale = inner / Math.max(box.width, box.height);
+    const w = Math.max(1, Math.round(small.width * scale)), h = Math.max(1, Math.round(small.height * scale));
+    if (scale > 1.05)
+      notes.push(`enlarged ${scale.toFixed(1)}x from a ${box.width}x${box.height} px subject: no vector picture of this animal in the packages`);
+    subject = await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
+  }
+  const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
+  return { png: writePng(stickerLook(tile, LOOK)), notes };
+}
+
+// Width and height of a w x h picture scaled so its longer side is `longest`.
+function fit(w, h, longest) {
+  const s = longest / Math.max(w, h);
+  return [Math.max(1, Math.round(w * s)), Math.max(1, Math.round(h * s))];
+}
+
+export async function loadSource(kind, pkg, where, label, options = {}) {
   if (kind === 'npm') {
     const set = loadIconSet(pkg, label);
-    const svg = Buffer.from(iconSvg(set, where, label));
-    await renderTile(tileSvg('image/svg+xml', svg, false), outFile, label);
-    return { number, animal: record.correctName, source: `npm ${pkg}@${set.version}`, file: `icon "${where}" (${set.name})`,
-             author: set.author + (set.authorUrl ? ` <${set.authorUrl}>` : ''), licence: set.licence,
-             credit: { package: pkg, author: set.author, licence: set.licence } };
+    let svg = iconSvg(set, where, label);
+    // An icon's shapes of the listed fill colours are left out (a harness drawn over a dog).
+    for (const fill of options.dropFills || []) {
+      const shapes = new RegExp(`<path fill="${fill}"[^>]*/>`, 'gi');
+      if (!shapes.test(svg)) throw new PictureError(`${label}: icon "${where}" has no shape filled ${fill} to leave out`);
+      svg = svg.replace(shapes, '');
+    }
+    const [, w, h] = /width="([\d.]+)" height="([\d.]+)"/.exec(svg);
+    return { vector: true, svg, width: Number(w), height: Number(h),
+             credit: { source: `npm ${pkg}@${set.version}`, file: `icon "${where}" (${set.name})`,
+                       author: set.author + (set.authorUrl ? ` <${set.authorUrl}>` : ''), licence: set.licence },
+             short: { package: pkg, author: set.author, licence: set.licence } };
   }
   if (kind === 'deb') {
     const info = await loadDeb(pkg, label);
@@ -203,23 +298,38 @@ async function buildOne(item, outDir) {
     if (!fs.existsSync(file)) throw new PictureError(`${label}: file ${file} not found in Debian package ${pkg}`);
     const data = fs.readFileSync(file);
     const ext = path.extname(file).toLowerCase();
-    let mime, author = info.author, shortAuthor = info.shortAuthor || info.author;
+    const credit = { source: `Debian ${pkg} ${info.version}`, file: '/' + where.replace(/^\/+/, ''), author: info.author, licence: info.licence };
+    const short = { package: pkg, author: info.shortAuthor || info.author, licence: info.shortLicence || info.licence };
     if (ext === '.svg') {
-      mime = 'image/svg+xml';
-      const who = svgAuthor(data.toString('utf8'));
+      const text = data.toString('utf8');
+      const who = svgAuthor(text);
       if (who) {
-        author = who + ' (' + info.author + ')';
-        shortAuthor = who;
+        credit.author = who + ' (' + info.author + ')';
+        short.author = who;
       }
-    } else if (ext === '.png') mime = 'image/png';
-    else if (ext === '.jpg' || ext === '.jpeg') mime = 'image/jpeg';
-    else throw new PictureError(`${label}: ${file} is not an SVG, PNG or JPEG picture`);
-    await renderTile(tileSvg(mime, data, mime === 'image/jpeg'), outFile, label);
-    return { number, animal: record.correctName, source: `Debian ${pkg} ${info.version}`, file: '/' + where.replace(/^\/+/, ''),
-             author, licence: info.licence,
-             credit: { package: pkg, author: shortAuthor, licence: info.shortLicence || info.licence } };
+      const size = await rasterise(text, os.tmpdir(), label);
+      return { vector: true, svg: text, width: size.width, height: size.height, credit, short };
+    }
+    if (ext === '.png') return { vector: false, mime: 'image/png', data, ...pngSize(data), credit, short };
+    if (ext === '.jpg' || ext === '.jpeg') return { vector: false, mime: 'image/jpeg', data, ...jpegSize(data, label), credit, short };
+    throw new PictureError(`${label}: ${file} is not an SVG, PNG or JPEG picture`);
   }
-  throw new PictureError(`${label}: picture package "${source}" must start with "npm:" or "deb:"`);
+  throw new PictureError(`${label}: picture package "${kind}:${pkg}" must start with "npm:" or "deb:"`);
+}
+
+async function buildOne(item, outDir) {
+  const { label, number } = item;
+  const { package: source, path: where, ...options } = item.picture;
+  const outFile = path.join(outDir, String(number).padStart(3, '0') + '.png');
+  const colon = source.indexOf(':');
+  const pkg = source.slice(colon + 1);
+  if (colon < 1 || !pkg) throw new PictureError(`${label}: picture package "${source}" must be "npm:<name>" or "deb:<name>"`);
+  const src = await loadSource(source.slice(0, colon), pkg, where, label, options);
+  const { png, notes } = await makeTile(src, options, outDir, label);
+  fs.writeFileSync(outFile, png);
+  const problems = checkPicture(readPng(png));
+  return { number, animal: item.record.correctName, ...src.credit, credit: src.short, notes,
+           problem: problems.length ? `picture ${String(number).padStart(3, '0')} (${label}, ${item.record.correctName}): ${problems.join('; ')}` : '' };
 }
 
 async function inBatches(items, width, fn) {
@@ -249,11 +359,14 @@ function creditsText(entries) {
   for (const [pkg, info] of debInfo)
     lines.push(`- Debian ${pkg} ${info.version}: ${info.author}; licence ${info.licence}; text: ${info.licenceRef}`);
   lines.push('');
-  lines.push('Pictures were scaled to 360x360 and placed on a transparent tile; nothing else was changed.');
+  lines.push(`Every picture was cut out of its source (a plain backdrop taken away), scaled so the animal fills a ` +
+             `${SIZE}x${SIZE} tile, and given the same white outline and soft shadow. Vector art was drawn at that size; ` +
+             `where raster art had to be enlarged the line says so and why.`);
   lines.push('');
   lines.push('No.  Animal | Source | File or icon | Author | Licence');
   for (const e of entries)
-    lines.push(`${String(e.number).padStart(3, '0')}  ${e.animal} | ${e.source} | ${e.file} | ${e.author} | ${e.licence}`);
+    lines.push(`${String(e.number).padStart(3, '0')}  ${e.animal} | ${e.source} | ${e.file} | ${e.author} | ${e.licence}` +
+               (e.notes.length ? ` | ${e.notes.join('; ')}` : ''));
   return lines.join('\n') + '\n';
 }
 
@@ -271,29 +384,35 @@ export function creditsJson(entries) {
   return `{\n "packages": [\n${list(packages)}\n ],\n "pictures": [\n${list(pictures)}\n ]\n}\n`;
 }
 
-export async function buildPictures(cataloguePath, outDir) {
-  let catalogue;
+function readJson(file, what) {
   try {
-    catalogue = JSON.parse(fs.readFileSync(cataloguePath, 'utf8'));
+    return JSON.parse(fs.readFileSync(file, 'utf8'));
   } catch (e) {
-    throw new PictureError(`cannot read catalogue ${cataloguePath}: ${e.message}`);
+    throw new PictureError(`cannot read ${what} ${file}: ${e.message}`);
   }
-  const list = pictureList(catalogue);
+}
+
+export async function buildPictures(cataloguePath, outDir, overridesPath) {
+  const catalogue = readJson(cataloguePath, 'catalogue');
+  const overrides = overridesPath ? readJson(overridesPath, 'picture list').pictures || {} : {};
+  const list = pictureList(catalogue, overrides);
   const pictures = path.join(outDir, 'pictures');
   fs.mkdirSync(pictures, { recursive: true });
   const entries = await inBatches(list, Math.max(2, Math.min(8, os.cpus().length)), item => buildOne(item, pictures));
   fs.writeFileSync(path.join(pictures, 'CREDITS.txt'), creditsText(entries));
   fs.writeFileSync(path.join(pictures, 'credits.json'), creditsJson(entries));
+  const problems = entries.filter(e => e.problem).map(e => e.problem);
+  if (problems.length) throw new PictureError(`${problems.length} pictures came out wrong:\n  ` + problems.join('\n  '));
   return entries.length;
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const [cataloguePath, outDir] = process.argv.slice(2);
+  const [cataloguePath, outDir, overridesPath] = process.argv.slice(2);
   if (!cataloguePath || !outDir) {
-    console.error('usage: node build-pictures.mjs <catalogue.json> <outdir>');
+    console.error('usage: node build-pictures.mjs <catalogue.json> <outdir> [pictures.json]');
     process.exit(2);
   }
-  buildPictures(cataloguePath, outDir).then(
+  buildPictures(cataloguePath, outDir, overridesPath).then(
     n => console.log(`pictures: wrote ${n} pictures and CREDITS.txt to ${path.join(outDir, 'pictures')}`),
     e => { console.error(`pictures: ${e instanceof PictureError ? e.message : e.stack || e}`); process.exit(1); });
 }

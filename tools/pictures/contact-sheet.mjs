@@ -4,7 +4,8 @@
 //
 //   node contact-sheet.mjs <catalogue.json> <picturesdir> <outdir> [perPage]
 //
-// Writes <outdir>/contact-sheet-1.png, -2.png, ... (50 pictures a page unless told).
+// Writes <outdir>/contact-sheet-1.png, -2.png, ... (40 pictures a page unless told),
+// each picture on the game's sky and meadow so it is judged where the player sees it.
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,12 +16,12 @@ if (!cataloguePath || !picturesDir || !outDir) {
   console.error('usage: node contact-sheet.mjs <catalogue.json> <picturesdir> <outdir> [perPage]');
   process.exit(2);
 }
-const perPage = Number(perPageArg) || 50;
+const perPage = Number(perPageArg) || 40;
 const catalogue = JSON.parse(fs.readFileSync(cataloguePath, 'utf8'));
 const items = [{ n: 1, name: `${catalogue.tutorial.correctName} (tutorial)` },
                ...catalogue.questions.map((q, i) => ({ n: i + 2, name: `Q${q.questionNumber} ${q.correctName}` }))];
 
-const cols = 10, cell = 150, thumb = 130, label = 26;
+const cols = 8, cell = 200, thumb = 180, label = 26;
 const esc = s => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
 fs.mkdirSync(outDir, { recursive: true });
 for (let page = 0; page * perPage < items.length; page++) {
@@ -31,13 +32,15 @@ for (let page = 0; page * perPage < items.length; page++) {
   slice.forEach((item, i) => {
     const x = (i % cols) * cell, y = Math.floor(i / cols) * (cell + label);
     const file = path.join(picturesDir, String(item.n).padStart(3, '0') + '.png');
+    svg += `<rect x="${x + 10}" y="${y + 10}" width="${thumb}" height="${thumb}" rx="8" fill="#bfe7f7"/>` +
+           `<rect x="${x + 10}" y="${y + 10 + thumb * 0.66}" width="${thumb}" height="${thumb * 0.34}" rx="8" fill="#9fd46a"/>`;
     if (fs.existsSync(file)) {
       const data = fs.readFileSync(file).toString('base64');
       svg += `<image x="${x + 10}" y="${y + 10}" width="${thumb}" height="${thumb}" xlink:href="data:image/png;base64,${data}"/>`;
     } else {
-      svg += `<text x="${x + 75}" y="${y + 75}" font-size="14" fill="red" text-anchor="middle">MISSING</text>`;
+      svg += `<text x="${x + cell / 2}" y="${y + cell / 2}" font-size="14" fill="red" text-anchor="middle">MISSING</text>`;
     }
-    svg += `<text x="${x + 75}" y="${y + cell + 8}" font-size="12" font-family="sans-serif" text-anchor="middle">` +
+    svg += `<text x="${x + cell / 2}" y="${y + cell + 12}" font-size="14" font-family="sans-serif" text-anchor="middle">` +
            `${item.n}: ${esc(item.name)}</text>`;
   });
   svg += '</svg>';

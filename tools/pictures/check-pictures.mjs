@@ -1,0 +1,63 @@
+#!/usr/bin/env node
+// What every finished picture must be, checked by the build for each picture it
+// writes and again over the whole built set by the tests:
+//   node check-pictures.mjs <picturesdir> [count]
+// A picture is PICTURE_SIZE square (as large as the game shows it), has a fully
+// transparent edge (no pasted box around the art), and its subject, outline
+// included, spans most of the tile and covers a fair share of it.
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { readPng } from './png.mjs';
+import { measure } from './raster.mjs';
+
+export const PICTURE_SIZE = 600;
+export const MIN_SPAN = 0.85;     // the subject's longer side, as a share of the tile's side
+export const MIN_SHARE = 0.1;     // the share of the tile's pixels the subject covers
+const MAX_EDGE_ALPHA = 8;
+
+// The problems of one picture, in words; empty when it is fine.
+export function checkPicture(img) {
+  const m = measure(img);
+  const problems = [];
+  if (m.width !== PICTURE_SIZE || m.height !== PICTURE_SIZE)
+    problems.push(`is ${m.width}x${m.height} px, not ${PICTURE_SIZE}x${PICTURE_SIZE}`);
+  if (m.edgeAlpha > MAX_EDGE_ALPHA)
+    problems.push(`its edge is not transparent (opacity ${m.edgeAlpha} of 255): a backdrop or the art reaches the border`);
+  if (m.span < MIN_SPAN)
+    problems.push(`the subject spans only ${Math.round(m.span * 100)} % of the tile (at least ${MIN_SPAN * 100} % wanted)`);
+  if (m.share < MIN_SHARE)
+    problems.push(`the subject covers only ${Math.round(m.share * 100)} % of the tile (at least ${MIN_SHARE * 100} % wanted)`);
+  return problems;
+}
+
+export function readPicture(file) {
+  return readPng(fs.readFileSync(file));
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const [dir, countArg] = process.argv.slice(2);
+  if (!dir) {
+    console.error('usage: node check-pictures.mjs <picturesdir> [count]');
+    process.exit(2);
+  }
+  const count = Number(countArg) || 201;
+  let failed = 0;
+  for (let n = 1; n <= count; n++) {
+    const name = String(n).padStart(3, '0') + '.png';
+    const file = path.join(dir, name);
+    let problems;
+    try {
+      problems = fs.existsSync(file) ? checkPicture(readPicture(file)) : ['is missing'];
+    } catch (e) {
+      problems = [`cannot be read: ${e.message}`];
+    }
+    if (problems.length) {
+      failed++;
+      console.error(`picture ${name}: ${problems.join('; ')}`);
+    }
+  }
+  console.log(`${count - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}

@@ -1,0 +1,92 @@
+// The picture steps on small made-up pictures: a plain backdrop goes (with the
+// pockets of it inside the art) while the art stays; the sticker outline has
+// the asked width and soft edges; the checks name what is wrong.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure } from './raster.mjs';
+import { checkPicture, PICTURE_SIZE } from './check-pictures.mjs';
+
+const alphaAt = (img, x, y) => img.data[(y * img.width + x) * 4 + 3];
+function paint(img, test, rgba) {
+  for (let y = 0; y < img.height; y++)
+    for (let x = 0; x < img.width; x++) if (test(x, y)) img.data.set(rgba, (y * img.width + x) * 4);
+}
+
+// A red ring on an opaque white card, with white inside the ring too.
+function ringOnCard(size = 80) {
+  const img = makeImage(size, size);
+  paint(img, () => true, [255, 255, 255, 255]);
+  const c = size / 2;
+  paint(img, (x, y) => { const r = Math.hypot(x - c, y - c); return r < size * 0.35 && r > size * 0.15; }, [200, 30, 30, 255]);
+  return img;
+}
+
+test('a white card around the art is taken away, the art and its enclosed pocket only when asked', () => {
+  for (const holes of [false, true]) {
+    const img = ringOnCard();
+    const bg = backdropColour(img);
+    assert.deepEqual(bg, [255, 255, 255]);
+    removeBackdrop(img, bg, { holes });
+    assert.equal(alphaAt(img, 0, 0), 0, 'corner of the card');
+    assert.equal(alphaAt(img, 40, 40 - 20), 255, 'the red ring stays');
+    assert.equal(alphaAt(img, 40, 40), holes ? 0 : 255, 'the white pocket inside the ring');
+  }
+});
+
+test('art that already stands free keeps every pixel', () => {
+  const img = makeImage(40, 40);
+  paint(img, (x, y) => x > 10 && x < 30 && y > 5 && y < 35, [255, 255, 255, 255]);
+  assert.equal(backdropColour(img), null);
+  assert.deepEqual(subjectBox(img), { x: 11, y: 6, width: 19, height: 29 });
+});
+
+test('the backdrop goes even where it is a dark colour, leaving no halo', () => {
+  const img = makeImage(60, 60);
+  paint(img, () => true, [20, 40, 20, 255]);
+  paint(img, (x, y) => Math.hypot(x - 30, y - 30) < 15, [250, 220, 60, 255]);
+  removeBackdrop(img, backdropColour(img));
+  const box = subjectBox(img, 200);
+  assert.ok(box.width >= 28 && box.width <= 30, `disc width ${box.width}`);
+  for (let x = 0; x < 60; x++) {
+    const i = (30 * 60 + x) * 4;
+    if (img.data[i + 3] > 0) assert.ok(img.data[i] > 150, `pixel ${x} keeps the disc's colour, not the backdrop's`);
+  }
+});
+
+test('loose specks left round a cut-out go, the animal and its parts stay', () => {
+  const img = makeImage(100, 100);
+  paint(img, (x, y) => Math.hypot(x - 40, y - 50) < 25, [90, 60, 30, 255]);        // body
+  paint(img, (x, y) => x >= 70 && x < 76 && y >= 45 && y < 55, [90, 60, 30, 255]);  // a detached part, 60 px
+  paint(img, (x, y) => x >= 90 && x < 92 && y >= 5 && y < 7, [250, 250, 250, 255]);  // a speck, 4 px
+  removeSpecks(img, 0.005);
+  assert.deepEqual(subjectBox(img), { x: 16, y: 26, width: 60, height: 49 });
+});
+
+test('the sticker outline is as wide as asked, blends at its edge and the shadow falls down', () => {
+  const img = makeImage(100, 100);
+  paint(img, (x, y) => x >= 40 && x < 60 && y >= 40 && y < 60, [200, 30, 30, 255]);
+  const out = stickerLook(img, { outline: 8, shadowOffset: [0, 6], shadowBlur: 2, shadowOpacity: 0.5 });
+  const px = (x, y) => Array.from(out.data.slice((y * 100 + x) * 4, (y * 100 + x) * 4 + 4));
+  assert.deepEqual(px(50, 50).slice(0, 3), [200, 30, 30], 'the art itself is untouched');
+  assert.deepEqual(px(35, 50), [255, 255, 255, 255], 'inside the outline');
+  const rim = px(40 - 6, 40 - 5);   // by the art's corner the outline is round, so partly covered
+  assert.ok(alphaAt(out, 50, 75) > alphaAt(out, 50, 24), 'more shadow below than above');
+  assert.ok(rim[3] > 0 && rim[3] < 255, `outline corner blends (alpha ${rim[3]})`);
+});
+
+test('the checks name a wrong size, an opaque edge and a subject too small', () => {
+  const small = makeImage(PICTURE_SIZE / 2, PICTURE_SIZE / 2);
+  assert.match(checkPicture(small).join(), /is 300x300 px/);
+  const boxed = makeImage(PICTURE_SIZE, PICTURE_SIZE);
+  paint(boxed, () => true, [255, 255, 255, 255]);
+  assert.match(checkPicture(boxed).join(), /edge is not transparent/);
+  const tiny = makeImage(PICTURE_SIZE, PICTURE_SIZE);
+  paint(tiny, (x, y) => x > 250 && x < 350 && y > 250 && y < 350, [0, 0, 0, 255]);
+  const problems = checkPicture(tiny).join();
+  assert.match(problems, /spans only 17 %/);
+  assert.match(problems, /covers only 3 %/);
+  const good = makeImage(PICTURE_SIZE, PICTURE_SIZE);
+  paint(good, (x, y) => Math.hypot(x - 300, y - 300) < 270, [0, 0, 0, 255]);
+  assert.deepEqual(checkPicture(good), []);
+  assert.equal(measure(good).edgeAlpha, 0);
+});
