@@ -1,9 +1,11 @@
 #include "questions/catalogue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +54,47 @@ std::string folded(const std::string& s) {
     return out;
 }
 
+// The words of a folded text: runs of letters and digits. Spaces, hyphens,
+// apostrophes and the punctuation block of Unicode (dashes, curly quotes)
+// separate them; other non-ASCII letters are part of a word.
+std::vector<std::string> wordsOf(const std::string& folded) {
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const auto c = static_cast<unsigned char>(folded[i]);
+        const bool punctuationBlock =
+            c == 0xE2 && i + 2 < folded.size() && (static_cast<unsigned char>(folded[i + 1]) & 0xFEu) == 0x80u;
+        if (punctuationBlock) i += 2;
+        if (!punctuationBlock && (std::isalnum(c) || c >= 0x80)) {
+            word += static_cast<char>(c);
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+bool startsWith(const std::string& s, const std::string& part) { return s.compare(0, part.size(), part) == 0; }
+bool endsWith(const std::string& s, const std::string& part) {
+    return s.size() >= part.size() && s.compare(s.size() - part.size(), part.size(), part) == 0;
+}
+
+// Whether a word of a fact brings a name to mind: it is one of the name's
+// words, or (three letters or more) the start or end of one, as "honey" is of
+// "honeybee" and "deer" of "reindeer". A plural ending is tried off too.
+bool wordPointsAt(const std::string& factWord, const std::vector<std::string>& nameWords) {
+    std::vector<std::string> forms{factWord};
+    if (factWord.size() > 4 && endsWith(factWord, "es")) forms.push_back(factWord.substr(0, factWord.size() - 2));
+    if (factWord.size() > 3 && endsWith(factWord, "s")) forms.push_back(factWord.substr(0, factWord.size() - 1));
+    for (const auto& form : forms)
+        for (const auto& nameWord : nameWords)
+            if (form == nameWord || (form.size() >= 3 && (startsWith(nameWord, form) || endsWith(nameWord, form))))
+                return true;
+    return false;
+}
+
 std::string fieldString(const json& obj, const char* field, const std::string& label) {
     const auto it = obj.find(field);
     if (it == obj.end()) throw CatalogueError(label + ": missing field " + quoted(field));
@@ -85,12 +128,51 @@ QuestionRecord readRecord(const json& obj, const std::string& label, bool isTuto
     return r;
 }
 
+using NameField = std::pair<const char*, const std::string*>;
+
+// No name may hold another one ("Fly" and "Hoverfly", "Swan" and "Black
+// Swan"): the longer is then often a kind of the shorter, and either way the
+// player is left guessing which one the picture means.
+void checkNoNameHoldsAnother(const std::string& label, const NameField (&names)[4],
+                             std::vector<std::string>& problems) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+            const auto* longer = &names[i];
+            const auto* shorter = &names[j];
+            if (longer->second->size() < shorter->second->size()) std::swap(longer, shorter);
+            const std::string outer = folded(*longer->second), inner = folded(*shorter->second);
+            if (outer != inner && outer.find(inner) != std::string::npos)
+                problems.push_back(label + ": " + longer->first + " " + quoted(*longer->second) + " contains " +
+                                   shorter->first + " " + quoted(*shorter->second));
+        }
+}
+
+// The fact is also the hint, so none of its words may point to the right name
+// unless it points to a wrong one as well.
+void checkFactHidesTheName(const QuestionRecord& r, const std::string& label, std::vector<std::string>& problems) {
+    std::vector<std::vector<std::string>> wrongWords;
+    for (const auto* wrong : {&r.wrongName1, &r.wrongName2, &r.wrongName3})
+        wrongWords.push_back(wordsOf(folded(*wrong)));
+    const auto correctWords = wordsOf(folded(r.correctName));
+    std::vector<std::string> giveaways;
+    for (const auto& word : wordsOf(folded(r.fact))) {
+        if (!wordPointsAt(word, correctWords)) continue;
+        if (std::any_of(wrongWords.begin(), wrongWords.end(), [&](const auto& w) { return wordPointsAt(word, w); }))
+            continue;
+        if (std::find(giveaways.begin(), giveaways.end(), word) == giveaways.end()) giveaways.push_back(word);
+    }
+    if (giveaways.empty()) return;
+    std::string list;
+    for (const auto& word : giveaways) list += (list.empty() ? "" : ", ") + quoted(word);
+    problems.push_back(label + ": fact gives correctName " + quoted(r.correctName) + " away with " + list);
+}
+
 void checkRecord(const QuestionRecord& r, bool isTutorial, std::vector<std::string>& problems) {
     const std::string label = recordLabel(r, isTutorial);
-    const std::pair<const char*, const std::string*> names[] = {{"wrongName1", &r.wrongName1},
-                                                                {"wrongName2", &r.wrongName2},
-                                                                {"wrongName3", &r.wrongName3},
-                                                                {"correctName", &r.correctName}};
+    const NameField names[] = {{"wrongName1", &r.wrongName1},
+                               {"wrongName2", &r.wrongName2},
+                               {"wrongName3", &r.wrongName3},
+                               {"correctName", &r.correctName}};
     for (const auto& [field, value] : names) {
         const auto n = codePoints(*value);
         if (n < kNameMin || n > kNameMax)
@@ -107,6 +189,8 @@ void checkRecord(const QuestionRecord& r, bool isTutorial, std::vector<std::stri
             problems.push_back(label + ": " + names[i].first + " " + quoted(*names[i].second) +
                                " repeats another name of the record");
     }
+    checkNoNameHoldsAnother(label, names, problems);
+    checkFactHidesTheName(r, label, problems);
     const auto factLength = codePoints(r.fact);
     if (factLength < kFactMin || factLength > kFactMax)
         problems.push_back(label + ": fact has " + std::to_string(factLength) + " characters (facts need " +

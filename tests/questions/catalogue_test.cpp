@@ -24,10 +24,12 @@ namespace {
 
 using nlohmann::json;
 
+// Wrong names share no word with the animal's name, so no name holds another.
 json record(int number, const std::string& animal) {
-    json r = {{"wrongName1", animal + " W1"},
-              {"wrongName2", animal + " W2"},
-              {"wrongName3", animal + " W3"},
+    const std::string n = std::to_string(number);
+    json r = {{"wrongName1", "Decoy A" + n},
+              {"wrongName2", "Decoy B" + n},
+              {"wrongName3", "Decoy C" + n},
               {"correctName", animal},
               {"fact", "A made-up creature used only by these tests."},
               {"picture", {{"package", "npm:@iconify-json/noto"}, {"path", "cat"}}}};
@@ -66,7 +68,7 @@ TEST(CatalogueReader, ReadsASoundCatalogueExactlyAsStored) {
     EXPECT_EQ(q17->questionNumber, 17);
     EXPECT_EQ(q17->fact, "  Keeps its spaces – and its dash.  ");
     EXPECT_EQ(q17->correctName, "Pére David's Deer");
-    EXPECT_EQ(q17->wrongName2, "Beast 17 W2");
+    EXPECT_EQ(q17->wrongName2, "Decoy B17");
     EXPECT_EQ(q17->picture.package, "npm:@iconify-json/noto");
     EXPECT_EQ(q17->picture.path, "cat");
     EXPECT_EQ(cat.find(0), nullptr);
@@ -108,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](json& d) { d["tutorial"]["correctName"] = "beast 42"; },
                    {"tutorial", "question 42"}},
         BrokenCase{"repeated wrong name",
-                   [](json& d) { d["questions"][16]["wrongName2"] = "beast 17 w1"; },
-                   {"question 17: wrongName2 \"beast 17 w1\" repeats another name of the record"}},
+                   [](json& d) { d["questions"][16]["wrongName2"] = "decoy a17"; },
+                   {"question 17: wrongName2 \"decoy a17\" repeats another name of the record"}},
         BrokenCase{"wrong name equal to the correct one",
                    [](json& d) { d["questions"][4]["wrongName3"] = "Beast 5"; },
                    {"question 5: wrongName3 \"Beast 5\" repeats another name of the record"}},
@@ -175,6 +177,90 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// One question's names and fact, and the give-away the validator must find
+// in the fact (nullptr when the fact is fair).
+struct HintCase {
+    const char* what;
+    const char* correctName;
+    const char* wrongName1;
+    const char* fact;
+    const char* giveaway;
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.what; }
+
+class FactAsHint : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(FactAsHint, GivesTheNameAwayOnlyThroughAWordNoWrongNameShares) {
+    const auto& c = GetParam();
+    json doc = soundCatalogue();
+    doc["questions"][16]["correctName"] = c.correctName;
+    doc["questions"][16]["wrongName1"] = c.wrongName1;
+    doc["questions"][16]["fact"] = c.fact;
+    const std::string error = errorOf(doc);
+    if (!c.giveaway) {
+        EXPECT_EQ(error, "") << c.what;
+        return;
+    }
+    const std::string expected =
+        std::string("question 17: fact gives correctName \"") + c.correctName + "\" away with " + c.giveaway;
+    EXPECT_EQ(error, expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FactAsHint,
+    ::testing::Values(HintCase{"a whole word of the name", "Blue Morpho", "Moth",
+                               "Its wings shine blue in the rainforest sun.", "\"blue\""},
+                      HintCase{"the start of a one-word name", "Honeybee", "Wasp",
+                               "It makes honey and dances to show the way.", "\"honey\""},
+                      HintCase{"the end of a one-word name", "Reindeer", "Moose",
+                               "This Arctic deer pulls a sleigh in stories.", "\"deer\""},
+                      HintCase{"a plural, in capitals, twice", "Lion", "Tiger",
+                               "LIONS live in prides; young lions play.", "\"lions\""},
+                      HintCase{"every word that points is listed", "Swallowtail", "Monarch",
+                               "Its back wings end in a tail like a swallow's.", "\"tail\", \"swallow\""},
+                      HintCase{"part of a hyphenated name", "Red-eyed Tree Frog", "Toad",
+                               "Its eyes startle every hungry snake.", "\"eyes\""},
+                      HintCase{"a two-letter name is matched whole", "Ox", "Yak",
+                               "An ox pulls carts and ploughs on farms.", "\"ox\""},
+                      HintCase{"a word a wrong name shares", "Hoverfly", "Butterfly",
+                               "A harmless fly dressed up like a wasp.", nullptr},
+                      HintCase{"a two-letter word is not a part", "Anteater", "Armadillo",
+                               "An animal that licks up termites.", nullptr},
+                      HintCase{"a word that only holds a short name", "Ox", "Yak",
+                               "A fox-like beast of burden from long ago.", nullptr},
+                      HintCase{"a dash splits words", "Yak", "Bison",
+                               "Herders of Tibet ride it\u2013yak butter is their food.", "\"yak\""}),
+    [](const ::testing::TestParamInfo<HintCase>& caseInfo) {
+        std::string name;
+        for (const char* p = caseInfo.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(CatalogueRules, NoNameOfAQuestionHoldsAnother) {
+    struct Case {
+        std::map<std::string, std::string> names;
+        std::string expected;  // empty when the names are fine
+    };
+    const Case cases[] = {
+        {{{"correctName", "Swan"}, {"wrongName2", "Black Swan"}},
+         "question 17: wrongName2 \"Black Swan\" contains correctName \"Swan\""},
+        {{{"correctName", "Hoverfly"}, {"wrongName3", "FLY"}},
+         "question 17: correctName \"Hoverfly\" contains wrongName3 \"FLY\""},
+        {{{"wrongName1", "Fly"}, {"wrongName2", "Hoverfly"}},
+         "question 17: wrongName2 \"Hoverfly\" contains wrongName1 \"Fly\""},
+        {{{"correctName", "Seal"}, {"wrongName1", "Sea Lion"}}, ""},
+        {{{"correctName", "Goose"}, {"wrongName1", "Swan"}, {"wrongName2", "Black Swan"}},
+         "question 17: wrongName2 \"Black Swan\" contains wrongName1 \"Swan\""},
+    };
+    for (const auto& c : cases) {
+        json doc = soundCatalogue();
+        for (const auto& [field, value] : c.names) doc["questions"][16][field] = value;
+        EXPECT_EQ(errorOf(doc), c.expected);
+    }
+}
 
 TEST(CatalogueRules, LengthLimitsCountCodePointsAndAreInclusive) {
     json doc = soundCatalogue();
