@@ -4,7 +4,8 @@ add_library(tob_runtime STATIC
   src/runtime/library.cpp
   src/runtime/event_loop.cpp
   src/runtime/tween.cpp
-  src/runtime/stage.cpp)
+  src/runtime/stage.cpp
+  src/runtime/damage.cpp)
 target_include_directories(tob_runtime PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tob_runtime PUBLIC nlohmann_json::nlohmann_json)
 

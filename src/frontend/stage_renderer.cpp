@@ -160,6 +160,7 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const rt::ContentPaths& pat
 }
 
 StageRenderer::~StageRenderer() {
+    dropScaled(nullptr);
     for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
     forgetTextures(false);
@@ -188,6 +189,7 @@ void StageRenderer::setFillShapes(bool on) {
 
 void StageRenderer::forgetTextures(bool everything) {
     flush();
+    dropScaled(nullptr);
     if (everything) {
         for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
         images_.clear();
@@ -200,6 +202,9 @@ void StageRenderer::forgetTextures(bool everything) {
     shapeBytes_ = 0;
     for (auto& [rgb, tex] : solids_) SDL_DestroyTexture(tex);
     solids_.clear();
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    everything_ = true;
 }
 
 void StageRenderer::evictShapes(size_t incomingBytes) {
@@ -213,23 +218,66 @@ void StageRenderer::evictShapes(size_t incomingBytes) {
     }
 }
 
+void StageRenderer::setIncremental(bool on) {
+    incremental_ = on;
+    everything_ = true;
+}
+
+void StageRenderer::redrawAll() { everything_ = true; }
+
+SDL_Texture* StageRenderer::canvas(int w, int h) {
+    if (canvas_ && canvasW_ == w && canvasH_ == h) return canvas_;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    canvasW_ = w;
+    canvasH_ = h;
+    everything_ = true;
+    if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    return canvas_;
+}
+
 void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     ++drawCount_;
+    if (outW != outW_ || outH != outH_) everything_ = true;
     outW_ = outW;
     outH_ = outH;
+    drawnRects_.clear();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    // Cleared before the first thing drawn, unless that covers the whole output.
-    clearPending_ = true;
-    if (stage.width() > 0 && stage.height() > 0 && outW > 0 && outH > 0) {
-        const Matrix toScreen{double(outW) / stage.width(), 0, 0, double(outH) / stage.height(), 0, 0};
-        drawClip(stage.root(), toScreen, 1.0);
+    const bool drawable = stage.width() > 0 && stage.height() > 0 && outW > 0 && outH > 0;
+    const Matrix toScreen =
+        drawable ? Matrix{double(outW) / stage.width(), 0, 0, double(outH) / stage.height(), 0, 0} : Matrix{};
+    // A window's back buffer forgets what was drawn; a texture of our own keeps it.
+    SDL_Texture* target = nullptr;
+    if (incremental_ && !software_ && drawable) {
+        target = targetsWork_ ? canvas(outW, outH) : nullptr;
+        if (!target) everything_ = true;
     }
-    flush();
+    if (!incremental_ || !drawable) {
+        // Everything, as it always was drawn: the reference the changes are drawn against.
+        clearPending_ = true;
+        if (drawable) drawClip(stage.root(), toScreen, 1.0);
+        flush();
+        drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
+    } else {
+        const std::vector<rt::Rect>& changed = damage_.collect(stage.root(), toScreen);
+        if (everything_)
+            drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
+        else
+            dirtyRects(changed);
+        everything_ = false;
+        if (target && !drawnRects_.empty()) SDL_SetRenderTarget(renderer_, target);
+        for (const SDL_Rect& r : drawnRects_) drawArea(stage.root(), toScreen, r);
+        if (target && !drawnRects_.empty()) {
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+        }
+    }
     // Texts not shown for a while are let go.
     for (auto it = texts_.begin(); it != texts_.end();) {
         const bool old = it->second.lastUsed + kTextKeepDraws < drawCount_;
         const bool crowded = texts_.size() > kTextCacheMax && it->second.lastUsed != drawCount_;
         if (old || crowded) {
+            dropScaled(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {
@@ -238,18 +286,152 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     }
 }
 
+namespace {
+constexpr int kDamageMargin = 2;  // pixels round a change: edges, round-off, soft strokes
+constexpr size_t kMaxDirtyRects = 12;
+long long areaOf(const SDL_Rect& r) { return (long long)r.w * r.h; }
+SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
+    const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    const int r = std::max(a.x + a.w, b.x + b.w), btm = std::max(a.y + a.h, b.y + b.h);
+    return {l, t, r - l, btm - t};
+}
+}  // namespace
+
+void StageRenderer::dirtyRects(const std::vector<rt::Rect>& damage) {
+    std::vector<SDL_Rect>& out = drawnRects_;
+    SDL_Rect all{0, 0, 0, 0};
+    for (const rt::Rect& d : damage) {
+        if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.w) || !std::isfinite(d.h)) {
+            out.assign(1, SDL_Rect{0, 0, outW_, outH_});
+            return;
+        }
+        const double l = std::max(std::floor(d.x) - kDamageMargin, 0.0);
+        const double t = std::max(std::floor(d.y) - kDamageMargin, 0.0);
+        const double r = std::min(std::ceil(d.x + d.w) + kDamageMargin, double(outW_));
+        const double b = std::min(std::ceil(d.y + d.h) + kDamageMargin, double(outH_));
+        if (!(r > l && b > t)) continue;
+        const SDL_Rect rect{int(l), int(t), int(r - l), int(b - t)};
+        all = out.empty() ? rect : joined(all, rect);
+        out.push_back(rect);
+    }
+    if (out.empty()) return;
+    // Many changes, or changes over most of the output: one rectangle round them all.
+    const long long whole = (long long)outW_ * outH_;
+    if (out.size() > 64 || areaOf(all) * 32 <= whole || areaOf(all) * 2 > whole) {
+        out.assign(1, all);
+        return;
+    }
+    // Rectangles whose joint box is hardly bigger than both are drawn as one.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < out.size() && !merged; ++i)
+            for (size_t j = i + 1; j < out.size() && !merged; ++j) {
+                const SDL_Rect u = joined(out[i], out[j]);
+                if (areaOf(u) * 4 <= (areaOf(out[i]) + areaOf(out[j])) * 5) {
+                    out[i] = u;
+                    out.erase(out.begin() + long(j));
+                    merged = true;
+                }
+            }
+    }
+    while (out.size() > kMaxDirtyRects) {
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                const long long growth = areaOf(joined(out[i], out[j])) - areaOf(out[i]) - areaOf(out[j]);
+                if (best < 0 || growth < best) {
+                    best = growth;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        out[bi] = joined(out[bi], out[bj]);
+        out.erase(out.begin() + long(bj));
+    }
+}
+
+void StageRenderer::restoreClip() {
+    if (areaMode_) SDL_RenderSetClipRect(renderer_, &area_);
+}
+
+void StageRenderer::drawArea(const rt::Clip& root, const Matrix& toScreen, const SDL_Rect& area) {
+    area_ = area;
+    areaMode_ = true;
+    SDL_RenderSetClipRect(renderer_, &area_);
+    paintIndex_ = 0;
+    coverIndex_ = 0;
+    findCover(root, toScreen, 1.0);
+    paintIndex_ = 0;
+    clearPending_ = true;
+    drawClip(root, toScreen, 1.0);
+    flush();
+    areaMode_ = false;
+    coverIndex_ = 0;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool StageRenderer::touchesArea(const rt::Clip& clip) const {
+    const rt::Rect a = damage_.drawnArea(clip);
+    if (!(a.w > 0 && a.h > 0)) return false;
+    return a.x - kDamageMargin < area_.x + area_.w && a.x + a.w + kDamageMargin > area_.x &&
+           a.y - kDamageMargin < area_.y + area_.h && a.y + a.h + kDamageMargin > area_.y;
+}
+
+bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m, double clipAlpha) {
+    if (clipAlpha < 1 || m.b != 0 || m.c != 0) return false;
+    const rt::GraphicShape& s = g.to ? (moving_ = g.shapeAt(frame)) : g.shape;
+    if (s.alpha < 1 || s.rotation != 0) return false;
+    if (g.kind == rt::GraphicKind::Rect) {
+        if (!g.fill || g.fill->a != 255 || s.radius > 0) return false;
+    } else if (g.kind == rt::GraphicKind::Image) {
+        const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
+        const bool reaches = std::min(p0.x, p1.x) <= area_.x - 1 && std::min(p0.y, p1.y) <= area_.y - 1 &&
+                             std::max(p0.x, p1.x) >= area_.x + area_.w + 1 &&
+                             std::max(p0.y, p1.y) >= area_.y + area_.h + 1;
+        if (!reaches) return false;  // no need to read a picture that cannot cover
+        const ImageEntry* img = image(framePath(g.image, frame));
+        if (!img || !img->opaque) return false;
+    } else {
+        return false;
+    }
+    // A pixel inside the shape's edges all round: how edges round is not our concern here.
+    const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
+    return std::min(p0.x, p1.x) <= area_.x - 1 && std::min(p0.y, p1.y) <= area_.y - 1 &&
+           std::max(p0.x, p1.x) >= area_.x + area_.w + 1 && std::max(p0.y, p1.y) >= area_.y + area_.h + 1;
+}
+
+void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {
+    if (!clip.visible) return;
+    const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
+    if (alpha <= 0) return;
+    const Matrix m = parent * clip.localMatrix();
+    if (!m.invertible() || !touchesArea(clip)) return;
+    if (const rt::ClipDef* def = clip.def()) {
+        const int frame = clip.currentFrame();
+        for (const rt::Graphic& g : def->graphics)
+            if (g.showsOn(frame)) {
+                if (coversArea(g, frame, m, alpha)) coverIndex_ = paintIndex_;
+                ++paintIndex_;
+            }
+    }
+    if (clip.text && clip.textStyle && !clip.text->empty()) ++paintIndex_;
+    for (const auto& child : clip.children()) findCover(*child, m, alpha);
+}
+
 void StageRenderer::drawClip(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {
     if (!clip.visible) return;
     const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
     const Matrix m = parent * clip.localMatrix();
     if (!m.invertible()) return;
+    if (areaMode_ && !touchesArea(clip)) return;
     if (const rt::ClipDef* def = clip.def()) {
         const int frame = clip.currentFrame();
         for (const rt::Graphic& g : def->graphics)
-            if (g.showsOn(frame)) drawGraphic(g, frame, m, alpha);
+            if (g.showsOn(frame) && paintIndex_++ >= coverIndex_) drawGraphic(g, frame, m, alpha);
     }
-    if (clip.text && clip.textStyle && !clip.text->empty()) drawText(clip, m, alpha);
+    if (clip.text && clip.textStyle && !clip.text->empty() && paintIndex_++ >= coverIndex_) drawText(clip, m, alpha);
     for (const auto& child : clip.children()) drawClip(*child, m, alpha);
 }
 
@@ -423,8 +605,9 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
 
 void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c) {
     if (n == 0 || c.a == 0) return;
-    if (clearPending_ && n == 1 && c.a == 255 && rects[0].x + dx <= 0 && rects[0].y + dy <= 0 &&
-        rects[0].x + dx + rects[0].w >= outW_ && rects[0].y + dy + rects[0].h >= outH_)
+    const SDL_Rect whole = areaMode_ ? area_ : SDL_Rect{0, 0, outW_, outH_};
+    if (clearPending_ && n == 1 && c.a == 255 && rects[0].x + dx <= whole.x && rects[0].y + dy <= whole.y &&
+        rects[0].x + dx + rects[0].w >= whole.x + whole.w && rects[0].y + dy + rects[0].h >= whole.y + whole.h)
         clearPending_ = false;  // covered all over: no need to clear first
     flush();
     if (c.a < 255 && software_) {
@@ -477,6 +660,7 @@ SDL_Texture* StageRenderer::solid(SDL_Color c) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderTarget(renderer_, previous);
+    restoreClip();
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     if (solids_.size() >= kSolidCount) {
         SDL_DestroyTexture(solids_.back().second);
@@ -545,6 +729,7 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
     SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+        restoreClip();
         logOnce("shape-texture", std::string("shapes are drawn as triangles: ") + SDL_GetError());
         if (tex) SDL_DestroyTexture(tex);
         targetsWork_ = false;
@@ -565,6 +750,7 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
     readBack_.resize(size_t(w) * size_t(h));
     const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), w * 4) == 0;
     SDL_SetRenderTarget(renderer_, previous);
+    restoreClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_DestroyTexture(tex);
     if (!ok) {
@@ -712,6 +898,17 @@ void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW,
             if (std::abs(h - src.h) < 0.5) ih = src.h;
             if (iw <= 0 || ih <= 0 || il >= outW_ || it >= outH_ || il + iw <= 0 || it + ih <= 0) return;
             const SDL_Rect dst{il, it, iw, ih};
+            // SDL stretches a copy cut by the output's edge or a clip rectangle from a
+            // slightly different place: a stretched copy is made once, whole, and copied.
+            if (iw != src.w || ih != src.h) {
+                if (SDL_Texture* stretched = scaledCopy(tex, src, iw, ih)) {
+                    SDL_SetTextureBlendMode(stretched, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureAlphaMod(stretched, alpha);
+                    const SDL_Rect whole{0, 0, iw, ih};
+                    SDL_RenderCopy(renderer_, stretched, &whole, &dst);
+                    return;
+                }
+            }
             SDL_RenderCopy(renderer_, tex, &src, &dst);
         } else {
             const SDL_FRect dst{float(sl), float(st), float(w), float(h)};
@@ -730,6 +927,60 @@ void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW,
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, d.angle * 180 / M_PI, nullptr, SDL_RendererFlip(flip));
 }
 
+SDL_Texture* StageRenderer::scaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h) {
+    for (ScaledEntry& e : scaled_)
+        if (e.from == tex && e.src.x == src.x && e.src.y == src.y && e.src.w == src.w && e.src.h == src.h && e.w == w &&
+            e.h == h) {
+            e.lastUsed = drawCount_;
+            return e.texture;
+        }
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (!targetsWork_ || bytes > kScaledCopyBytes / 2) return nullptr;
+    flush();
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, out) != 0) {
+        SDL_DestroyTexture(out);
+        restoreClip();
+        return nullptr;
+    }
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 alpha = 255;
+    SDL_GetTextureBlendMode(tex, &blend);
+    SDL_GetTextureAlphaMod(tex, &alpha);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const SDL_Rect dst{0, 0, w, h};
+    SDL_RenderCopy(renderer_, tex, &src, &dst);
+    SDL_SetTextureBlendMode(tex, blend);
+    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_SetRenderTarget(renderer_, previous);
+    restoreClip();
+    size_t kept = bytes;
+    for (const ScaledEntry& e : scaled_) kept += size_t(e.w) * size_t(e.h) * 4;
+    while (!scaled_.empty() && kept > kScaledCopyBytes) {
+        auto oldest = std::min_element(scaled_.begin(), scaled_.end(), [](const ScaledEntry& a, const ScaledEntry& b) {
+            return a.lastUsed < b.lastUsed;
+        });
+        kept -= size_t(oldest->w) * size_t(oldest->h) * 4;
+        SDL_DestroyTexture(oldest->texture);
+        scaled_.erase(oldest);
+    }
+    scaled_.push_back(ScaledEntry{tex, src, w, h, out, drawCount_});
+    return out;
+}
+
+void StageRenderer::dropScaled(SDL_Texture* from) {
+    for (auto it = scaled_.begin(); it != scaled_.end();)
+        if (!from || it->from == from) {
+            SDL_DestroyTexture(it->texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+}
+
 void StageRenderer::useTexture(SDL_Texture* tex) {
     if (tex != batchTexture_) {
         flush();
@@ -741,7 +992,14 @@ void StageRenderer::flush() {
     if (clearPending_) {
         clearPending_ = false;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        if (areaMode_) {
+            // A clear ignores the clip rectangle: only the area is filled.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(renderer_, &area_);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_RenderClear(renderer_);
+        }
     }
     if (!indices_.empty())
         SDL_RenderGeometry(renderer_, batchTexture_, verts_.data(), int(verts_.size()), indices_.data(),
@@ -811,6 +1069,7 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
         imageOrder_.pop_back();
         auto old = images_.find(oldest);
         if (old != images_.end()) {
+            dropScaled(old->second.texture);
             SDL_DestroyTexture(old->second.texture);
             images_.erase(old);
         }

@@ -21,6 +21,7 @@
 
 #include "frontend/tessellate.h"
 #include "runtime/content_paths.h"
+#include "runtime/damage.h"
 #include "runtime/stage.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -34,8 +35,18 @@ public:
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;
 
-    // Clears the output and draws the stage stretched to outW x outH pixels.
+    // Draws the stage stretched to outW x outH pixels. Only where something changed
+    // since the last draw is drawn again (each such rectangle cleared and drawn from
+    // the topmost opaque thing that covers it); the first draw, and every draw with
+    // incremental drawing off, clears the output and draws everything.
     void draw(rt::Stage& stage, int outW, int outH);
+    // Rectangles drawn by the last draw(): 0 when nothing changed.
+    size_t drawnRects() const { return drawnRects_.size(); }
+    const std::vector<SDL_Rect>& drawnRectList() const { return drawnRects_; }
+    // Off: every draw clears and draws the whole output, as a reference.
+    void setIncremental(bool on);
+    // The next draw draws everything (the output's pixels were lost or changed).
+    void redrawAll();
     size_t cachedTextures() const { return images_.size() + texts_.size() + solids_.size(); }
     size_t cachedImages() const { return images_.size(); }
     size_t cachedTexts() const { return texts_.size(); }
@@ -117,6 +128,21 @@ private:
     enum class Layer : std::uint8_t { Fill, Stroke };
 
     void drawClip(const rt::Clip& clip, const rt::Matrix& parent, double parentAlpha);
+    // The stage changed only inside area: that part is cleared and drawn again.
+    void drawArea(const rt::Clip& root, const rt::Matrix& toScreen, const SDL_Rect& area);
+    // Within the rectangle drawn, the index (in drawing order) of the last graphic that
+    // covers all of it with opaque pixels, or 0.
+    void findCover(const rt::Clip& clip, const rt::Matrix& parent, double parentAlpha);
+    bool coversArea(const rt::Graphic& g, int frame, const rt::Matrix& clipMatrix, double clipAlpha);
+    // Whether the clip and what is below it may show inside the rectangle drawn.
+    bool touchesArea(const rt::Clip& clip) const;
+    // The rectangles of the output the changes touch, merged and clipped to it.
+    void dirtyRects(const std::vector<rt::Rect>& damage);
+    void restoreClip();
+    // The part src of tex stretched to w x h, made once and kept a while; nullptr when it cannot be.
+    SDL_Texture* scaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h);
+    void dropScaled(SDL_Texture* from);  // nullptr: all of them
+    SDL_Texture* canvas(int w, int h);
     void drawGraphic(const rt::Graphic& g, int frame, const rt::Matrix& m, double alpha);
     void drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour, const rt::Matrix& m,
                    double alpha);
@@ -149,6 +175,27 @@ private:
     void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
+    rt::DamageTracker damage_;
+    bool incremental_ = true;
+    bool everything_ = true;  // the next draw draws all of the output
+    bool areaMode_ = false;   // drawing one rectangle of the output, clipped to area_
+    SDL_Rect area_{};
+    std::uint64_t paintIndex_ = 0;  // graphics and texts met so far in drawing order
+    std::uint64_t coverIndex_ = 0;  // what comes before this is hidden under an opaque cover
+    std::vector<SDL_Rect> drawnRects_;
+    struct ScaledEntry {
+        SDL_Texture* from;
+        SDL_Rect src;
+        int w, h;
+        SDL_Texture* texture;
+        std::uint64_t lastUsed;
+    };
+    static constexpr size_t kScaledCopyBytes = size_t(12) << 20;
+    std::vector<ScaledEntry> scaled_;
+    // Drawing into textures but not a window surface: what was drawn is kept here
+    // between draws, as a window's back buffer is not.
+    SDL_Texture* canvas_ = nullptr;
+    int canvasW_ = 0, canvasH_ = 0;
     bool software_ = false;  // SDL's software renderer: copies go to whole pixels
     bool fillShapes_ = false;
     bool targetsWork_ = false;  // shapes can be drawn into textures

@@ -54,7 +54,11 @@ bool WindowLoop::step() {
         window_.sizeInPoints(ww, wh);
         const SdlInput::Outcome o = input_.translate(e, ww, wh);
         if (o.texturesLost) window_.stageRenderer().forgetTextures(o.everythingLost);
-        if (o.redraw) frameRan_ = true;
+        if (o.redraw) {
+            // The window's pixels may be gone (a new size, a lost device): all of it again.
+            window_.stageRenderer().redrawAll();
+            mustPresent_ = true;
+        }
         if (o.delivered) {
             inputSeen = true;
             if (afterEachEvent_) afterEachEvent_();
@@ -69,11 +73,15 @@ bool WindowLoop::step() {
 
     const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfterMs;
     if (inputSeen || frameRan_ || screenshotDue) window_.showHand(stage_.handCursor());
-    if (frameRan_ || screenshotDue) {
+    if (frameRan_ || screenshotDue || mustPresent_) {
         frameRan_ = false;
         int ow = 0, oh = 0;
         window_.outputSize(ow, oh);
-        window_.stageRenderer().draw(stage_, ow, oh);
+        StageRenderer& renderer = window_.stageRenderer();
+        // The screenshot reads the whole output, which then must hold the whole stage.
+        if (screenshotDue) renderer.redrawAll();
+        renderer.draw(stage_, ow, oh);
+        ++draws_;
         if (screenshotDue) {
             screenshotDone_ = true;
             std::string error;
@@ -82,8 +90,13 @@ bool WindowLoop::step() {
             else if (!window_.saveScreenshot(options_.screenshotPath, error))
                 SDL_Log("screenshot %s not saved: %s", options_.screenshotPath.c_str(), error.c_str());
         }
-        SDL_RenderPresent(window_.renderer());
-        presented_ = true;
+        // Shown only when something was drawn: a frame without change costs no copy.
+        if (renderer.drawnRects() > 0 || mustPresent_ || screenshotDue) {
+            SDL_RenderPresent(window_.renderer());
+            presented_ = true;
+            ++presents_;
+        }
+        mustPresent_ = false;
     }
     if (options_.quitAfterMs >= 0 && now >= options_.quitAfterMs) timedOut_ = true;
     return !over();

@@ -5,6 +5,7 @@
 // runs one turn per animation frame.
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "frontend/game_window.h"
@@ -27,6 +28,9 @@ public:
     bool over() const;
     // How long, in real ms, nothing needs a turn unless an event comes.
     double waitMs() const;
+    // Draws run and frames shown so far (a frame is shown only when something changed).
+    std::uint64_t draws() const { return draws_; }
+    std::uint64_t presents() const { return presents_; }
 
 private:
     double elapsed() const { return double(SDL_GetTicks64() - startTicks_); }
@@ -45,6 +49,8 @@ private:
     bool screenshotDone_;
     bool timedOut_ = false;
     bool presented_ = false;
+    bool mustPresent_ = true;  // the window must be shown again, changed or not
+    std::uint64_t draws_ = 0, presents_ = 0;
     Uint64 startTicks_;
     double startLoop_;
 };

@@ -22,7 +22,12 @@ GraphicShape Graphic::shapeAt(int frame) const {
     return s;
 }
 
-Clip::Clip(std::string n, const ClipDef* def, Library* library) : name(std::move(n)), def_(def), library_(library) {}
+namespace {
+std::uint64_t nextSerial = 0;  // clips live on the one runtime thread
+}
+
+Clip::Clip(std::string n, const ClipDef* def, Library* library)
+    : name(std::move(n)), serial_(++nextSerial), def_(def), library_(library) {}
 
 Clip::~Clip() {
     for (auto& c : children_) c->parent_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The display tree: clips with a transform, visibility, an optional text, pointer
 // settings, a timeline and named event listeners.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,10 @@ public:
 
     // Extra per-clip state for code that lives with a clip (self-wiring widgets).
     std::shared_ptr<void> behaviour;
+    // What the damage tracker saw of this clip when the stage was last drawn.
+    mutable std::shared_ptr<void> seenByDamage;
+    // Unique for the run: a clip made where another was destroyed is still told apart.
+    std::uint64_t serial() const { return serial_; }
 
 private:
     void enterFrame(int frame, bool runScript);
@@ -114,6 +119,7 @@ private:
     void runScripts(int frame);
     int resolveFrame(const std::string& frameOrLabel) const;
 
+    std::uint64_t serial_;
     Clip* parent_ = nullptr;
     std::vector<ClipPtr> children_;
     std::vector<int> childSpecIndex_;  // -1 for children added by code

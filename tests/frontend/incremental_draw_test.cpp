@@ -1,0 +1,229 @@
+// Drawing only what changed gives the very pixels of drawing everything: each change
+// to a stage drawn by a renderer that keeps its output is compared with a renderer
+// that clears and draws all of it every time.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/stage_renderer.h"
+#include "runtime/library.h"
+#include "scene_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A software renderer drawing into memory that stays between draws, as a window's does.
+struct Canvas {
+    Canvas(int w, int h, const rt::ContentPaths& paths, bool incremental)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+          sdl(SDL_CreateSoftwareRenderer(surface)),
+          renderer(std::make_unique<tob::StageRenderer>(sdl, paths)) {
+        renderer->setIncremental(incremental);
+        renderer->setLog([](const std::string&) {});
+    }
+    ~Canvas() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    std::vector<std::uint32_t> draw(rt::Stage& stage) {
+        renderer->draw(stage, surface->w, surface->h);
+        SDL_RenderFlush(sdl);
+        std::vector<std::uint32_t> px(size_t(surface->w) * size_t(surface->h));
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(&px[size_t(y) * size_t(surface->w)], static_cast<char*>(surface->pixels) + y * surface->pitch,
+                        size_t(surface->w) * 4);
+        return px;
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+    std::unique_ptr<tob::StageRenderer> renderer;
+};
+
+// Pixels that differ, as "x,y" of the first few, for a readable failure.
+std::string differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int w) {
+    std::string out;
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if ((a[i] & 0xffffff) != (b[i] & 0xffffff)) {
+            if (n < 6) out += std::to_string(int(i) % w) + "," + std::to_string(int(i) / w) + " ";
+            ++n;
+        }
+    return n == 0 ? "" : std::to_string(n) + " pixels differ, at " + out;
+}
+
+const char* kScene = R"({
+  "Back": {"graphics": [{"rect": [0, 0, 320, 200], "fill": "#203040"}]},
+  "Box": {"graphics": [{"rect": [0, 0, 60, 40], "radius": 12, "fill": "#c08040", "stroke": "#ffffff", "strokeWidth": 3}]},
+  "Star": {"graphics": [{"polygon": [0,-30, 8,-10, 29,-9, 12,4, 18,24, 0,12, -18,24, -12,4, -29,-9, -8,-10],
+                         "fill": "#f2b632", "stroke": "#8a5a00", "strokeWidth": 2}]},
+  "Pic": {"frames": 2, "scripts": {"1": "stop"},
+          "graphics": [{"image": "pics/%03d.png", "box": [0, 0, 70, 50]}]},
+  "Flip": {"frames": 3, "scripts": {"1": "stop"},
+           "graphics": [{"rect": [0, 0, 40, 30], "fill": "#30c060", "frames": [1, 1]},
+                        {"ellipse": [0, 0, 50, 36], "fill": "#6fa8dc80", "frames": [2, 3],
+                         "to": {"ellipse": [5, 5, 20, 20]}}]},
+  "Panel": {"graphics": [{"rect": [0, 0, 120, 110], "fill": "#405878"}],
+            "children": [{"name": "inner", "clip": "Box", "x": 30, "y": 40, "scaleX": 0.8, "scaleY": 0.8}]},
+  "Top": {"children": [
+      {"name": "back", "clip": "Back"},
+      {"name": "box", "clip": "Box", "x": 20, "y": 20},
+      {"name": "star", "clip": "Star", "x": 130, "y": 45},
+      {"name": "pic", "clip": "Pic", "x": 40, "y": 110},
+      {"name": "flip", "clip": "Flip", "x": 130, "y": 140},
+      {"name": "shy", "clip": "Box", "x": 250, "y": 10, "visible": false},
+      {"name": "underneath", "clip": "Star", "x": 230, "y": 90},
+      {"name": "label", "text": "Hello", "x": 10, "y": 168,
+       "style": {"font": "body", "size": 18, "color": "#ffffff", "width": 150, "height": 28}},
+      {"name": "panel", "clip": "Panel", "x": 190, "y": 60}]}
+})";
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(rt::Clip& top, rt::Library& library)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class IncrementalDrawTest : public ::testing::TestWithParam<ChangeCase> {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tob-incremental-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "pics");
+        // Pictures with detail, so a picture stretched differently would show.
+        for (int n = 1; n <= 2; ++n) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 32, SDL_PIXELFORMAT_ARGB8888);
+            ASSERT_NE(s, nullptr);
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x)
+                    static_cast<std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] =
+                        0xff000000u | std::uint32_t(x * 7 * n % 256) << 16 | std::uint32_t(y * 11 % 256) << 8 |
+                        std::uint32_t((x ^ y) * 5 * n % 256);
+            ASSERT_EQ(IMG_SavePNG(s, (dir / ("pics/00" + std::to_string(n) + ".png")).c_str()), 0);
+            SDL_FreeSurface(s);
+        }
+        paths.roots = {dir.string(), TOBRENNA_TEST_CONTENT_DIR};
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    rt::ContentPaths paths;
+};
+
+TEST_P(IncrementalDrawTest, GivesThePixelsOfAFullRedraw) {
+    scenefix::Scene scene(kScene, 320, 200);
+    // Stretched, so copies and shapes land between the stage's units.
+    Canvas kept(400, 250, paths, true), full(400, 250, paths, false);
+    ASSERT_EQ(kept.draw(scene.stage), full.draw(scene.stage));
+    EXPECT_EQ(kept.renderer->drawnRects(), 1u) << "the first draw draws everything";
+    kept.draw(scene.stage);
+    EXPECT_EQ(kept.renderer->drawnRects(), 0u) << "nothing changed, nothing drawn";
+
+    GetParam().change(*scene.clip, scene.library);
+    const std::vector<std::uint32_t> after = kept.draw(scene.stage);
+    EXPECT_GT(kept.renderer->drawnRects(), 0u);
+    EXPECT_EQ(differences(after, full.draw(scene.stage), 400), "");
+    kept.draw(scene.stage);
+    EXPECT_EQ(kept.renderer->drawnRects(), 0u) << "the change is drawn once";
+}
+
+rt::Clip& at(rt::Clip& top, const char* path) { return *top.find(path); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, IncrementalDrawTest,
+    ::testing::Values(
+        ChangeCase{"Move", [](rt::Clip& top, rt::Library&) { at(top, "box").x += 7.4; }},
+        ChangeCase{"MoveOntoAnother", [](rt::Clip& top, rt::Library&) { at(top, "box").y = 100; }},
+        ChangeCase{"Scale", [](rt::Clip& top, rt::Library&) { at(top, "star").scaleX = at(top, "star").scaleY = 1.4; }},
+        ChangeCase{"Rotate", [](rt::Clip& top, rt::Library&) { at(top, "star").rotation = 25; }},
+        ChangeCase{"Hide", [](rt::Clip& top, rt::Library&) { at(top, "box").visible = false; }},
+        ChangeCase{"Show", [](rt::Clip& top, rt::Library&) { at(top, "shy").visible = true; }},
+        ChangeCase{"FrameChange", [](rt::Clip& top, rt::Library&) { at(top, "flip").gotoAndStop(2); }},
+        ChangeCase{"MovingGraphicFrame", [](rt::Clip& top, rt::Library&) { at(top, "flip").gotoAndStop(3); }},
+        ChangeCase{"TextChange", [](rt::Clip& top, rt::Library&) { at(top, "label").text = "A longer hello"; }},
+        ChangeCase{"TextEmptied", [](rt::Clip& top, rt::Library&) { at(top, "label").text = ""; }},
+        ChangeCase{"TextColour", [](rt::Clip& top, rt::Library&) { at(top, "label").textStyle->color = {255, 0, 0, 255}; }},
+        ChangeCase{"ChildAdded",
+                   [](rt::Clip& top, rt::Library& lib) {
+                       rt::ClipPtr c = rt::Clip::create("extra", &lib.get("Star"), &lib);
+                       c->x = 100;
+                       c->y = 100;
+                       top.addChild(c);
+                   }},
+        ChangeCase{"ChildRemoved", [](rt::Clip& top, rt::Library&) { top.removeChild(&at(top, "star")); }},
+        ChangeCase{"ChildRemovedFromPanel", [](rt::Clip& top, rt::Library&) { at(top, "panel").removeChild(&at(top, "panel.inner")); }},
+        ChangeCase{"BroughtToTheTop",
+                   [](rt::Clip& top, rt::Library&) {
+                       rt::ClipPtr c = top.childPtr("underneath");
+                       top.removeChild(c.get());
+                       top.addChild(c);
+                   }},
+        ChangeCase{"Alpha", [](rt::Clip& top, rt::Library&) { at(top, "box").alpha = 0.45; }},
+        ChangeCase{"ContainerAlpha", [](rt::Clip& top, rt::Library&) { at(top, "panel").alpha = 0.6; }},
+        ChangeCase{"PictureSwap", [](rt::Clip& top, rt::Library&) { at(top, "pic").gotoAndStop(2); }},
+        ChangeCase{"UnderAnOpaquePanel", [](rt::Clip& top, rt::Library&) { at(top, "underneath").rotation = 40; }},
+        ChangeCase{"InsideAPanelThatMoves", [](rt::Clip& top, rt::Library&) { at(top, "panel").x -= 33.3; }},
+        ChangeCase{"ChildOfAPanel", [](rt::Clip& top, rt::Library&) { at(top, "panel.inner").x += 12; }},
+        ChangeCase{"PanelHidden", [](rt::Clip& top, rt::Library&) { at(top, "panel").visible = false; }},
+        ChangeCase{"ReplacedAtTheSameAddress",
+                   [](rt::Clip& top, rt::Library& lib) {
+                       // The old clip is destroyed first: the new one may reuse its memory.
+                       top.removeChild(&at(top, "star"));
+                       rt::ClipPtr c = rt::Clip::create("star", &lib.get("Box"), &lib);
+                       c->x = 200;
+                       c->y = 20;
+                       top.addChild(c);
+                   }}),
+    [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
+
+TEST(IncrementalDrawTest, ChangesWhileHiddenShowWhenShownAgain) {
+    scenefix::Scene scene(kScene, 320, 200);
+    rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+    Canvas kept(320, 200, paths, true), full(320, 200, paths, false);
+    kept.draw(scene.stage);
+    rt::Clip& panel = *scene.clip->find("panel");
+    panel.visible = false;
+    kept.draw(scene.stage);
+    panel.child("inner")->x = 70;
+    panel.x = 150;
+    kept.draw(scene.stage);
+    panel.visible = true;
+    EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 320), "");
+}
+
+TEST(IncrementalDrawTest, ATextChangeRedrawsAboutTheTextAlone) {
+    scenefix::Scene scene(kScene, 320, 200);
+    rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+    Canvas kept(320, 200, paths, true);
+    kept.draw(scene.stage);
+    scene.clip->find("label")->text = "Bye";
+    kept.draw(scene.stage);
+    long long drawn = 0;
+    for (const SDL_Rect& r : kept.renderer->drawnRectList()) drawn += (long long)r.w * r.h;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn, (150 + 6) * (28 + 6)) << "the text's box and a margin, not the stage";
+}
+
+TEST(IncrementalDrawTest, ANewSizeOrLostPixelsDrawEverything) {
+    scenefix::Scene scene(kScene, 320, 200);
+    rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+    Canvas kept(320, 200, paths, true);
+    kept.draw(scene.stage);
+    kept.renderer->redrawAll();
+    kept.draw(scene.stage);
+    ASSERT_EQ(kept.renderer->drawnRects(), 1u);
+    EXPECT_EQ(kept.renderer->drawnRectList()[0].w, 320);
+    kept.renderer->draw(scene.stage, 160, 100);
+    ASSERT_EQ(kept.renderer->drawnRects(), 1u);
+    EXPECT_EQ(kept.renderer->drawnRectList()[0].w, 160);
+}
+
+}  // namespace
