@@ -48,8 +48,7 @@ void RootScreen::displayRandomNum() { randomNum = randBetween(0, 3); }
 
 void RootScreen::setupNum() {
     displayRandomNum();
-    if (rt::Clip* c = game("variante.varianta_corecta"))
-        c->on(rt::ev::Click, "randomNumEvent", [this](rt::Event& e) { randomNumEvent(e); });
+    onTap(game("variante.varianta_corecta"), "randomNumEvent", &RootScreen::randomNumEvent);
 }
 
 void RootScreen::randomNumEvent(rt::Event&) { displayRandomNum(); }

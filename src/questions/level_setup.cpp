@@ -48,8 +48,7 @@ void RootScreen::nextF(rt::Event&) {
     setText("time_for_bonus.timeforbonus", "5");
     timpul = 5;
     if (_timer) _timer->start();
-    if (rt::Clip* c = game("variante.varianta_corecta"))
-        c->on(rt::ev::Click, "variante", [this](rt::Event& e) { variante(e); });
+    onTap(game("variante.varianta_corecta"), "variante", &RootScreen::variante);
     if (multipleOf(gamelevel, 8)) {
         disarmExitOnDeactivation();
         preloadInterstitialAd();
@@ -73,8 +72,7 @@ void RootScreen::nextF(rt::Event&) {
     totalScore = 0;
     levelscore = 0;
     score_stickere = 280;
-    facebook_apasat = tweeter_apasat = google_apasat = hint_apasat = 1;
-    varianta_gresita_apasata1 = varianta_gresita_apasata2 = varianta_gresita_apasata3 = 1;
+    resetLevelFlags();
     if (multipleOf(gamelevel, 18) && rategamenow == 1) {
         show("review");
         if (_timer) _timer->stop();
@@ -86,13 +84,13 @@ void RootScreen::nextF(rt::Event&) {
     hide("hinturi");
     if (rt::Clip* hint = game("extra.hint_info")) {
         hint->gotoAndStop(1);
-        hint->on(rt::ev::MouseOver, "in_idea_hint", [this](rt::Event& e) { in_idea_hint(e); });
-        hint->on(rt::ev::MouseOut, "out_idea_hint", [this](rt::Event& e) { out_idea_hint(e); });
+        attach(hint, rt::ev::MouseOver, "in_idea_hint", &RootScreen::in_idea_hint);
+        attach(hint, rt::ev::MouseOut, "out_idea_hint", &RootScreen::out_idea_hint);
     }
     for (int i = 1; i <= 28; ++i) {
         rt::Clip* sticker = game("stichere.sticker" + std::to_string(i));
         if (!sticker) continue;
-        sticker->on(rt::ev::Click, "dispare", [this](rt::Event& e) { dispare(e); });
+        onTap(sticker, "dispare", &RootScreen::dispare);
         sticker->visible = true;
         if (rt::Clip* group = game("stichere")) group->useHandCursor = true;
         sticker->useHandCursor = true;

@@ -8,23 +8,33 @@ namespace {
 
 using Method = void (RootScreen::*)(rt::Event&);
 
+// The root's own ways to attach, by path below GAME.
 struct Wirer {
     RootScreen& rs;
-    rt::Clip* at(const std::string& path) const { return rs.game(path); }
     void on(const std::string& path, const char* type, const char* name, Method fn) const {
-        if (rt::Clip* c = at(path)) c->on(type, name, [r = &rs, fn](rt::Event& e) { (r->*fn)(e); });
+        rs.attach(rs.game(path), type, name, fn);
     }
-    void tap(const std::string& path, const char* name, Method fn) const { on(path, rt::ev::Click, name, fn); }
-    // A hover pair: frame 2 while the pointer is over the control, frame 1 after.
+    void tap(const std::string& path, const char* name, Method fn) const { rs.onTap(rs.game(path), name, fn); }
     void hover(const std::string& path, const char* overName, const char* outName) const {
-        if (rt::Clip* c = at(path)) {
-            c->on(rt::ev::MouseOver, overName, [](rt::Event& e) { RootScreen::hoverFrame(e, 2); });
-            c->on(rt::ev::MouseOut, outName, [](rt::Event& e) { RootScreen::hoverFrame(e, 1); });
-        }
+        rs.hoverPair(rs.game(path), overName, outName);
     }
     void button(const std::string& path) const {
-        if (rt::Clip* c = at(path)) c->buttonMode = true;
+        if (rt::Clip* c = rs.game(path)) c->buttonMode = true;
     }
+};
+
+// The share buttons, each wired the same way.
+struct ShareButton {
+    const char* path;
+    const char* name;
+    Method fn;
+    const char* over;
+    const char* out;
+};
+constexpr ShareButton kShareButtons[] = {
+    {"extra.tweeter_button", "tweeter", &RootScreen::tweeter, "over_tweeter", "out_tweeter"},
+    {"extra.facebook_button", "facebook", &RootScreen::facebook, "over_facebook", "out_facebook"},
+    {"extra.google_button", "google", &RootScreen::google, "over_google", "out_google"},
 };
 
 }  // namespace
@@ -113,8 +123,8 @@ void RootScreen::wireGameScreen() {
         w.tap(wrong, "gamewrongbutton", &RootScreen::gamewrongbutton);
     w.tap("variante.varianta_corecta", "gamecorrectbutton", &RootScreen::gamecorrectbutton);
 
-    root_->on(rt::ev::EnterFrame, "star", [this](rt::Event& e) { star(e); });
-    root_->on(rt::ev::EnterFrame, "star_highscore", [this](rt::Event& e) { star_highscore(e); });
+    attach(root_.get(), rt::ev::EnterFrame, "star", &RootScreen::star);
+    attach(root_.get(), rt::ev::EnterFrame, "star_highscore", &RootScreen::star_highscore);
 
     w.tap("review.now", "ratenow", &RootScreen::ratenow);
     w.tap("review.later", "ratelater", &RootScreen::ratelater);
@@ -156,15 +166,11 @@ void RootScreen::wireGameScreen() {
 
     w.hover("extra.highscorebtn", "pehighscore", "outhighscore");
 
-    w.button("extra.tweeter_button");
-    w.tap("extra.tweeter_button", "tweeter", &RootScreen::tweeter);
-    w.hover("extra.tweeter_button", "over_tweeter", "out_tweeter");
-    w.button("extra.facebook_button");
-    w.tap("extra.facebook_button", "facebook", &RootScreen::facebook);
-    w.hover("extra.facebook_button", "over_facebook", "out_facebook");
-    w.button("extra.google_button");
-    w.tap("extra.google_button", "google", &RootScreen::google);
-    w.hover("extra.google_button", "over_google", "out_google");
+    for (const ShareButton& b : kShareButtons) {
+        w.button(b.path);
+        w.tap(b.path, b.name, b.fn);
+        w.hover(b.path, b.over, b.out);
+    }
 
     w.button("moregames");
     w.tap("moregames", "gomoregames", &RootScreen::gomoregames);

@@ -19,14 +19,18 @@ void RootScreen::resetToDefaults() {
     score_facebook = 50;
     score_tweeter = 50;
     score_variante_gresite = 50;
-    google_apasat = facebook_apasat = tweeter_apasat = hint_apasat = 1;
-    varianta_gresita_apasata1 = varianta_gresita_apasata2 = varianta_gresita_apasata3 = 1;
+    resetLevelFlags();
     rategamenow = 1;
     levelscore = 0;
     totalScore = 0;
     score_stickere = 280;
     final_score = 0;
     randomNum = 0;
+}
+
+void RootScreen::resetLevelFlags() {
+    google_apasat = facebook_apasat = tweeter_apasat = hint_apasat = 1;
+    varianta_gresita_apasata1 = varianta_gresita_apasata2 = varianta_gresita_apasata3 = 1;
 }
 
 namespace {

@@ -56,6 +56,12 @@ std::string RootScreen::textOf(const std::string& path) const {
     return c && c->text ? *c->text : std::string();
 }
 
+void RootScreen::hoverPair(rt::Clip* c, const std::string& overName, const std::string& outName) {
+    if (!c) return;
+    c->on(rt::ev::MouseOver, overName, [](rt::Event& e) { hoverFrame(e, 2); });
+    c->on(rt::ev::MouseOut, outName, [](rt::Event& e) { hoverFrame(e, 1); });
+}
+
 void RootScreen::hoverFrame(rt::Event& e, int frame) {
     if (e.currentTarget) e.currentTarget->gotoAndStop(frame);
 }

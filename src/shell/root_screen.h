@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The handlers reach the whole platform through the bundle, so its parts are complete here.
@@ -218,6 +219,19 @@ public:
     void wireCredits();
     void showCreditsPage(int page);
 
+    // ---- Attaching handlers, the one way: under the handler's own name, so attaching it again
+    // has no effect and detaching names it; nothing happens when the object is absent ----
+    template <class Arg>
+    void attach(rt::Clip* c, const std::string& type, const std::string& name, void (RootScreen::*fn)(Arg));
+    template <class Arg>
+    void onTap(rt::Clip* c, const std::string& name, void (RootScreen::*fn)(Arg)) {
+        attach(c, rt::ev::Click, name, fn);
+    }
+    // A hover pair: frame 2 while the pointer is over the control, frame 1 after.
+    void hoverPair(rt::Clip* c, const std::string& overName, const std::string& outName);
+    // The once-per-level flags back to "not used in this level yet".
+    void resetLevelFlags();
+
     // ---- Helpers for the game screen's objects (all safe when the object is absent) ----
     rt::Clip* game(const std::string& path) const;
     void show(const std::string& path, bool visible = true);
@@ -241,5 +255,16 @@ private:
     std::uint64_t lastVisit_ = 0;
     int creditsPage_ = 0;
 };
+
+template <class Arg>
+void RootScreen::attach(rt::Clip* c, const std::string& type, const std::string& name, void (RootScreen::*fn)(Arg)) {
+    if (!c) return;
+    c->on(type, name, [this, fn](rt::Event& e) {
+        if constexpr (std::is_pointer_v<Arg>)
+            (this->*fn)(&e);
+        else
+            (this->*fn)(e);
+    });
+}
 
 }  // namespace tob

@@ -40,14 +40,12 @@ void RootScreen::titleSetup() {
     root_->off(rt::ev::EnterFrame, "star");
     root_->off(rt::ev::EnterFrame, "star_highscore");
     rt::Clip* play = Titlescreen() ? Titlescreen()->child("play_btn") : nullptr;
-    if (play) {
-        play->buttonMode = true;
-        play->on(rt::ev::Click, "playgame", [this](rt::Event& e) { playgame(e); });
-    }
+    if (play) play->buttonMode = true;
+    onTap(play, "playgame", &RootScreen::playgame);
     wind = Sound(&p.sound, "winds");
     stop_wind = wind.play(0);
     titlescreen_next = Sound(&p.sound, "titlescreennext");
-    if (play) play->on(rt::ev::Click, "titlescreen_next_sound", [this](rt::Event& e) { titlescreen_next_sound(e); });
+    onTap(play, "titlescreen_next_sound", &RootScreen::titlescreen_next_sound);
     showTitleProgress();
 }
 
@@ -71,17 +69,15 @@ void RootScreen::preloaderSetup() {
     timpul = 5;
     rt::ClipPtr pre = PRELOADER();
     if (!pre) return;
-    if (rt::Clip* close = pre->child("closeAd")) {
-        close->on(rt::ev::Click, "gotogame", [this](rt::Event& e) { gotogame(e); });
-        close->on(rt::ev::Click, "gameclickbutton", [this](rt::Event& e) { gameclickbutton(e); });
-        close->on(rt::ev::MouseOut, "gotogame_out", [this](rt::Event& e) { gotogame_out(e); });
-        close->on(rt::ev::MouseOver, "gotogame_over", [this](rt::Event& e) { gotogame_over(e); });
-    }
-    if (rt::Clip* promo = pre->child("addsPre")) {
-        promo->buttonMode = true;
-        promo->on(rt::ev::Click, "gotocapitalPre", [this](rt::Event& e) { gotocapitalPre(e); });
-        promo->on(rt::ev::Click, "gameclickbutton", [this](rt::Event& e) { gameclickbutton(e); });
-    }
+    rt::Clip* close = pre->child("closeAd");
+    onTap(close, "gotogame", &RootScreen::gotogame);
+    onTap(close, "gameclickbutton", &RootScreen::gameclickbutton);
+    attach(close, rt::ev::MouseOut, "gotogame_out", &RootScreen::gotogame_out);
+    attach(close, rt::ev::MouseOver, "gotogame_over", &RootScreen::gotogame_over);
+    rt::Clip* promo = pre->child("addsPre");
+    if (promo) promo->buttonMode = true;
+    onTap(promo, "gotocapitalPre", &RootScreen::gotocapitalPre);
+    onTap(promo, "gameclickbutton", &RootScreen::gameclickbutton);
 }
 
 void RootScreen::playgame(rt::Event&) {
@@ -100,10 +96,8 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
         p.lifecycle.keyDown.detach("handleKeyDown");
         if (!confirmQuit_mc->parent()) {
             root_->addChild(confirmQuit_mc);  // on top of everything the root shows
-            if (rt::Clip* yes = confirmQuit_mc->child("yesBtn_mc"))
-                yes->on(rt::ev::Click, "yesTapped", [this](rt::Event& ev) { yesTapped(ev); });
-            if (rt::Clip* no = confirmQuit_mc->child("noBtn_mc"))
-                no->on(rt::ev::Click, "noTapped", [this](rt::Event& ev) { noTapped(&ev); });
+            onTap(confirmQuit_mc->child("yesBtn_mc"), "yesTapped", &RootScreen::yesTapped);
+            onTap(confirmQuit_mc->child("noBtn_mc"), "noTapped", &RootScreen::noTapped);
         } else {
             noTapped(nullptr);
         }

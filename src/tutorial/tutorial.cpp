@@ -27,9 +27,8 @@ void RootScreen::armTutorial() {
         if (!b) continue;
         b->buttonMode = true;
         b->useHandCursor = true;
-        b->on(rt::ev::Click, c.name, [this, fn = c.fn](rt::Event& e) { (this->*fn)(e); });
-        b->on(rt::ev::MouseOver, c.over, [](rt::Event& e) { hoverFrame(e, 2); });
-        b->on(rt::ev::MouseOut, c.out, [](rt::Event& e) { hoverFrame(e, 1); });
+        onTap(b, c.name, c.fn);
+        hoverPair(b, c.over, c.out);
     }
 }
 
