@@ -59,22 +59,19 @@ void RepeatingTimer::arm() {
 }
 
 FrameClock::FrameClock(EventLoop& loop, int fps, std::function<void()> onFrame)
-    : loop_(loop), fps_(fps), onFrame_(std::move(onFrame)), alive_(std::make_shared<bool>(true)) {
+    : loop_(loop), fps_(fps), onFrame_(std::move(onFrame)) {
     arm();
 }
 
-FrameClock::~FrameClock() { *alive_ = false; }
+FrameClock::~FrameClock() = default;
 
 void FrameClock::arm() {
-    std::weak_ptr<bool> alive = alive_;
     const double due = double(count_ + 1) * 1000.0 / fps_;
-    loop_.scheduleAt(due, [this, alive] {
-        auto a = alive.lock();
-        if (!a || !*a) return;
+    loop_.scheduleAt(due, owner_.guard([this] {
         ++count_;
         arm();
         onFrame_();
-    });
+    }));
 }
 
 }  // namespace rt

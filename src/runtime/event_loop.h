@@ -49,6 +49,25 @@ private:
     std::vector<Task> afterEvent_;
 };
 
+// Held by an object whose work the loop runs later: work guarded by the token does
+// nothing once the token, and so its owner, is gone. Timeouts are never cancelled,
+// but a timeout of a destroyed owner never runs.
+class OwnerToken {
+public:
+    OwnerToken() = default;
+    OwnerToken(const OwnerToken&) = delete;
+    OwnerToken& operator=(const OwnerToken&) = delete;
+    // fn, made to do nothing once this token is destroyed.
+    EventLoop::Task guard(EventLoop::Task fn) const {
+        return [alive = std::weak_ptr<const int>(alive_), fn = std::move(fn)] {
+            if (alive.lock()) fn();
+        };
+    }
+
+private:
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+};
+
 // A repeating timer. The first tick comes one period after start; starting a running
 // timer changes nothing; a stopped timer keeps nothing pending.
 class RepeatingTimer {
@@ -83,7 +102,7 @@ private:
     int fps_;
     std::function<void()> onFrame_;
     std::uint64_t count_ = 0;
-    std::shared_ptr<bool> alive_;
+    OwnerToken owner_;
 };
 
 }  // namespace rt

@@ -18,7 +18,7 @@ void RootScreen::onSignedOut() {
 void RootScreen::gotoLeaderboards(rt::Event&) {
     disarmExitOnDeactivation();
     if (signInNUMBER == 1) services.games.requestSignIn();
-    p.loop.setTimeout(1500, [this] { services.games.showLeaderboards(); });
+    later(1500, [this] { services.games.showLeaderboards(); });
 }
 
 void RootScreen::gotoachievements(rt::Event&) {

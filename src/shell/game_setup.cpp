@@ -40,7 +40,7 @@ constexpr ShareButton kShareButtons[] = {
 }  // namespace
 
 void RootScreen::gameSetup() {
-    p.loop.setTimeout(5000, [this] { activatedez(); });
+    later(5000, [this] { activatedez(); });
     root_->gotoAndStop(4);
     visit_ = ++lastVisit_;
     wireGameScreen();

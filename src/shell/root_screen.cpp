@@ -14,7 +14,16 @@ RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients) : p(std:
     });
 }
 
-RootScreen::~RootScreen() = default;
+RootScreen::~RootScreen() {
+    // What the platform could still call on a root that is gone is let go; its timeouts are
+    // guarded by owner_.
+    p.lifecycle.keyDown.detach("handleKeyDown");
+    p.lifecycle.activate.detach("activare");
+    p.lifecycle.deactivate.detach("deactivare");
+    services.games.onSignedIn = services.games.onSignInFailed = services.games.onSignedOut = nullptr;
+    services.ads.onFailedToReceive = nullptr;
+    services.ads.onScreenDismissed = nullptr;
+}
 
 void RootScreen::launch() {
     root_ = rt::Clip::create("RootScreen", &p.library.get("RootScreen"), &p.library);
@@ -68,9 +77,11 @@ void RootScreen::hoverFrame(rt::Event& e, int frame) {
 
 bool RootScreen::gameShowing() const { return root_ && root_->currentFrame() == 4 && GAME(); }
 
+void RootScreen::later(double ms, std::function<void()> fn) { p.loop.setTimeout(ms, owner_.guard(std::move(fn))); }
+
 void RootScreen::laterInThisVisit(double ms, std::function<void()> fn) {
     const std::uint64_t visit = visit_;
-    p.loop.setTimeout(ms, [this, visit, fn = std::move(fn)] {
+    later(ms, [this, visit, fn = std::move(fn)] {
         if (visit == 0 || visit != visit_ || !gameShowing()) return;
         fn();
     });

@@ -240,6 +240,8 @@ public:
     std::string textOf(const std::string& path) const;
     // Frame 2 on over, frame 1 on out, for the control the handler hangs on.
     static void hoverFrame(rt::Event& e, int frame);
+    // Runs fn ms from now; never once the root object is gone.
+    void later(double ms, std::function<void()> fn);
     // Runs fn later, unless the game screen visit that asked for it has ended meanwhile.
     void laterInThisVisit(double ms, std::function<void()> fn);
     bool gameShowing() const;
@@ -251,6 +253,7 @@ private:
     void wireGameScreen();
 
     rt::ClipPtr root_;
+    rt::OwnerToken owner_;  // guards every timeout the root sets
     std::uint64_t visit_ = 0;  // counts game screen visits; 0 while no visit is on
     std::uint64_t lastVisit_ = 0;
     int creditsPage_ = 0;

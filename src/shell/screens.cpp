@@ -129,7 +129,7 @@ bool RootScreen::exitArmed() const { return p.lifecycle.deactivate.has("deactiva
 
 void RootScreen::deactivare(LifecycleEvent&) {
     p.lifecycle.setIdleMode(IdleMode::Normal);
-    p.loop.setTimeout(1500, [this] { p.lifecycle.exitApp(); });
+    later(1500, [this] { p.lifecycle.exitApp(); });
 }
 
 void RootScreen::activare(LifecycleEvent&) { armExitOnDeactivation(); }

@@ -46,7 +46,7 @@ void HouseAds::removeBanner() {
 }
 
 void HouseAds::requestInterstitial(const std::string&, bool showWhenLoaded) {
-    p_.loop.setTimeout(kInterstitialLoadMs, [this, showWhenLoaded] {
+    p_.loop.setTimeout(kInterstitialLoadMs, owner_.guard([this, showWhenLoaded] {
         if (!enabled_) {
             if (onFailedToReceive) onFailedToReceive("no ad to show: ads are switched off");
             return;
@@ -69,7 +69,7 @@ void HouseAds::requestInterstitial(const std::string&, bool showWhenLoaded) {
             return true;
         });
         putOnTop(interstitial_);
-    });
+    }));
 }
 
 LocalServices::LocalServices(const PlatformBundle& platform, const std::string& dataDir)

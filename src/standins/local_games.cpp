@@ -75,9 +75,9 @@ void LocalGames::dropUnusableEntries() {
 
 void LocalGames::requestSignIn() {
     if (!file_) return;
-    p_.loop.setTimeout(kSignInMs, [this] {
+    p_.loop.setTimeout(kSignInMs, owner_.guard([this] {
         if (onSignedIn) onSignedIn();
-    });
+    }));
 }
 
 void LocalGames::unlockAchievement(const std::string& id) {

@@ -45,6 +45,7 @@ private:
     std::string unit_;
     rt::ClipPtr banner_;
     rt::ClipPtr interstitial_;
+    rt::OwnerToken owner_;  // a load pending when the ads go does nothing
 };
 
 // Sign-in succeeds after a short delay; unlocked achievements and submitted scores go
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<FileStore> file_;
     rt::ClipPtr view_;
     int albumPage_ = 0;
+    rt::OwnerToken owner_;  // a sign-in pending when the provider goes does nothing
 };
 
 class LocalServices {

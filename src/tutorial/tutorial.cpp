@@ -4,7 +4,7 @@
 namespace tob {
 
 void RootScreen::armTutorial() {
-    p.loop.setTimeout(2000, [this] { showHint1(); });
+    later(2000, [this] { showHint1(); });
     struct Close {
         const char* path;
         const char* name;
@@ -41,7 +41,7 @@ void RootScreen::click_close_tutorial1(rt::Event&) {
     for (const char* h : {"TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3", "TUTORIAL.tut2.hint4"}) show(h);
     rt::ClipPtr screen = GAME();
     std::weak_ptr<rt::Clip> weak = screen;
-    p.loop.setTimeout(4000, [this, weak] {
+    later(4000, [this, weak] {
         if (weak.lock() != GAME()) return;
         show("TUTORIAL.tut2.hint5");
         for (const char* h : {"TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3", "TUTORIAL.tut2.hint4"}) hide(h);

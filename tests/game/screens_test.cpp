@@ -162,3 +162,23 @@ TEST(Screens, ADisarmedDepartureIsReArmedByTheReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The root lives for the whole run; should it go first, nothing it set up may call it.
+TEST(Screens, ARootThatIsGoneLeavesNoTimeoutOrHandlerThatCallsIt) {
+    Game g(freshDir("a"));
+    g.toLevel1();
+    g.tap("GAME.variante.varianta_corecta");  // cues, tally and level step pending
+    g.w().lifecycle.sendDeactivate();         // the exit pending 1500 ms on
+    g.w().frames.reset();
+    g.w().root.reset();
+    g.mark();
+    g.advance(6000);
+    g.w().lifecycle.sendActivate();
+    g.w().lifecycle.sendKey(tob::Key::Back);
+    EXPECT_FALSE(g.w().lifecycle.ended());
+    EXPECT_TRUE(g.since().empty());
+}
+
+}  // namespace

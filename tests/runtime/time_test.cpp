@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "runtime/event_loop.h"
 #include "runtime/stage.h"
 #include "runtime/tween.h"
@@ -23,6 +25,20 @@ TEST(EventLoopTest, EventsDueAtTheSameMomentRunInTheOrderScheduled) {
     EXPECT_EQ(loop.now(), 150);
     loop.advance(100);
     EXPECT_EQ(order, (std::vector<std::string>{"a100", "d100", "f100-now", "b200", "c200", "e200-late"}));
+}
+
+TEST(EventLoopTest, ATimeoutOfADestroyedOwnerNeverRunsWhileTheOthersDo) {
+    EventLoop loop;
+    std::vector<std::string> ran;
+    auto gone = std::make_unique<OwnerToken>();
+    OwnerToken stays;
+    loop.setTimeout(100, gone->guard([&] { ran.push_back("gone"); }));
+    loop.setTimeout(100, stays.guard([&] { ran.push_back("stays"); }));
+    loop.setTimeout(200, [&] { ran.push_back("unowned"); });
+    loop.advance(50);
+    gone.reset();
+    loop.advance(200);
+    EXPECT_EQ(ran, (std::vector<std::string>{"stays", "unowned"}));
 }
 
 TEST(EventLoopTest, RepeatingTimerFirstTickOnePeriodAfterStartAndStopKeepsNothing) {
