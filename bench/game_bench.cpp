@@ -4,8 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/headless_world.h"
+#include "driver/script_driver.h"
 #include "frontend/offscreen.h"
 #include "frontend/stage_renderer.h"
 #include "platform/file_store.h"
@@ -52,6 +55,32 @@ void BM_StoreCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMicrosecond);
+
+// The driver's store command on a store of many keys (a hand-made or hostile file).
+void BM_DriverStoreOfManyKeys(benchmark::State& state) {
+    const std::string dir = scratch("store-keys");
+    fs::create_directories(dir);
+    {
+        std::ofstream f(fs::path(dir) / "tobrenna-.store");
+        for (long i = 0; i < state.range(0); ++i) f << "k" << 1000000 + i << " = " << i << "\n";
+        f << "# end\n";
+    }
+    tob::HeadlessOptions o;
+    o.dataDir = dir;
+    tob::HeadlessWorld world(o);
+    std::ostringstream out;
+    tob::ScriptDriver driver(world, out);
+    for (auto _ : state) {
+        out.str({});
+        driver.runLine("store");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DriverStoreOfManyKeys)
+    ->RangeMultiplier(4)
+    ->Range(5000, 80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 struct Playing {
     tob::HeadlessWorld world;

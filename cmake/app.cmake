@@ -76,7 +76,7 @@ gtest_discover_tests(binary_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 if(benchmark_FOUND)
   add_executable(game_bench bench/game_bench.cpp)
-  target_link_libraries(game_bench PRIVATE tob_app benchmark::benchmark)
+  target_link_libraries(game_bench PRIVATE tob_app tob_driver benchmark::benchmark)
   tobrenna_test_reads_content(game_bench)
   add_dependencies(game_bench sounds pictures fonts)
 endif()

@@ -1,11 +1,13 @@
 #include "driver/script_driver.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 #include "platform/file_store.h"
 #include "platform/number_text.h"
+#include "platform/safe_file.h"
 
 namespace tob {
 
@@ -31,11 +33,15 @@ bool parseNumber(const std::string& s, double& out) {
 
 ScriptDriver::ScriptDriver(HeadlessWorld& world, std::ostream& out, Renderer render)
     : world_(world), out_(out), render_(std::move(render)) {
+    // Everything is printed as it happens; nothing needs a history of a long run.
+    world_.recorder.keepHistory = false;
     world_.recorder.observer = [this](const Happening& h) {
         ordered_json f = ordered_json::object();
         if (h.kind == "sound") {
             f["name"] = h.op;
             f["from"] = numberJson<ordered_json>(h.from);
+        } else if (h.kind == "sound-stop") {
+            f["name"] = h.op;
         } else if (h.kind == "link") {
             f["url"] = h.args.at(0);
             f["window"] = h.args.at(1);
@@ -62,7 +68,9 @@ void ScriptDriver::print(const std::string& type, ordered_json fields) {
     line["t"] = numberJson<ordered_json>(std::round(world_.loop.now() * 1000) / 1000);
     line["type"] = type;
     for (auto& [k, v] : fields.items()) line[k] = v;
-    out_ << line.dump() << '\n';
+    // Text from scripts, files and settings may hold bytes that are not UTF-8: they are
+    // replaced, so that every line stays valid JSON.
+    out_ << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
 }
 
 void ScriptDriver::error(const std::string& message) { print("error", {{"message", message}}); }
@@ -193,6 +201,9 @@ void ScriptDriver::advance(const std::string&, Args& args) {
     double ms = 0;
     if (!args.one(text) || !parseNumber(text, ms) || ms < 0)
         return error("advance needs a number of milliseconds, 0 or more");
+    if (ms > kLongestAdvanceMs)
+        return error("advance " + text + ": at most " + std::to_string(std::int64_t(kLongestAdvanceMs)) +
+                     " ms (a day) at a time");
     world_.advance(ms);
 }
 
@@ -264,17 +275,19 @@ void ScriptDriver::store(const std::string&, Args& args) {
     world_.stores->flushAll();
     auto file = std::dynamic_pointer_cast<FileStore>(world_.stores->open("tobrenna-"));
     ordered_json values = ordered_json::object();
-    std::ifstream in(file->path());
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
+    const FileRead disk = readSmallFile(file->path(), FileStore::kMaxFileBytes);
+    if (disk.outcome == FileRead::Outcome::Refused) return error("store: the file on disk is not read: " + disk.why);
+    if (disk.outcome == FileRead::Outcome::Read) {
         try {
-            for (auto& [k, v] : FileStore::parse(ss.str())) values[k] = storeValueJson(v);
+            // The keys come sorted and distinct, so each is appended: looking each up first
+            // would make a large store take quadratic time.
+            auto& object = values.get_ref<ordered_json::object_t&>();
+            for (auto& [k, v] : FileStore::parse(disk.text)) object.emplace_back(k, storeValueJson(v));
         } catch (const std::exception& e) {
             return error(std::string("store: the file on disk is damaged: ") + e.what());
         }
     }
-    print("store", {{"values", values}});
+    print("store", {{"values", std::move(values)}});
 }
 
 void ScriptDriver::screenshot(const std::string&, Args& args) {

@@ -24,6 +24,8 @@ public:
     int run(std::istream& in);
     // Runs one line; returns false once the app has ended.
     bool runLine(const std::string& line);
+    // The longest advance of one line: a day of virtual time.
+    static constexpr double kLongestAdvanceMs = 24.0 * 60 * 60 * 1000;
 
     // What follows a command's name on its line.
     class Args {

@@ -17,8 +17,8 @@ namespace tob {
 
 // One thing the platform was asked to do.
 struct Happening {
-    std::string kind;  // sound, sound-stop-all, link, ad, games, log, idle, exit
-    std::string op;    // for ad and games: the operation; for sound: the asset
+    std::string kind;  // sound, sound-stop, sound-stop-all, link, ad, games, log, idle, exit
+    std::string op;    // for ad and games: the operation; for sound and sound-stop: the asset
     std::vector<std::string> args;
     double from = 0;  // sound start position
 };
@@ -27,8 +27,10 @@ class Recorder {
 public:
     void add(Happening h) {
         if (observer) observer(h);
-        all.push_back(std::move(h));
+        if (keepHistory) all.push_back(std::move(h));
     }
+    // Off where an observer takes each happening as it comes and nothing reads them later.
+    bool keepHistory = true;
     std::vector<Happening> all;
     std::function<void(const Happening&)> observer;
     std::vector<Happening> of(const std::string& kind) const {

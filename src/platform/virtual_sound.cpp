@@ -7,8 +7,15 @@ namespace tob {
 
 class VirtualSoundSystem::Channel : public SoundChannel, public std::enable_shared_from_this<Channel> {
 public:
-    Channel(rt::EventLoop& loop, std::shared_ptr<PcmClip> clip, double from, double duration)
-        : loop_(loop), clip_(std::move(clip)), from_(from), start_(loop.now()), duration_(duration) {}
+    Channel(rt::EventLoop& loop, Recorder& rec, std::string asset, std::shared_ptr<PcmClip> clip, double from,
+            double duration)
+        : loop_(loop),
+          rec_(rec),
+          asset_(std::move(asset)),
+          clip_(std::move(clip)),
+          from_(from),
+          start_(loop.now()),
+          duration_(duration) {}
 
     void arm() {
         std::weak_ptr<Channel> self = shared_from_this();
@@ -29,6 +36,11 @@ public:
     }
     void stop() override {
         if (!playing_) return;
+        rec_.add({"sound-stop", asset_, {}, 0});
+        halt();
+    }
+    void halt() {  // stopped with all the others: one sound-stop-all tells it
+        if (!playing_) return;
         stoppedAt_ = position();
         playing_ = false;
     }
@@ -44,6 +56,8 @@ public:
 
 private:
     rt::EventLoop& loop_;
+    Recorder& rec_;
+    std::string asset_;
     std::shared_ptr<PcmClip> clip_;
     double from_, start_, duration_;
     double stoppedAt_ = 0;
@@ -60,7 +74,7 @@ std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset,
     auto it = clips_.find(asset);
     std::shared_ptr<PcmClip> clip = it == clips_.end() ? nullptr : it->second;
     const double duration = clip ? clip->durationMs() : defaultMs_;
-    auto ch = std::make_shared<Channel>(loop_, clip, fromMs, duration);
+    auto ch = std::make_shared<Channel>(loop_, rec_, asset, clip, fromMs, duration);
     ch->arm();
     live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& c) { return !c->playing(); }), live_.end());
     live_.push_back(ch);
@@ -69,7 +83,7 @@ std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset,
 
 void VirtualSoundSystem::stopAll() {
     rec_.add({"sound-stop-all", "", {}, 0});
-    for (auto& c : live_) c->stop();
+    for (auto& c : live_) c->halt();
     live_.clear();
 }
 

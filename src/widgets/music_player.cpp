@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "widgets/widgets.h"
 
@@ -22,6 +24,8 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     double pausePosition = 0;
     Sound snd;
     std::shared_ptr<SoundChannel> channel;
+    // The current channel as the stage's watch sees it, also after the player itself is gone.
+    std::shared_ptr<std::weak_ptr<SoundChannel>> watched = std::make_shared<std::weak_ptr<SoundChannel>>();
 
     rt::Clip* button() const { return clip->child("play_btn"); }
 
@@ -34,6 +38,7 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     }
     void playFrom(double ms) {
         channel = snd.play(ms);
+        *watched = channel;
         iPlaying = true;
         if (rt::Clip* b = button()) b->gotoAndStop(2);
         listenForEnd();
@@ -69,7 +74,21 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     }
 };
 
-void startMusicPlayer(rt::Clip& clip, SoundSystem& sound) {
+// Each frame, the stage checks that the player is still on it; when it is not, its track stops.
+void watchFromStage(const std::shared_ptr<MusicPlayer>& mp, rt::Stage& stage) {
+    const std::string name = "musicPlayerOnStage" + std::to_string(reinterpret_cast<std::uintptr_t>(mp.get()));
+    std::weak_ptr<MusicPlayer> weak = mp;
+    rt::Clip* root = &stage.root();
+    root->on(rt::ev::EnterFrame, name, [weak, track = mp->watched, root, name](rt::Event&) {
+        auto m = weak.lock();
+        if (m && root->contains(m->clip)) return;
+        // Off the stage, or discarded with its clip: either way the track ends here.
+        if (auto c = track->lock(); c && c->playing()) c->stop();
+        root->off(rt::ev::EnterFrame, name);
+    });
+}
+
+void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
     auto mp = std::make_shared<MusicPlayer>();
     mp->clip = &clip;
     clip.behaviour = mp;
@@ -93,6 +112,7 @@ void startMusicPlayer(rt::Clip& clip, SoundSystem& sound) {
     clip.on(rt::ev::EnterFrame, "Update", [weak](rt::Event&) {
         if (auto m = weak.lock()) m->Update();
     });
+    watchFromStage(mp, stage);
 }
 
 }  // namespace
@@ -100,7 +120,7 @@ void startMusicPlayer(rt::Clip& clip, SoundSystem& sound) {
 void registerVolumeSlider(rt::Library& library, rt::Stage& stage);
 
 void registerWidgets(rt::Library& library, SoundSystem& sound, rt::Stage& stage) {
-    library.setAction("musicPlayerStart", [&sound](rt::Clip& clip) { startMusicPlayer(clip, sound); });
+    library.setAction("musicPlayerStart", [&sound, &stage](rt::Clip& clip) { startMusicPlayer(clip, sound, stage); });
     registerVolumeSlider(library, stage);
 }
 

@@ -1,4 +1,6 @@
 // The scripted driver: its output lines and its handling of bad lines.
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -80,6 +82,70 @@ TEST(Driver, StorePrintsWhatIsOnDisk) {
     EXPECT_EQ(store["storedLevel"], 0);
     EXPECT_EQ(store["storedmyArray"].size(), 200u);
     EXPECT_EQ(store.size(), 6u);
+}
+
+// The driver's raw output for a script, and the world it ran, for checks of the lines themselves.
+std::string rawRun(const std::string& script, const std::string& dir, size_t* historyKept = nullptr) {
+    tob::HeadlessOptions o;
+    o.dataDir = dir;
+    tob::HeadlessWorld world(o);
+    std::ostringstream out;
+    tob::ScriptDriver driver(world, out);
+    world.launch();
+    std::istringstream in(script);
+    driver.run(in);
+    if (historyKept) *historyKept = world.recorder.all.size();
+    return out.str();
+}
+
+TEST(Driver, BytesThatAreNotUtf8ArePrintedAsValidJson) {
+    const std::string out = rawRun("\xff\ntap Title\xfe\xfd.play\nget \xc3\n", freshDir("a"));
+    std::istringstream read(out);
+    std::vector<std::string> errors;
+    for (std::string l; std::getline(read, l);) {
+        nlohmann::json j;
+        ASSERT_NO_THROW(j = nlohmann::json::parse(l)) << l;
+        if (j["type"] == "error") errors.push_back(j["message"]);
+    }
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "unknown command \"\xEF\xBF\xBD\"");
+    EXPECT_EQ(errors[1].rfind("tap Title\xEF\xBF\xBD", 0), 0u) << errors[1];
+}
+
+TEST(Driver, AnAdvanceBeyondADayIsRefusedAtOnce) {
+    const auto lines = run("advance 1e300\nadvance 86400001\nadvance 1e8\nadvance 700\nget gamelevel\n", freshDir("a"));
+    const auto errors = ofType(lines, "error");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0]["message"], "advance 1e300: at most 86400000 ms (a day) at a time");
+    EXPECT_EQ(ofType(lines, "value").at(0)["t"], 700);  // the refused ones moved no time
+}
+
+TEST(Driver, OneStoppedChannelIsPrintedByNameAndNoHistoryIsKept) {
+    size_t kept = 99;
+    const std::string out = rawRun("advance 700\ntap Titlescreen.play_btn\nadvance 100\n", freshDir("a"), &kept);
+    std::vector<std::string> stopped;
+    std::istringstream read(out);
+    for (std::string l; std::getline(read, l);) {
+        const auto j = nlohmann::json::parse(l);
+        if (j["type"] == "sound-stop") stopped.push_back(j["name"]);
+    }
+    // The play button stops the title sound; the music goes with the title screen.
+    EXPECT_EQ(stopped, (std::vector<std::string>{"winds", "music"}));
+    EXPECT_EQ(kept, 0u);  // every line was printed as it came; a long run keeps nothing
+}
+
+TEST(Driver, StorePrintsEveryKeyOfALargeStoreInOrder) {
+    const std::string dir = freshDir("a");
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream f(std::filesystem::path(dir) / "tobrenna-.store");
+        for (int i = 0; i < 5000; ++i) f << "k" << 100000 + i << " = " << i << "\n";
+        f << "# end\n";
+    }
+    const auto store = ofType(run("store\n", dir), "store").at(0)["values"];
+    ASSERT_EQ(store.size(), 5000u);  // before the title screen adds the game's own
+    EXPECT_EQ(store["k100000"], 0);
+    EXPECT_EQ(store["k104999"], 4999);
 }
 
 }  // namespace

@@ -116,4 +116,25 @@ TEST_F(WidgetTest, LeavingTheStageAfterLeavingTheKnobEndsTheDrag) {
     EXPECT_EQ(knob->x, x);
 }
 
+TEST_F(WidgetTest, TheMusicStopsWhenItsScreenIsLeftAndBackDoesNotLayASecondCopyOnIt) {
+    auto countOf = [this](const char* kind) {
+        int n = 0;
+        for (auto& h : g.since(kind)) n += h.op == "music";
+        return n;
+    };
+    g.mark();
+    g.tap("Titlescreen.play_btn");
+    g.advance(100);
+    EXPECT_FALSE(player());
+    EXPECT_EQ(countOf("sound-stop"), 1);  // the title's music, with its screen
+    g.key();                              // Back on the preloader: the title screen again
+    g.advance(100);
+    ASSERT_TRUE(player());
+    EXPECT_EQ(countOf("sound"), 1);  // its own music, and only that one plays
+    EXPECT_EQ(countOf("sound") - countOf("sound-stop"), 0);
+    g.tap("Titlescreen.play_btn");
+    g.advance(100);
+    EXPECT_EQ(countOf("sound-stop"), 2);
+}
+
 }  // namespace
