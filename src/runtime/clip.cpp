@@ -254,6 +254,16 @@ void Clip::dispatchHere(Event& e) {
     it->second.dispatch(e);
 }
 
+Matrix Clip::drawnMatrix() const {
+    const Matrix m = localMatrix();
+    if (!pressedLook) return m;
+    // Pushed in: a little smaller about its middle and a little lower, as a key goes down.
+    constexpr double kScale = 0.94, kDrop = 3;
+    const Rect b = bounds();
+    const double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    return m * Matrix::of(cx, cy + kDrop, kScale, kScale, 0) * Matrix::of(-cx, -cy, 1, 1, 0);
+}
+
 Matrix Clip::globalMatrix() const {
     Matrix m = localMatrix();
     for (const Clip* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;

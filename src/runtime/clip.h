@@ -68,6 +68,9 @@ public:
 
     // Pointer settings
     bool buttonMode = false;
+    // Set by the stage while a finger holds this control down: it is drawn pushed in.
+    // Only the drawing changes; hit tests and the game's properties stay as they are.
+    bool pressedLook = false;
     bool useHandCursor = true;
     bool mouseEnabled = true;
     bool mouseChildren = true;
@@ -99,6 +102,7 @@ public:
 
     // Geometry
     Matrix localMatrix() const { return Matrix::of(x, y, scaleX, scaleY, rotation); }
+    Matrix drawnMatrix() const;   // localMatrix, with the pressed look while pressed
     Matrix globalMatrix() const;  // to stage coordinates
     Point globalToLocal(Point stagePoint) const;
     Point localToGlobal(Point local) const;

@@ -68,10 +68,37 @@ void Stage::send(const char* type, const ClipPtr& target, Point p) {
     dispatchBubbling(e);
 }
 
+namespace {
+// The control around a clip under the finger: the nearest clip, from the clip up, that
+// is in button mode or takes taps itself (an answer inside its button-mode block, a
+// button that only listens for taps).
+ClipPtr controlAround(const ClipPtr& hit) {
+    for (Clip* c = hit.get(); c; c = c->parent())
+        if (c->buttonMode || c->hasListeners(ev::Click)) return c->shared_from_this();
+    return nullptr;
+}
+}  // namespace
+
+void Stage::updatePressedLook() {
+    ClipPtr control = pressedControl_.lock();
+    ClipPtr shown = pressedLook_.lock();
+    ClipPtr now;
+    if (control && pointerOnStage_ && root_->contains(control.get())) {
+        ClipPtr under = hitTest(pointer_);
+        if (under && control->contains(under.get())) now = control;
+    }
+    if (now == shown) return;
+    if (shown) shown->pressedLook = false;
+    if (now) now->pressedLook = true;
+    pressedLook_ = now;
+}
+
 void Stage::pointerMove(Point p) {
     pointer_ = p;
+    pointerOnStage_ = true;
     updateDrag();
     ClipPtr now = hitTest(p);
+    updatePressedLook();
     ClipPtr before = hovered_.lock();
     if (now == before) return;
     hovered_ = now;
@@ -83,6 +110,8 @@ void Stage::pointerDown(Point p) {
     pointerMove(p);
     ClipPtr t = hitTest(p);
     pressed_ = t;
+    pressedControl_ = controlAround(t);
+    updatePressedLook();
     send(ev::MouseDown, t, p);
 }
 
@@ -92,10 +121,14 @@ void Stage::pointerUp(Point p) {
     send(ev::MouseUp, t, p);
     ClipPtr down = pressed_.lock();
     pressed_.reset();
+    pressedControl_.reset();
+    updatePressedLook();
     if (t && t == down) send(ev::Click, t, p);
 }
 
 void Stage::pointerLeave() {
+    pointerOnStage_ = false;
+    updatePressedLook();
     ClipPtr before = hovered_.lock();
     hovered_.reset();
     if (before && root_->contains(before.get())) send(ev::MouseOut, before, pointer_);

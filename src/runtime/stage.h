@@ -47,6 +47,9 @@ public:
     void stopDrag();
     bool dragging() const { return drag_.has_value(); }
 
+    // The control drawn pressed: the one a finger went down on, while the finger stays on it.
+    ClipPtr pressedControl() const { return pressedLook_.lock(); }
+
     bool handCursor() const;  // whether the pointer is over a button with the hand cursor
     Point pointer() const { return pointer_; }
     // Why a clip cannot take a tap now, or empty when it can.
@@ -55,6 +58,7 @@ public:
 private:
     void send(const char* type, const ClipPtr& target, Point p);
     void updateDrag();
+    void updatePressedLook();
 
     EventLoop& loop_;
     double width_, height_;
@@ -62,6 +66,9 @@ private:
     Tweens tweens_;
     std::weak_ptr<Clip> hovered_;
     std::weak_ptr<Clip> pressed_;
+    std::weak_ptr<Clip> pressedLook_;     // the control with the pressed look, while it has it
+    std::weak_ptr<Clip> pressedControl_;  // the control the finger went down on
+    bool pointerOnStage_ = false;
     Point pointer_;
     struct Drag {
         std::weak_ptr<Clip> clip;

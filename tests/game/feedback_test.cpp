@@ -157,3 +157,35 @@ TEST(EndPanel, ShowsTheFinalTotal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a player's finger goes down on the object: the middle of what it draws.
+rt::Point middleOf(Game& g, const std::string& path) {
+    const rt::Rect r = onStage(*g.at(path));
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+TEST(PressedLook, EveryButtonOfTheGameLooksPressedUnderAFingerAndItsHandlersStayAsTheyWere) {
+    Game g(freshDir("a"));
+    g.toLevel1();
+    for (const char* path : {"GAME.extra.hint_info", "GAME.variante.varianta_gresita1", "GAME.stichere.sticker9",
+                             "GAME.FIRST_FRAME", "GAME.adds.moxel.flag"}) {
+        SCOPED_TRACE(path);
+        rt::ClipPtr c = g.at(path);
+        const auto taps = c->listenerNames(rt::ev::Click);
+        const rt::Point at = middleOf(g, path);
+        g.w().stage.pointerDown(at);
+        EXPECT_TRUE(c->pressedLook);
+        g.w().stage.pointerMove({at.x + 2, at.y + 1});
+        EXPECT_TRUE(c->pressedLook) << "a finger that wobbles stays on the button";
+        g.w().stage.pointerLeave();
+        EXPECT_FALSE(c->pressedLook);
+        EXPECT_EQ(c->listenerNames(rt::ev::Click), taps);
+        g.w().stage.pointerUp({1279, 799});
+        EXPECT_FALSE(c->pressedLook);
+        if (g.shown("GAME.tryagain")) g.tap("GAME.tryagain.try_no");
+    }
+}
+
+}  // namespace

@@ -100,3 +100,61 @@ TEST(StageTest, WhyNotTappableNamesTheBlockingObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control in button mode is drawn pressed while a finger is on it, whatever its
+// handlers; leaving it or lifting the finger brings the normal look back.
+TEST_F(PointerTest, AButtonLooksPressedOnlyWhileAFingerIsOnIt) {
+    Clip* ok = panel->child("ok");
+    ok->buttonMode = true;
+    const Matrix normal = ok->drawnMatrix();
+    ASSERT_TRUE(ok->listenerNames(ev::Click).empty());  // no handler makes the look
+
+    stage.pointerDown({160, 160});
+    EXPECT_TRUE(ok->pressedLook);
+    EXPECT_EQ(stage.pressedControl().get(), ok);
+    const Matrix pressed = ok->drawnMatrix();
+    EXPECT_LT(pressed.a, normal.a);  // drawn smaller
+    EXPECT_EQ(stage.hitTest({245, 185}).get(), ok) << "the pressed look leaves the hit area alone";
+
+    stage.pointerMove({120, 120});  // slid off onto the panel
+    EXPECT_FALSE(ok->pressedLook);
+    stage.pointerMove({170, 165});  // and back
+    EXPECT_TRUE(ok->pressedLook);
+    stage.pointerUp({170, 165});
+    EXPECT_FALSE(ok->pressedLook);
+    EXPECT_EQ(stage.pressedControl(), nullptr);
+
+    stage.pointerDown({170, 165});
+    stage.pointerLeave();  // the finger left the screen's edge
+    EXPECT_FALSE(ok->pressedLook);
+    stage.pointerMove({900, 700});
+    stage.pointerUp({900, 700});
+    EXPECT_FALSE(ok->pressedLook);
+}
+
+TEST_F(PointerTest, TheControlInsideAButtonModeBlockIsTheOnePressedAndPlainClipsNever) {
+    Clip* ok = panel->child("ok");
+    // The panel is the button-mode block; the tappable button inside it is the control.
+    panel->buttonMode = true;
+    ok->on(ev::Click, "tap", [](Event&) {});
+    stage.pointerDown({160, 160});
+    EXPECT_TRUE(ok->pressedLook);
+    EXPECT_FALSE(panel->pressedLook);
+    stage.pointerUp({160, 160});
+    // The panel's own background is the block itself.
+    stage.pointerDown({120, 120});
+    EXPECT_TRUE(panel->pressedLook);
+    stage.pointerUp({120, 120});
+    // A clip neither in button mode nor taking taps is never drawn pressed.
+    panel->buttonMode = false;
+    ok->off(ev::Click, "tap");
+    stage.pointerDown({160, 160});
+    EXPECT_FALSE(ok->pressedLook);
+    EXPECT_FALSE(panel->pressedLook);
+    EXPECT_EQ(stage.pressedControl(), nullptr);
+    stage.pointerUp({160, 160});
+}
+
+}  // namespace
