@@ -66,10 +66,16 @@ tobrenna_test_reads_content(game_tests)
 add_dependencies(game_tests sounds pictures)
 gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
 
+# The app's own parts: the command line and the content folder's check.
+add_executable(app_tests tests/app/command_line_test.cpp tests/app/content_check_test.cpp)
+target_link_libraries(app_tests PRIVATE tob_app GTest::gtest_main)
+gtest_discover_tests(app_tests)
+
 # The built game as a process.
 add_executable(binary_tests tests/app/binary_test.cpp)
 target_link_libraries(binary_tests PRIVATE PkgConfig::SDL2 nlohmann_json::nlohmann_json GTest::gtest_main)
-target_compile_definitions(binary_tests PRIVATE TOBRENNA_BINARY="$<TARGET_FILE:tobrenna>")
+target_compile_definitions(binary_tests PRIVATE TOBRENNA_BINARY="$<TARGET_FILE:tobrenna>"
+                                                TOBRENNA_TEST_VERSION="${PROJECT_VERSION}")
 tobrenna_test_reads_content(binary_tests)
 add_dependencies(binary_tests tobrenna)
 gtest_discover_tests(binary_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

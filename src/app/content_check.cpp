@@ -21,13 +21,10 @@ void checkFolder(const fs::path& root, const fs::path& manifest) {
         if (line.empty() || line[0] == '#') continue;
         const size_t space = line.find(' ');
         std::uintmax_t expected = 0;
-        size_t used = 0;
-        try {
-            expected = std::stoull(line.substr(0, space), &used);
-        } catch (...) {
-            used = 0;
-        }
-        if (space == std::string::npos || used != space || space + 1 >= line.size())
+        size_t digits = 0;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' && digits < 19)
+            expected = expected * 10 + static_cast<std::uintmax_t>(line[digits++] - '0');
+        if (digits == 0 || space != digits || space + 1 >= line.size())
             throw ContentFolderError(manifest.string() + " is damaged at line " + std::to_string(number));
         const fs::path file = root / line.substr(space + 1);
         std::error_code ec;

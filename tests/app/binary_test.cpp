@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -200,6 +201,25 @@ void expectFirstQuestion(const std::string& out) {
     ASSERT_EQ(answers.size(), 2u) << out;
     EXPECT_EQ(answers[0]["value"], 0);  // the tutorial question
     EXPECT_EQ(answers[1]["shown"], true) << out;
+}
+
+TEST(Binary, VersionAndHelpPrintAndStop) {
+    int status = -1;
+    const std::string version = runCommand(std::string(TOBRENNA_BINARY) + " --version", &status);
+    EXPECT_EQ(status, 0);
+    const std::regex form("tobrenna " +
+                          std::regex_replace(std::string(TOBRENNA_TEST_VERSION), std::regex("\\."), "\\.") +
+                          "( \\(revision [0-9a-f]{7,}(-modified)?\\))?\n");
+    EXPECT_TRUE(std::regex_match(version, form)) << version;
+
+    const std::string help = runCommand(std::string(TOBRENNA_BINARY) + " --help", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(help.find("\n  --version"), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  --quit-after MS"), std::string::npos) << help;
+
+    const std::string wrong = runCommand(std::string(TOBRENNA_BINARY) + " --bogus 2>&1", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(wrong.find("unknown option \"--bogus\""), std::string::npos) << wrong;
 }
 
 TEST(Binary, AMovedGameLooksForItsContentOnlyBesideItself) {

@@ -1,0 +1,90 @@
+// The command line: what each option sets, and the messages for wrong ones.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using tob::CommandLine;
+using tob::parseCommandLine;
+
+TEST(CommandLine, OptionsFillTheirFields) {
+    const CommandLine c = parseCommandLine(
+        {"--headless", "--script", "-", "--data-dir", "/tmp/d", "--seed", "42", "--settings", "s.conf", "--render"});
+    EXPECT_TRUE(c.headless);
+    EXPECT_EQ(c.script, "-");
+    EXPECT_EQ(c.dataDir, "/tmp/d");
+    EXPECT_EQ(c.seed, 42u);
+    EXPECT_EQ(c.settingsFile, "s.conf");
+    EXPECT_TRUE(c.render);
+
+    const CommandLine w = parseCommandLine({"--screenshot-after", "2500", "shot.png", "--quit-after", "3500.5"});
+    EXPECT_EQ(w.screenshotAfterMs, 2500);
+    EXPECT_EQ(w.screenshotPath, "shot.png");
+    EXPECT_EQ(w.quitAfterMs, 3500.5);
+    EXPECT_FALSE(w.headless);
+}
+
+TEST(CommandLine, HelpAndVersionNeedNothingElse) {
+    EXPECT_TRUE(parseCommandLine({"-h"}).help);
+    EXPECT_TRUE(parseCommandLine({"--help", "--headless"}).help);
+    EXPECT_TRUE(parseCommandLine({"--version"}).version);
+}
+
+struct BadLine {
+    std::string name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class CommandLineRefuses : public testing::TestWithParam<BadLine> {};
+
+TEST_P(CommandLineRefuses, WithAMessageNamingTheOption) {
+    try {
+        parseCommandLine(GetParam().args);
+        FAIL() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineRefuses,
+    testing::Values(BadLine{"UnknownOption", {"--bogus"}, "unknown option \"--bogus\""},
+                    BadLine{"SeedWithoutValue", {"--seed"}, "--seed needs 1 value"},
+                    BadLine{"NegativeSeed", {"--seed", "-3"}, "--seed needs a whole number, not \"-3\""},
+                    BadLine{"SeedWithLetters", {"--seed", "12x"}, "--seed needs a whole number"},
+                    BadLine{
+                        "ScreenshotWithoutFile", {"--screenshot-after", "100"}, "--screenshot-after needs 2 values"},
+                    BadLine{"QuitAfterWords", {"--quit-after", "soon"}, "--quit-after needs a number of milliseconds"},
+                    BadLine{"QuitAfterNegative", {"--quit-after", "-5"}, "--quit-after needs a number of milliseconds"},
+                    BadLine{"HeadlessWithoutScript", {"--headless"}, "--headless needs --script"},
+                    BadLine{"RenderInAWindow", {"--render"}, "--render works with --headless"}),
+    [](const testing::TestParamInfo<BadLine>& p) { return p.param.name; });
+
+TEST(CommandLine, HelpListsEveryOptionOnce) {
+    // Each entry line starts "  --name VALUE, -n  what it does".
+    std::multiset<std::string> listed;
+    std::istringstream help(tob::usageText());
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line.substr(0, line.find("  ", 2)));
+        for (std::string word; words >> word;)
+            if (word[0] == '-') listed.insert(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
+    }
+    std::multiset<std::string> accepted;
+    for (const auto& option : tob::commandLineOptions()) accepted.insert(option.names.begin(), option.names.end());
+    EXPECT_EQ(listed, accepted);
+    for (const auto& name : accepted) EXPECT_EQ(accepted.count(name), 1u) << name;
+}
+
+TEST(CommandLine, VersionNamesTheGame) {
+    EXPECT_EQ(tob::versionText().rfind("tobrenna ", 0), 0u);
+    EXPECT_EQ(tob::versionText().back(), '\n');
+}
+
+}  // namespace
