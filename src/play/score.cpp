@@ -40,6 +40,10 @@ void RootScreen::playRatingSoundLater() {
     laterInThisVisit(1000, [chosen] { chosen.play(0); });
 }
 
+// The two star checks read the score texts on screen, not the fields, on purpose: a text is
+// written only at the moments the score rules name, so a meter agrees with the score the
+// player sees even where a field has moved on unseen (Next sets levelscore to 0 but leaves
+// the shown level score as it was until the next tally).
 void RootScreen::star(rt::Event&) {
     rt::Clip* stars = game("greatJob.stars");
     if (!stars) return;

@@ -54,6 +54,9 @@ void RootScreen::nextF(rt::Event&) {
         preloadInterstitialAd();
     }
     showQuestion(randomGen.value());
+    // The end test reads the result panel's level text on purpose, not gamelevel: when Next
+    // shows, gamelevel has already moved on (201 after the last question) while the panel
+    // still shows the level just answered (200).
     const std::string answered = textOf("greatJob.gamelevel_GreatJob");
     char* end = nullptr;
     const double answeredLevel = std::strtod(answered.c_str(), &end);
@@ -62,6 +65,7 @@ void RootScreen::nextF(rt::Event&) {
         return;
     }
     if (rt::Clip* s = game("stars_highscore")) {
+        // The meter follows the total as shown, like the every-frame check that stops it (see star_highscore).
         const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
         s->gotoAndStop(roundHalfUp(shown / 1000) + 1);
     }
