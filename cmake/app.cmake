@@ -44,6 +44,7 @@ add_library(tob_app STATIC
   src/app/command_line.cpp
   src/app/content_check.cpp
   src/app/content_loader.cpp
+  src/app/error_report.cpp
   src/app/headless_world.cpp
   src/app/windowed_game.cpp
   ${TOBRENNA_VERSION_SOURCE})
@@ -58,7 +59,8 @@ target_link_libraries(tobrenna PRIVATE tob_app tob_driver)
 # The game needs its content folder: data, pictures, sounds and fonts.
 add_dependencies(tobrenna content pictures sounds fonts content-manifest)
 
-file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp)
+file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp
+     tests/app/error_report_test.cpp)
 add_executable(game_tests ${TOBRENNA_GAME_TEST_SOURCES})
 target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/game)
 target_link_libraries(game_tests PRIVATE tob_driver GTest::gtest_main)

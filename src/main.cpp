@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/content_check.h"
 #include "app/content_loader.h"
+#include "app/error_report.h"
 #include "app/headless_world.h"
 #include "app/scratch_folder.h"
 #include "app/windowed_game.h"
@@ -63,23 +64,12 @@ int main(int argc, char** argv) {
         std::cout << tob::versionText();
         return 0;
     }
-    try {
-        tob::checkContentFolders(tob::defaultContentPaths());
-        tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
-        if (cl.headless) return runHeadless(cl, settings);
-        return tob::runWindowedGame(cl, settings);
-    } catch (const tob::ContentFolderError& e) {
-        std::cerr << "tobrenna: the game's content folder is incomplete: " << e.what() << "\n";
-    } catch (const tob::SettingsError& e) {
-        std::cerr << "tobrenna: wrong setting: " << e.what() << "\n";
-    } catch (const tob::CatalogueError& e) {
-        std::cerr << "tobrenna: the question catalogue is broken: " << e.what() << "\n";
-    } catch (const rt::ContentError& e) {
-        std::cerr << "tobrenna: the screens' content is broken: " << e.what() << "\n";
-    } catch (const tob::FontError& e) {
-        std::cerr << "tobrenna: a font is broken: " << e.what() << "\n";
-    } catch (const std::exception& e) {
-        std::cerr << "tobrenna: " << e.what() << "\n";
-    }
-    return 1;
+    return tob::reportingErrors(
+        [&] {
+            tob::checkContentFolders(tob::defaultContentPaths());
+            tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
+            if (cl.headless) return runHeadless(cl, settings);
+            return tob::runWindowedGame(cl, settings);
+        },
+        std::cerr);
 }
