@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "app/command_line.h"
@@ -30,10 +31,15 @@ int runHeadless(const tob::CommandLine& cl, const tob::Settings& settings) {
     tob::HeadlessWorld world(o);
     tob::ScriptDriver::Renderer render;
     if (cl.render) tob::checkFonts(world.paths);  // screenshots show the game's words
-    if (cl.render)
-        render = [&world](rt::Stage& stage, const std::string& file, std::string* why) {
-            return tob::renderStageToPng(stage, world.paths, file, why);
+    // One renderer for every screenshot: what it read and made stays warm between them.
+    std::unique_ptr<tob::OffscreenCanvas> canvas;
+    if (cl.render) {
+        canvas = std::make_unique<tob::OffscreenCanvas>(world.paths);
+        canvas->setIncremental(!cl.fullRedraw);
+        render = [&canvas](rt::Stage& stage, const std::string& file, std::string* why) {
+            return canvas->savePng(stage, file, why);
         };
+    }
     tob::ScriptDriver driver(world, std::cout, render);
     world.launch();
     if (cl.script == "-") return driver.run(std::cin);

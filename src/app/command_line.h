@@ -15,6 +15,7 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::string settingsFile;
     bool render = false;
+    bool fullRedraw = false;
     double screenshotAfterMs = -1;
     std::string screenshotPath;
     double quitAfterMs = -1;

@@ -62,6 +62,7 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     options.screenshotAfterMs = cl.screenshotAfterMs;
     options.screenshotPath = cl.screenshotPath;
     options.quitAfterMs = cl.quitAfterMs;
+    options.fullRedraw = cl.fullRedraw;
     const int rc = runWindowApp(
         options, loop, stage, lifecycle, paths, [&loop] { loop.afterEvent(); }, [&sound] { sound.pump(); });
     stores.flushAll();

@@ -44,6 +44,62 @@ SurfacePtr drawToSurface(rt::Stage& stage, const rt::ContentPaths& paths, int wi
 
 }  // namespace
 
+OffscreenCanvas::OffscreenCanvas(const rt::ContentPaths& paths, int width, int height)
+    : paths_(paths), width_(width), height_(height) {}
+
+OffscreenCanvas::~OffscreenCanvas() {
+    stageRenderer_.reset();  // its textures go before the renderer, the renderer before its surface
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void OffscreenCanvas::setIncremental(bool on) {
+    if (stageRenderer_) stageRenderer_->setIncremental(on);
+    incremental_ = on;
+}
+
+bool OffscreenCanvas::draw(rt::Stage& stage, std::string* error) {
+    if (!stageRenderer_) {
+        if (width_ <= 0 || height_ <= 0) {
+            if (error)
+                *error = "the picture size " + std::to_string(width_) + "x" + std::to_string(height_) + " is empty";
+            return false;
+        }
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            if (error) *error = std::string("the software renderer cannot start: ") + SDL_GetError();
+            return false;
+        }
+        stageRenderer_ = std::make_unique<StageRenderer>(renderer_, paths_);
+        stageRenderer_->setIncremental(incremental_);
+    }
+    stageRenderer_->draw(stage, width_, height_);
+    SDL_RenderFlush(renderer_);
+    return true;
+}
+
+bool OffscreenCanvas::savePng(rt::Stage& stage, const std::string& pngPath, std::string* error) {
+    if (!draw(stage, error)) return false;
+    if (IMG_SavePNG(surface_, pngPath.c_str()) != 0) {
+        if (error) *error = "cannot write " + pngPath + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> OffscreenCanvas::pixels(rt::Stage& stage, std::string* error) {
+    if (!draw(stage, error)) return {};
+    std::vector<std::uint32_t> out(size_t(width_) * size_t(height_));
+    SDL_LockSurface(surface_);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(out.data() + size_t(y) * size_t(width_),
+                    static_cast<const char*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
+                    size_t(width_) * 4);
+    SDL_UnlockSurface(surface_);
+    return out;
+}
+
 bool renderStageToPng(rt::Stage& stage, const rt::ContentPaths& paths, const std::string& pngPath, std::string* error,
                       int width, int height) {
     SurfacePtr surface = drawToSurface(stage, paths, width, height, error);

@@ -17,6 +17,7 @@ struct WindowAppOptions {
     double screenshotAfterMs = -1;  // when >= 0, the window's pixels are saved once after this much real time
     std::string screenshotPath;
     double quitAfterMs = -1;  // when >= 0, the window closes after this much real time
+    bool fullRedraw = false;  // every frame draws the whole stage, changed or not
 };
 
 // Opens the window (GameWindow) and turns its loop (WindowLoop) until the app ends

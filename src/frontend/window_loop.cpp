@@ -33,6 +33,7 @@ WindowLoop::WindowLoop(GameWindow& window, const WindowAppOptions& options, rt::
         if (previous) previous(mode);
     };
     applyIdle(lifecycle_.idleMode());
+    window_.stageRenderer().setIncremental(!options.fullRedraw);
     // The stage is drawn after each display frame the game's clock runs.
     root_->on(rt::ev::EnterFrame, "window.redraw", [this](rt::Event&) { frameRan_ = true; });
 }

@@ -93,6 +93,71 @@ TEST(Binary, AWholeGameThroughTheScriptedDriver) {
     EXPECT_EQ(stores[1]["values"], stores[0]["values"]);  // the restart writes nothing
 }
 
+// Screenshots drawn by one renderer that redraws only what changed, taken through a
+// game, are the pixels of the same moments drawn whole.
+TEST(Binary, ScreenshotsDrawnIncrementallyMatchFullRedraws) {
+    const fs::path dir = scratch("incremental");
+    auto script = [&](const std::string& tag) {
+        const fs::path shots = dir / tag;
+        fs::create_directories(shots);
+        int n = 0;
+        auto shot = [&] { return "screenshot " + (shots / (std::to_string(n++) + ".png")).string() + "\n"; };
+        std::ostringstream s;
+        s << "advance 700\n"
+          << shot() << "tap Titlescreen.play_btn\nadvance 1500\n"
+          << shot() << "advance 2200\ntap PRELOADER.closeAd\nadvance 2100\n"
+          << shot()
+          << "tap GAME.TUTORIAL.tut1.close_tutorial1\ntap GAME.TUTORIAL.tut2.close_tutorial2\n"
+             "tap GAME.TUTORIAL.tut3.close_tutorial3\ntap GAME.variante.varianta_corecta\nadvance 1100\n"
+          << shot() << "tap GAME.TUTORIAL.tut5.close_tutorial5\nadvance 3600\n"
+          << shot() << "tap GAME.greatJob.next_photo\n";
+        for (int level = 1; level <= 18; ++level) {
+            s << "advance 400\n" << shot();
+            // The hint and a sticker, by where a player's finger goes.
+            if (level % 5 == 2)
+                s << "tap-at 642 42\nadvance 300\n" << shot() << "tap-at 553 343\nadvance 600\n" << shot();
+            s << "tap GAME.variante.varianta_corecta\nadvance 700\n"
+              << shot() << "advance 3500\n"
+              << shot() << "tap GAME.greatJob.next_photo\nadvance 200\n"
+              << shot();
+            const int entered = level + 1;
+            if (entered % 8 == 0) s << "ad dismissed\nadvance 100\n" << shot();
+            if (entered % 18 == 0) s << "tap GAME.review.later\nadvance 100\n" << shot();
+        }
+        s << "key back\nadvance 300\n" << shot();
+        { std::ofstream(dir / (tag + ".txt")) << s.str(); }
+        return n;
+    };
+    const int shots = script("kept");
+    script("full");
+    for (const char* tag : {"kept", "full"}) {
+        int status = -1;
+        const std::string out = runCommand(std::string(TOBRENNA_BINARY) + " --headless --render --seed 3 --script " +
+                                               (dir / (std::string(tag) + ".txt")).string() + " --data-dir " +
+                                               (dir / (std::string(tag) + "-data")).string() +
+                                               (std::string(tag) == "full" ? " --full-redraw" : ""),
+                                           &status);
+        ASSERT_EQ(status, 0) << out;
+        for (const auto& l : jsonLines(out)) EXPECT_NE(l["type"], "error") << l.dump();
+    }
+    for (int i = 0; i < shots; ++i) {
+        const std::string name = std::to_string(i) + ".png";
+        SDL_Surface* a = IMG_Load((dir / "kept" / name).c_str());
+        SDL_Surface* b = IMG_Load((dir / "full" / name).c_str());
+        ASSERT_TRUE(a && b) << name << ": " << IMG_GetError();
+        SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_ARGB8888, 0);
+        int differing = 0;
+        for (int y = 0; y < ca->h; ++y)
+            for (int x = 0; x < ca->w; ++x)
+                if (static_cast<std::uint32_t*>(ca->pixels)[y * ca->pitch / 4 + x] !=
+                    static_cast<std::uint32_t*>(cb->pixels)[y * cb->pitch / 4 + x])
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "screenshot " << name;
+        for (SDL_Surface* s : {a, b, ca, cb}) SDL_FreeSurface(s);
+    }
+}
+
 TEST(Binary, RefusesABadSettingWithAClearMessage) {
     const fs::path dir = scratch("settings");
     { std::ofstream(dir / "deploy.conf") << "MAKER_STORE_URL = file:///etc/passwd\n"; }
