@@ -46,6 +46,7 @@ add_library(tob_app STATIC
   src/app/content_loader.cpp
   src/app/error_report.cpp
   src/app/headless_world.cpp
+  src/app/saving_notice.cpp
   src/app/windowed_game.cpp
   ${TOBRENNA_VERSION_SOURCE})
 target_link_libraries(tob_app PUBLIC tob_game tob_standins tob_frontend)

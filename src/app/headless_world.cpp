@@ -18,6 +18,7 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     library.onError = [this](const std::string& m) { log.write(m); };
     stores = std::make_unique<FileStoreProvider>(o.dataDir, [this](const std::string& m) { log.write(m); });
     stores->onCommit = [this] { ++storeCommits; };
+    stores->onNotSaving = [this](const std::string&) { savingNotice.show(); };
     loop.addAfterEventHook([this] { stores->flushAll(); });
     const std::string soundDir = paths.find("sounds");
     sound = std::make_unique<VirtualSoundSystem>(

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/saving_notice.h"
 #include "platform/file_store.h"
 #include "platform/recording.h"
 #include "platform/virtual_sound.h"
@@ -56,6 +57,7 @@ public:
     RecordingAds ads{recorder};
     RecordingGames games{recorder};
     std::unique_ptr<FileStoreProvider> stores;
+    SavingNotice savingNotice{stage, library, loop};
     std::unique_ptr<VirtualSoundSystem> sound;
     std::unique_ptr<RandomSource> random;
     Settings settings;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/content_loader.h"
+#include "app/saving_notice.h"
 #include "app/stderr_log.h"
 #include "frontend/font_check.h"
 #include "frontend/mixer_sound.h"
@@ -31,6 +32,8 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     FileStoreProvider stores(cl.dataDir.empty() ? FileStoreProvider::defaultDataDir() : cl.dataDir,
                              [&log](const std::string& m) { log.write(m); });
     loop.addAfterEventHook([&stores] { stores.flushAll(); });
+    SavingNotice savingNotice(stage, library, loop);
+    stores.onNotSaving = [&savingNotice](const std::string&) { savingNotice.show(); };
     MixerSoundSystem sound(paths, log);
     SystemLinkOpener links(log);
     RandomSource random(cl.seed.value_or(std::random_device{}()));

@@ -235,4 +235,35 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
     }
 }
 
+TEST(SavedProgress, AFailingDiskIsToldOnceOnScreenAndTheProgressIsWrittenOnceItCanBe) {
+    const std::string dir = freshDir("a");
+    // Something in the way of the store's temporary file: every write fails, as on a full disk.
+    const auto obstacle = std::filesystem::path(dir) / "tobrenna-.store.new";
+    std::filesystem::create_directories(obstacle / "in-the-way");
+    Game g(dir);
+    g.toTitle();  // the first run's defaults are the first write
+    rt::ClipPtr notice = g.w().savingNotice.clip();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(g.w().stage.root().contains(notice.get()));
+    EXPECT_EQ(*notice->child("title")->text, "Your progress is not being saved");
+    g.tap("Titlescreen.play_btn");  // the notice lets taps through
+    g.advance(3700);
+    g.tap("PRELOADER.closeAd");
+    g.playTutorial();
+    g.next();
+    g.answerRight();
+    EXPECT_FALSE(g.w().stage.root().contains(notice.get()));  // a moment, then out of the way
+    EXPECT_FALSE(g.w().savingNotice.clip());                  // and not shown again
+    EXPECT_TRUE(g.disk().empty());
+    int told = 0;
+    for (auto& l : g.logsSince()) told += l.find("progress is not being saved") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    // The disk frees up: the next handled event writes what the game holds.
+    std::filesystem::remove_all(obstacle);
+    g.next();
+    EXPECT_EQ(g.diskNumber("storedLevel"), 2);
+    EXPECT_EQ(g.diskNumber("storedREALscore"), g.num("REALscore"));
+    EXPECT_EQ(g.diskNumber("storedrandomGen"), g.num("randomGen"));
+}
+
 }  // namespace
