@@ -21,7 +21,8 @@
 // and content/pictures.json (the optional third argument) may give a picture
 // another source and options, by picture number:
 //   crop: [left, top, right, bottom] fractions of the source holding the animal
-//   dropFills: fill colours of an icon's shapes to leave out
+//   dropFills: fill colours of the drawing's shapes to leave out (SVG sources)
+//   recolour: { "#from": "#to" } fill colours to paint over (SVG sources)
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
 //   pockets of that colour inside the art (raster sources lose them by default)
 // Nothing is fetched: npm packages come from the node_modules folder named by
@@ -64,7 +65,13 @@ export function pictureList(catalogue, overrides = {}) {
   for (const item of list) {
     const own = overrides[String(item.number)];
     const p = own ? { ...own } : item.record.picture;
-    if (own) delete p.animal, delete p.why;
+    if (own) {
+      // The animal named beside a replacement guards against a picture given to the wrong number.
+      const said = String(own.animal || '').toLowerCase(), named = String(item.record.correctName || '').toLowerCase();
+      if (!said || !(said.includes(named) || named.includes(said)))
+        throw new PictureError(`pictures.json: picture ${item.number} is said to show "${own.animal}", but ${item.label} is "${item.record.correctName}"`);
+      delete p.animal, delete p.why;
+    }
     if (!p || typeof p.package !== 'string' || typeof p.path !== 'string')
       throw new PictureError(`${item.label}: picture needs string fields "package" and "path"`);
     if (p.crop !== undefined && !(Array.isArray(p.crop) && p.crop.length === 4 && p.crop.every(v => typeof v === 'number' && v >= 0 && v <= 1) && p.crop[0] < p.crop[2] && p.crop[1] < p.crop[3]))
@@ -183,10 +190,12 @@ async function rasterise(svgText, outDir, label, width, height) {
   fs.writeFileSync(svgFile, svgText);
   const size = width ? ['--width', String(width), '--height', String(height)] : [];
   try {
-    await run('rsvg-convert', [...size, '--format', 'png', '--output', pngFile, svgFile], { maxBuffer: 1 << 26 });
+    try {
+      await run('rsvg-convert', [...size, '--format', 'png', '--output', pngFile, svgFile], { maxBuffer: 1 << 26 });
+    } catch (e) {
+      throw new PictureError(`${label}: rsvg-convert failed: ${(e.stderr || e.message).toString().trim()}`);
+    }
     return readPng(fs.readFileSync(pngFile));
-  } catch (e) {
-    throw new PictureError(`${label}: rsvg-convert failed: ${(e.stderr || e.message).toString().trim()}`);
   } finally {
     fs.rmSync(svgFile, { force: true });
     fs.rmSync(pngFile, { force: true });
@@ -276,16 +285,41 @@ function fit(w, h, longest) {
   return [Math.max(1, Math.round(w * s)), Math.max(1, Math.round(h * s))];
 }
 
+// Leaves out the drawing's shapes filled with any of the given colours (a
+// harness over a dog, a leaf under a frog); each colour must match a shape.
+function dropShapes(svg, fills = [], label) {
+  for (const fill of fills) {
+    const colour = fill.replace('#', '#?');
+    const shapes = new RegExp(`<(path|rect|circle|ellipse|polygon)\\b[^>]*?(fill="${colour}"|fill:\\s*${colour}\\b)[^>]*?/>`, 'gi');
+    if (!shapes.test(svg)) throw new PictureError(`${label}: the drawing has no shape filled ${fill} to leave out`);
+    svg = svg.replace(shapes, '');
+  }
+  return svg;
+}
+
+// Paints the drawing's shapes of one fill colour in another (a white swan made black).
+function recolour(svg, colours = {}, label) {
+  for (const [from, to] of Object.entries(colours)) {
+    const colour = new RegExp(`(fill="|fill:\\s*)${from.replace('#', '#?')}\\b`, 'gi');
+    if (!colour.test(svg)) throw new PictureError(`${label}: the drawing has no shape filled ${from} to recolour`);
+    svg = svg.replace(colour, `$1${to}`);
+  }
+  return svg;
+}
+
+// What the options did to the drawing, for the credits.
+function changeNotes(options) {
+  const notes = [];
+  if (options.dropFills?.length) notes.push('some shapes left out');
+  if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
+  if (options.crop) notes.push('cropped to one animal');
+  return notes;
+}
+
 export async function loadSource(kind, pkg, where, label, options = {}) {
   if (kind === 'npm') {
     const set = loadIconSet(pkg, label);
-    let svg = iconSvg(set, where, label);
-    // An icon's shapes of the listed fill colours are left out (a harness drawn over a dog).
-    for (const fill of options.dropFills || []) {
-      const shapes = new RegExp(`<path fill="${fill}"[^>]*/>`, 'gi');
-      if (!shapes.test(svg)) throw new PictureError(`${label}: icon "${where}" has no shape filled ${fill} to leave out`);
-      svg = svg.replace(shapes, '');
-    }
+    const svg = recolour(dropShapes(iconSvg(set, where, label), options.dropFills, label), options.recolour, label);
     const [, w, h] = /width="([\d.]+)" height="([\d.]+)"/.exec(svg);
     return { vector: true, svg, width: Number(w), height: Number(h),
              credit: { source: `npm ${pkg}@${set.version}`, file: `icon "${where}" (${set.name})`,
@@ -301,7 +335,7 @@ export async function loadSource(kind, pkg, where, label, options = {}) {
     const credit = { source: `Debian ${pkg} ${info.version}`, file: '/' + where.replace(/^\/+/, ''), author: info.author, licence: info.licence };
     const short = { package: pkg, author: info.shortAuthor || info.author, licence: info.shortLicence || info.licence };
     if (ext === '.svg') {
-      const text = data.toString('utf8');
+      const text = recolour(dropShapes(data.toString('utf8'), options.dropFills, label), options.recolour, label);
       const who = svgAuthor(text);
       if (who) {
         credit.author = who + ' (' + info.author + ')';
@@ -325,7 +359,9 @@ async function buildOne(item, outDir) {
   const pkg = source.slice(colon + 1);
   if (colon < 1 || !pkg) throw new PictureError(`${label}: picture package "${source}" must be "npm:<name>" or "deb:<name>"`);
   const src = await loadSource(source.slice(0, colon), pkg, where, label, options);
-  const { png, notes } = await makeTile(src, options, outDir, label);
+  const tile = await makeTile(src, options, outDir, label);
+  const notes = [...changeNotes(options), ...tile.notes];
+  const png = tile.png;
   fs.writeFileSync(outFile, png);
   const problems = checkPicture(readPng(png));
   return { number, animal: item.record.correctName, ...src.credit, credit: src.short, notes,
