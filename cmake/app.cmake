@@ -60,8 +60,7 @@ target_link_libraries(tobrenna PRIVATE tob_app tob_driver)
 # The game needs its content folder: data, pictures, sounds and fonts.
 add_dependencies(tobrenna content pictures sounds fonts content-manifest)
 
-file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp
-     tests/app/error_report_test.cpp)
+file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp)
 add_executable(game_tests ${TOBRENNA_GAME_TEST_SOURCES})
 target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/game)
 target_link_libraries(game_tests PRIVATE tob_driver GTest::gtest_main)
@@ -69,8 +68,9 @@ tobrenna_test_reads_content(game_tests)
 add_dependencies(game_tests sounds pictures)
 gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
 
-# The app's own parts: the command line and the content folder's check.
-add_executable(app_tests tests/app/command_line_test.cpp tests/app/content_check_test.cpp)
+# The app's own parts: the command line, the content folder's check and the top-level error report.
+add_executable(app_tests tests/app/command_line_test.cpp tests/app/content_check_test.cpp
+                         tests/app/error_report_test.cpp)
 target_link_libraries(app_tests PRIVATE tob_app GTest::gtest_main)
 gtest_discover_tests(app_tests)
 

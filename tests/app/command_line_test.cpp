@@ -41,6 +41,11 @@ struct BadLine {
     std::string message;
 };
 
+void PrintTo(const BadLine& b, std::ostream* os) {
+    for (const auto& a : b.args) *os << a << ' ';
+    *os << "-> " << b.message;
+}
+
 class CommandLineRefuses : public testing::TestWithParam<BadLine> {};
 
 TEST_P(CommandLineRefuses, WithAMessageNamingTheOption) {

@@ -16,6 +16,13 @@
 
 #include "frontend/mixer_sound.h"
 
+namespace tob {
+// Beside the type, where the test framework looks for it.
+void PrintTo(MixerSoundSystem::Output o, std::ostream* os) {
+    *os << (o == MixerSoundSystem::Output::Device ? "the sound device" : "silence");
+}
+}  // namespace tob
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -63,6 +63,8 @@ struct TransformCase {
     std::vector<std::pair<int, int>> outside;
 };
 
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name << ": " << c.child; }
+
 class TransformTest : public ::testing::TestWithParam<TransformCase> {};
 
 TEST_P(TransformTest, ChildLandsWhereItsTransformSays) {
@@ -123,6 +125,10 @@ struct AlphaCase {
     double expected;  // of 255
 };
 
+void PrintTo(const AlphaCase& c, std::ostream* os) {
+    *os << "parent " << c.parent << ", child " << c.child << ", graphic " << c.graphic << ", fill " << c.fill;
+}
+
 class AlphaTest : public ::testing::TestWithParam<AlphaCase> {};
 
 TEST_P(AlphaTest, OpacityMultipliesDownTheTree) {
@@ -144,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(Alpha, AlphaTest,
                                            AlphaCase{1, 0.5, 0.5, "#ffffff", 0.25},
                                            AlphaCase{1, 1, 1, "#ffffff80", 128.0 / 255},
                                            AlphaCase{0.5, 1, 1, "#ffffff80", 64.0 / 255},
-                                           AlphaCase{0, 1, 1, "#ffffff", 0}));
+                                           AlphaCase{0, 1, 1, "#ffffff", 0}),
+                         [](const auto& p) {
+                             // "parent50_child100_graphic100_ffffff80": the opacities in percent.
+                             auto pc = [](double v) { return std::to_string(int(v * 100)); };
+                             const AlphaCase& c = p.param;
+                             return "parent" + pc(c.parent) + "_child" + pc(c.child) + "_graphic" + pc(c.graphic) +
+                                    "_" + std::string(c.fill + 1);
+                         });
 
 TEST(StageRendererTest, HiddenClipsAndTheirChildrenAreNotDrawn) {
     Scene s(R"({"Box": {"graphics": [{"rect": [0, 0, 50, 50], "fill": "#ffffff"}]},
@@ -246,6 +259,8 @@ struct AlignCase {
     double expectedCentreX;  // of the ink, in a 300 wide box at x = 50
 };
 
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.align; }
+
 class TextAlignTest : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
 
 TEST_P(TextAlignTest, InkSitsWhereTheAlignmentPutsIt) {
@@ -264,7 +279,8 @@ TEST_P(TextAlignTest, InkSitsWhereTheAlignmentPutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Align, TextAlignTest,
                          ::testing::Values(AlignCase{"left", 50 + 30}, AlignCase{"center", 200},
-                                           AlignCase{"right", 350 - 30}));
+                                           AlignCase{"right", 350 - 30}),
+                         [](const auto& p) { return std::string(p.param.align); });
 
 TEST_F(TextTest, TopAlignedWhenNotVerticallyCentred) {
     Scene s(field(R"({"size": 24, "color": "#ffffff", "width": 300, "height": 120, "vcenter": false})", "Top"), 400,

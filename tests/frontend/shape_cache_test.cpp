@@ -123,6 +123,8 @@ struct LikeCase {
     const char* json;  // the library, with "Top"
 };
 
+void PrintTo(const LikeCase& c, std::ostream* os) { *os << c.name; }
+
 class KeptShapesTest : public ::testing::TestWithParam<LikeCase> {};
 
 TEST_P(KeptShapesTest, DrawWhatTheTrianglesDraw) {
@@ -203,6 +205,8 @@ struct ChangeCase {
     std::function<void(Scene&)> change;
     std::vector<std::pair<std::pair<int, int>, Rgb>> before, after;  // pixels and their colours
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class ChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 

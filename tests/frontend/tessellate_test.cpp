@@ -36,6 +36,8 @@ struct PolygonCase {
     std::vector<Point> points;
 };
 
+void PrintTo(const PolygonCase& c, std::ostream* os) { *os << c.name << ", " << c.points.size() << " points"; }
+
 class FillPolygonTest : public ::testing::TestWithParam<PolygonCase> {};
 
 TEST_P(FillPolygonTest, TrianglesCoverThePolygonExactly) {

@@ -159,6 +159,10 @@ struct HoldCase {
     bool review;
 };
 
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << "level " << c.level << (c.interstitial ? ", interstitial" : "") << (c.review ? ", review" : "");
+}
+
 class CountdownHolds : public ::testing::TestWithParam<HoldCase> {};
 
 TEST_P(CountdownHolds, NextIntoTheLevelStopsTheCountdownUntilAStartSiteResumesIt) {

@@ -22,6 +22,8 @@ struct ScoreCase {
     const char* cue;
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
+
 class Scoring : public ::testing::TestWithParam<ScoreCase> {};
 
 TEST_P(Scoring, TheLevelScoresAndTheTotalGrowsByTheSums) {

@@ -121,6 +121,10 @@ struct ExitCase {
     bool ends;
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << "leaving " << c.enterToLeave << " ms after entering the game " << (c.ends ? "ends it" : "does not end it");
+}
+
 class ExitOnDeactivation : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitOnDeactivation, EndsTheApp1500msAfterLeavingOnlyWhileArmed) {

@@ -65,6 +65,8 @@ struct BannerCase {
     const char* shown;
 };
 
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.width << " pixels at " << c.dpi << " dpi: " << c.shown; }
+
 class RestartBanner : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(RestartBanner, ChoosesTheLeaderboardWhereItFits) {

@@ -120,6 +120,8 @@ struct Damage {
     const char* reasonContains;
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+
 class DamagedWav : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedWav, IsRefusedWithAReason) {
