@@ -23,6 +23,7 @@
 //   crop: [left, top, right, bottom] fractions of the source holding the animal
 //   dropFills: fill colours of the drawing's shapes to leave out (SVG sources)
 //   recolour: { "#from": "#to" } fill colours to paint over (SVG sources)
+//   dropBitmaps: true to leave out bitmaps embedded in an SVG file
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
 //   pockets of that colour inside the art (raster sources lose them by default)
 // Nothing is fetched: npm packages come from the node_modules folder named by
@@ -307,10 +308,18 @@ function recolour(svg, colours = {}, label) {
   return svg;
 }
 
+// Leaves out the bitmaps embedded in a drawing (a pasted ground shadow).
+function dropBitmaps(svg, drop, label) {
+  if (!drop) return svg;
+  const bitmaps = /<image\b[^>]*?(\/>|>[\s\S]*?<\/image>)/gi;
+  if (!bitmaps.test(svg)) throw new PictureError(`${label}: the drawing has no embedded bitmap to leave out`);
+  return svg.replace(bitmaps, '');
+}
+
 // What the options did to the drawing, for the credits.
 function changeNotes(options) {
   const notes = [];
-  if (options.dropFills?.length) notes.push('some shapes left out');
+  if (options.dropFills?.length || options.dropBitmaps) notes.push('some shapes left out');
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
   if (options.crop) notes.push('cropped to one animal');
   return notes;
@@ -335,7 +344,8 @@ export async function loadSource(kind, pkg, where, label, options = {}) {
     const credit = { source: `Debian ${pkg} ${info.version}`, file: '/' + where.replace(/^\/+/, ''), author: info.author, licence: info.licence };
     const short = { package: pkg, author: info.shortAuthor || info.author, licence: info.shortLicence || info.licence };
     if (ext === '.svg') {
-      const text = recolour(dropShapes(data.toString('utf8'), options.dropFills, label), options.recolour, label);
+      const text = recolour(dropBitmaps(dropShapes(data.toString('utf8'), options.dropFills, label), options.dropBitmaps, label),
+                            options.recolour, label);
       const who = svgAuthor(text);
       if (who) {
         credit.author = who + ' (' + info.author + ')';
