@@ -3,18 +3,19 @@
 # finds everything in one folder next to its executable.
 include_guard(GLOBAL)
 
+# Run at every build: it compares a few files and copies only what changed.
 file(GLOB_RECURSE TOBRENNA_CONTENT_SOURCES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/content
      ${PROJECT_SOURCE_DIR}/content/*)
 set(TOBRENNA_CONTENT_COPIES "")
 foreach(file IN LISTS TOBRENNA_CONTENT_SOURCES)
-  add_custom_command(
-    OUTPUT ${TOBRENNA_CONTENT_BUILD_DIR}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/content/${file} ${TOBRENNA_CONTENT_BUILD_DIR}/${file}
-    DEPENDS ${PROJECT_SOURCE_DIR}/content/${file}
-    VERBATIM)
   list(APPEND TOBRENNA_CONTENT_COPIES ${TOBRENNA_CONTENT_BUILD_DIR}/${file})
 endforeach()
-add_custom_target(content ALL DEPENDS ${TOBRENNA_CONTENT_COPIES})
+add_custom_target(content ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/content -DDEST=${TOBRENNA_CONTENT_BUILD_DIR}
+          -DRECORD=${PROJECT_BINARY_DIR}/content-copies.txt -P ${PROJECT_SOURCE_DIR}/cmake/sync_content.cmake
+  BYPRODUCTS ${TOBRENNA_CONTENT_COPIES}
+  COMMENT "Copying the game's content data"
+  VERBATIM)
 
 # Tests (and only tests) are told where the build's content folder is.
 function(tobrenna_test_reads_content target)

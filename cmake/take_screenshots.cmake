@@ -1,6 +1,7 @@
 # Takes the store screenshots with the game's own screenshot command and fails
 # the build when the game reports an error or a picture is not written.
 #   -DGAME=... -DSCRIPT=... -DOUT_DIR=... -DSHOTS="a.png;b.png"
+cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT_DIR}/progress)
 file(MAKE_DIRECTORY ${OUT_DIR})
 foreach(shot IN LISTS SHOTS)

@@ -2,6 +2,7 @@
 # Run at every build (cmake -P) so the revision follows the checkout; the file
 # is rewritten only when its text changes, so nothing is rebuilt needlessly.
 #   -DSOURCE_DIR=... -DVERSION=... -DOUTPUT=...
+cmake_minimum_required(VERSION 3.20)
 set(revision "")
 find_program(GIT git)
 if(GIT)

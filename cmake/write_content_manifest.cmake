@@ -1,6 +1,7 @@
 # Writes manifest.txt into the build's content folder: every file with its size,
 # so that the game can say which file is missing or damaged before it starts.
 # Rewritten only when its text changes.   -DCONTENT_DIR=...
+cmake_minimum_required(VERSION 3.20)
 file(GLOB_RECURSE files RELATIVE ${CONTENT_DIR} ${CONTENT_DIR}/*)
 list(REMOVE_ITEM files manifest.txt)
 list(SORT files)
