@@ -39,7 +39,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { readPng, writePng, nodeModules } from './png.mjs';
-import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook } from './raster.mjs';
+import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge } from './raster.mjs';
 import { PICTURE_SIZE, checkPicture } from './check-pictures.mjs';
 
 const run = promisify(execFile);
@@ -274,7 +274,8 @@ export async function makeTile(src, options, outDir, label) {
     const w = Math.max(1, Math.round(small.width * scale)), h = Math.max(1, Math.round(small.height * scale));
     if (scale > 1.05)
       notes.push(`enlarged ${scale.toFixed(1)}x from a ${box.width}x${box.height} px subject: no vector picture of this animal in the packages`);
-    subject = await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
+    subject = scale > 1 ? enlarge(small, w, h)
+                        : await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
   }
   const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
   return { png: writePng(stickerLook(tile, LOOK)), notes };
@@ -407,7 +408,7 @@ function creditsText(entries) {
   lines.push('');
   lines.push(`Every picture was cut out of its source (a plain backdrop taken away), scaled so the animal fills a ` +
              `${SIZE}x${SIZE} tile, and given the same white outline and soft shadow. Vector art was drawn at that size; ` +
-             `where raster art had to be enlarged the line says so and why.`);
+             `where raster art had to be enlarged (bicubic) the line says so and why.`);
   lines.push('');
   lines.push('No.  Animal | Source | File or icon | Author | Licence');
   for (const e of entries)

@@ -274,3 +274,47 @@ export function measure(img) {
   return { width: w, height: h, edgeAlpha, share: covered / (w * h),
            span: box ? Math.max(box.width / w, box.height / h) : 0 };
 }
+
+// Enlarges a picture with Catmull-Rom bicubic interpolation on premultiplied
+// colour (sharper than bilinear, and no dark fringe at transparent edges).
+export function enlarge(img, width, height) {
+  const { width: sw, height: sh, data: s } = img;
+  const pre = new Float32Array(sw * sh * 4);
+  for (let p = 0; p < sw * sh; p++) {
+    const a = s[p * 4 + 3] / 255;
+    pre[p * 4] = s[p * 4] * a; pre[p * 4 + 1] = s[p * 4 + 1] * a; pre[p * 4 + 2] = s[p * 4 + 2] * a; pre[p * 4 + 3] = s[p * 4 + 3];
+  }
+  const weights = t => {
+    const t2 = t * t, t3 = t2 * t;
+    return [(-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2, (t3 - t2) / 2];
+  };
+  const taps = (len, srcLen) => Array.from({ length: len }, (_, i) => {
+    const x = (i + 0.5) * srcLen / len - 0.5, x0 = Math.floor(x);
+    return { at: [-1, 0, 1, 2].map(k => Math.min(srcLen - 1, Math.max(0, x0 + k))), w: weights(x - x0) };
+  });
+  const cols = taps(width, sw), rows = taps(height, sh);
+  // first along the rows, then along the columns
+  const mid = new Float32Array(width * sh * 4);
+  for (let y = 0; y < sh; y++)
+    for (let x = 0; x < width; x++) {
+      const { at, w } = cols[x];
+      for (let k = 0; k < 4; k++)
+        mid[(y * width + x) * 4 + k] = w[0] * pre[(y * sw + at[0]) * 4 + k] + w[1] * pre[(y * sw + at[1]) * 4 + k] +
+                                       w[2] * pre[(y * sw + at[2]) * 4 + k] + w[3] * pre[(y * sw + at[3]) * 4 + k];
+    }
+  const out = makeImage(width, height);
+  for (let y = 0; y < height; y++) {
+    const { at, w } = rows[y];
+    for (let x = 0; x < width; x++) {
+      const v = [0, 0, 0, 0];
+      for (let k = 0; k < 4; k++)
+        v[k] = w[0] * mid[(at[0] * width + x) * 4 + k] + w[1] * mid[(at[1] * width + x) * 4 + k] +
+               w[2] * mid[(at[2] * width + x) * 4 + k] + w[3] * mid[(at[3] * width + x) * 4 + k];
+      const a = Math.min(255, Math.max(0, v[3]));
+      const o = (y * width + x) * 4;
+      out.data[o + 3] = Math.round(a);
+      if (a > 0) for (let k = 0; k < 3; k++) out.data[o + k] = clampByte(v[k] * 255 / a);
+    }
+  }
+  return out;
+}

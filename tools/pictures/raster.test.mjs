@@ -3,7 +3,7 @@
 // the asked width and soft edges; the checks name what is wrong.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure } from './raster.mjs';
+import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge } from './raster.mjs';
 import { checkPicture, PICTURE_SIZE } from './check-pictures.mjs';
 
 const alphaAt = (img, x, y) => img.data[(y * img.width + x) * 4 + 3];
@@ -60,6 +60,20 @@ test('loose specks left round a cut-out go, the animal and its parts stay', () =
   paint(img, (x, y) => x >= 90 && x < 92 && y >= 5 && y < 7, [250, 250, 250, 255]);  // a speck, 4 px
   removeSpecks(img, 0.005);
   assert.deepEqual(subjectBox(img), { x: 16, y: 26, width: 60, height: 49 });
+});
+
+test('an enlarged picture keeps its colours up to the edge and its size as asked', () => {
+  const img = makeImage(4, 4);
+  paint(img, x => x < 2, [220, 20, 20, 255]);   // left half red, right half transparent (black)
+  const big = enlarge(img, 16, 12);
+  assert.equal(big.width, 16);
+  assert.equal(big.height, 12);
+  for (let x = 0; x < 16; x++) {
+    const i = (6 * 16 + x) * 4;
+    if (big.data[i + 3] > 0) assert.ok(big.data[i] > 200 && big.data[i + 1] < 40, `pixel ${x} stays red, not darkened`);
+  }
+  assert.equal(alphaAt(big, 0, 6), 255);
+  assert.equal(alphaAt(big, 15, 6), 0);
 });
 
 test('the sticker outline is as wide as asked, blends at its edge and the shadow falls down', () => {
