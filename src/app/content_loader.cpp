@@ -1,9 +1,13 @@
 #include "app/content_loader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/content_location.h"
@@ -30,17 +34,34 @@ void loadScreens(rt::Library& library, const rt::ContentPaths& paths) {
     library.checkStructure();  // before any clip of it is created
 }
 
-std::vector<std::string> loadCredits(const rt::ContentPaths& paths) {
-    std::vector<std::string> lines;
-    const std::string file = paths.find("pictures/CREDITS.txt");
-    std::ifstream in(file);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    if (lines.empty()) lines.push_back("The picture credits (pictures/CREDITS.txt) are missing from this build.");
-    lines.push_back("");
-    lines.push_back(
-        "Fonts: Comfortaa (display) and Lato (text), SIL Open Font License; their licences are in fonts/LICENSES.");
-    lines.push_back("Sounds and music: made by Tobrenna's own synthesizer.");
-    return lines;
+std::vector<CreditRow> loadCredits(const rt::ContentPaths& paths) {
+    std::vector<CreditRow> sets, pictures;
+    const std::string file = paths.find("pictures/credits.json");
+    try {
+        std::ifstream in(file);
+        if (file.empty() || !in) throw std::runtime_error("missing");
+        const nlohmann::json j = nlohmann::json::parse(in);
+        auto text = [](const nlohmann::json& o, const char* key) {
+            return o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
+        };
+        for (const auto& set : j.at("packages"))
+            sets.push_back(
+                {text(set, "collection"), text(set, "author"), text(set, "licence"), text(set, "package"), true});
+        for (const auto& pic : j.at("pictures")) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%03d", pic.value("number", 0));
+            pictures.push_back({std::string(number) + "  " + text(pic, "animal"), text(pic, "author"),
+                                text(pic, "licence"), text(pic, "package")});
+        }
+    } catch (const std::exception&) {
+        sets = {{"The picture credits are missing from this build.", "", "", "", true}};
+        pictures.clear();
+    }
+    sets.push_back({"Fonts Comfortaa and Lato", "Johan Aakerlund; Łukasz Dziedzic", "SIL OFL 1.1",
+                    "fonts-comfortaa, fonts-lato", true});
+    sets.push_back({"Sounds and music", "made by Tobrenna", "", "", true});
+    sets.insert(sets.end(), pictures.begin(), pictures.end());
+    return sets;
 }
 
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths) {

@@ -6,6 +6,7 @@
 #include "questions/catalogue.h"
 #include "runtime/content_paths.h"
 #include "runtime/library.h"
+#include "shell/platform_bundle.h"
 
 namespace tob {
 
@@ -13,8 +14,9 @@ namespace tob {
 rt::ContentPaths defaultContentPaths();
 // Loads every content/screens/*.json in name order. Throws rt::ContentError.
 void loadScreens(rt::Library& library, const rt::ContentPaths& paths);
-// The lines of the pictures' credits and the fonts' licences, for the help panel.
-std::vector<std::string> loadCredits(const rt::ContentPaths& paths);
+// The credits of the picture sets, each picture, the fonts and the sounds, for the
+// help panel, from pictures/credits.json. A missing or broken file gives one line saying so.
+std::vector<CreditRow> loadCredits(const rt::ContentPaths& paths);
 // Loads and checks content/catalogue.json. Throws CatalogueError.
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths);
 

@@ -6,8 +6,24 @@
 namespace tob {
 
 namespace {
-constexpr int kCreditLinesPerPage = 14;
+constexpr int kCreditRowsPerPage = 12;  // the rows drawn in the credits view's art
+
+// Where each page starts: the sets, fonts and sounds first, then the pictures, a
+// whole number of rows a page, so no entry is split over two pages.
+std::vector<size_t> pageStarts(const std::vector<CreditRow>& rows) {
+    std::vector<size_t> starts{0};
+    size_t onPage = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool newSection = i > 0 && rows[i].wholeSet != rows[i - 1].wholeSet;
+        if (onPage == size_t(kCreditRowsPerPage) || (newSection && onPage > 0)) {
+            starts.push_back(i);
+            onPage = 0;
+        }
+        ++onPage;
+    }
+    return starts;
 }
+}  // namespace
 
 void RootScreen::wireCredits() {
     auto wire = [this](const char* path, std::function<void()> fn) {
@@ -30,15 +46,26 @@ void RootScreen::wireCredits() {
 }
 
 void RootScreen::showCreditsPage(int page) {
-    const int lines = int(p.credits.size());
-    const int pages = std::max(1, (lines + kCreditLinesPerPage - 1) / kCreditLinesPerPage);
+    const std::vector<CreditRow>& rows = p.credits;
+    const std::vector<size_t> starts = pageStarts(rows);
+    const int pages = int(starts.size());
     creditsPage_ = std::clamp(page, 0, pages - 1);
-    std::string text;
-    for (int i = creditsPage_ * kCreditLinesPerPage; i < std::min(lines, (creditsPage_ + 1) * kCreditLinesPerPage); ++i)
-        text += p.credits[size_t(i)] + "\n";
-    setText("info_help.credits_view.page_text", text);
+    const size_t from = starts[size_t(creditsPage_)];
+    const size_t to = creditsPage_ + 1 < pages ? starts[size_t(creditsPage_) + 1] : rows.size();
+    const bool sets = from < rows.size() && rows[from].wholeSet;
+    setText("info_help.credits_view.head_what", sets ? "Pictures, fonts, sounds" : "Picture");
+    for (int r = 0; r < kCreditRowsPerPage; ++r) {
+        const std::string row = "info_help.credits_view.row" + std::to_string(r + 1);
+        const CreditRow* c = from + size_t(r) < to ? &rows[from + size_t(r)] : nullptr;
+        setText(row + ".what", c ? c->what : "");
+        setText(row + ".author", c ? c->author : "");
+        setText(row + ".licence", c ? c->licence : "");
+        setText(row + ".package", c ? c->package : "");
+    }
     setText("info_help.credits_view.page_number",
             "Page " + std::to_string(creditsPage_ + 1) + " of " + std::to_string(pages));
+    show("info_help.credits_view.prev", creditsPage_ > 0);
+    show("info_help.credits_view.next", creditsPage_ + 1 < pages);
 }
 
 }  // namespace tob

@@ -24,6 +24,13 @@ class StoreProvider;
 struct Catalogue;
 struct Settings;
 
+// One line of the credits view: a picture (or a whole set, or the fonts and sounds),
+// who made it, under which licence, from which package.
+struct CreditRow {
+    std::string what, author, licence, package;
+    bool wholeSet = false;  // a set of pictures, the fonts or the sounds, shown on the first page
+};
+
 struct PlatformBundle {
     rt::EventLoop& loop;
     rt::Stage& stage;
@@ -38,7 +45,7 @@ struct PlatformBundle {
     const Catalogue& catalogue;
     const Settings& settings;
     // The pictures' and fonts' credits, shown from the help panel.
-    std::vector<std::string> credits = {};
+    std::vector<CreditRow> credits = {};
 };
 
 // The clients of the outside services: the ad network and the game-services provider.

@@ -1,4 +1,7 @@
 // Advertising placements, game services, sharing and links, and the review prompt.
+#include <cctype>
+#include <map>
+
 #include "game_fixture.h"
 
 using gamefix::freshDir;
@@ -271,14 +274,37 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
     EXPECT_FALSE(g.shown("GAME.info_help.credits_view"));
     g.tap("GAME.info_help.credits_btn");
     EXPECT_TRUE(g.shown("GAME.info_help.credits_view"));
-    EXPECT_EQ(g.text("GAME.info_help.credits_view.page_text").rfind("Tobrenna picture credits", 0), 0u);
+    // The first page names the sets, fonts and sounds; then every picture has one row,
+    // on one page, with its author, licence and package, and no file path or version.
+    EXPECT_FALSE(g.tappable("GAME.info_help.credits_view.prev"));
     std::string all;
+    std::map<std::string, int> rowsOf;
     for (int page = 0; page < 40; ++page) {
-        all += g.text("GAME.info_help.credits_view.page_text");
+        for (int r = 1; r <= 12; ++r) {
+            const std::string row = "GAME.info_help.credits_view.row" + std::to_string(r);
+            const std::string what = g.text(row + ".what");
+            if (what.empty()) continue;
+            ++rowsOf[what];
+            const std::string line =
+                what + "|" + g.text(row + ".author") + "|" + g.text(row + ".licence") + "|" + g.text(row + ".package");
+            for (const char* fileLike : {"/usr", "/share", ".svg", ".png", ".txt"})
+                EXPECT_EQ(line.find(fileLike), std::string::npos) << line;
+            const std::string package = g.text(row + ".package");
+            EXPECT_EQ(package.find_first_of("0123456789"), std::string::npos) << "a version in " << line;
+            if (what.size() > 5 && std::isdigit(static_cast<unsigned char>(what[0]))) {
+                EXPECT_FALSE(g.text(row + ".author").empty()) << line;
+                EXPECT_FALSE(g.text(row + ".licence").empty()) << line;
+                EXPECT_FALSE(g.text(row + ".package").empty()) << line;
+            }
+            all += line + "\n";
+        }
+        if (!g.tappable("GAME.info_help.credits_view.next")) break;
         g.tap("GAME.info_help.credits_view.next");
     }
     for (const auto& q : g.w().catalogue->questions)
-        EXPECT_NE(all.find(q.correctName + " |"), std::string::npos) << q.correctName;
+        EXPECT_NE(all.find("  " + q.correctName + "|"), std::string::npos) << q.correctName;
+    for (const auto& [what, n] : rowsOf) EXPECT_EQ(n, 1) << what << " shown more than once";
+    EXPECT_EQ(g.text("GAME.info_help.credits_view.close.label"), g.text("GAME.info_help.back_help.label"));
     EXPECT_NE(all.find("Lato"), std::string::npos);
     g.tap("GAME.info_help.credits_view.close");
     EXPECT_FALSE(g.shown("GAME.info_help.credits_view"));
