@@ -405,7 +405,7 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
     if (!clip.visible) return;
     const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
-    const Matrix m = parent * clip.localMatrix();
+    const Matrix m = parent * clip.drawnMatrix();
     if (!m.invertible() || !touchesArea(clip)) return;
     if (const rt::ClipDef* def = clip.def()) {
         const int frame = clip.currentFrame();

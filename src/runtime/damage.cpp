@@ -130,7 +130,7 @@ Rect DamageTracker::visit(const Clip& clip, const Matrix& parent, double parentA
     Seen& seen = seenOf(clip);
     const bool wasShown = seen.tracker == walk.tracker && seen.generation + 1 == walk.generation;
     const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
-    const Matrix m = parent * clip.localMatrix();
+    const Matrix m = parent * clip.drawnMatrix();
     if (!clip.visible || !(alpha > 0) || !m.invertible()) {
         // Gone from the picture, with everything below it; shown again later, all of it
         // counts as new.

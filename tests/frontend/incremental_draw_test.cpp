@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                        top.addChild(c);
                    }},
         ChangeCase{"Alpha", [](rt::Clip& top, rt::Library&) { at(top, "box").alpha = 0.45; }},
+        ChangeCase{"PressedLook", [](rt::Clip& top, rt::Library&) { at(top, "panel").pressedLook = true; }},
         ChangeCase{"ContainerAlpha", [](rt::Clip& top, rt::Library&) { at(top, "panel").alpha = 0.6; }},
         ChangeCase{"PictureSwap", [](rt::Clip& top, rt::Library&) { at(top, "pic").gotoAndStop(2); }},
         ChangeCase{"UnderAnOpaquePanel", [](rt::Clip& top, rt::Library&) { at(top, "underneath").rotation = 40; }},
