@@ -43,6 +43,18 @@ desktop-file-validate "$installed/share/applications/$app.desktop" || fail "desk
 appstreamcli validate --no-net "$installed/share/metainfo/$app.metainfo.xml" > "$scratch/appstream.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
 
+# No folder of the source tree or of the build is written into the game (the debug
+# information aside; a sanitizer build keeps source names for its reports).
+if ! grep -q '^TOBRENNA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+  objcopy --strip-debug "$installed/bin/tobrenna" "$scratch/tobrenna-without-debug"
+  for dir in "$source" "$build"; do
+    if grep -qaF -- "$dir" "$scratch/tobrenna-without-debug"; then
+      fail "the game holds the path $dir: $(strings "$scratch/tobrenna-without-debug" | grep -F -- "$dir" | head -3)"
+    fi
+  done
+fi
+
 # Played from elsewhere, with the build's content folder out of the way.
 hidden=$build/content.hidden-by-install-checks
 restore() { if [ -d "$hidden" ]; then rm -rf "$build/content"; mv "$hidden" "$build/content"; fi; }
