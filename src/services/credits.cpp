@@ -27,13 +27,12 @@ std::vector<size_t> pageStarts(const std::vector<CreditRow>& rows) {
 
 void RootScreen::wireCredits() {
     auto wire = [this](const char* path, std::function<void()> fn) {
-        if (rt::Clip* c = game(path)) {
-            c->buttonMode = true;
-            c->on(rt::ev::Click, "credits", [fn](rt::Event&) { fn(); });
-            c->on(rt::ev::Click, "gameclickbutton", [this](rt::Event& e) { gameclickbutton(e); });
-            c->on(rt::ev::MouseOver, "over", [](rt::Event& e) { hoverFrame(e, 2); });
-            c->on(rt::ev::MouseOut, "out", [](rt::Event& e) { hoverFrame(e, 1); });
-        }
+        rt::Clip* c = game(path);
+        if (!c) return;
+        c->buttonMode = true;
+        c->on(rt::ev::Click, "credits", [fn](rt::Event&) { fn(); });  // a step of the view, not a handler
+        onTap(c, "gameclickbutton", &RootScreen::gameclickbutton);
+        hoverPair(c, "over", "out");
     };
     hide("info_help.credits_view");
     wire("info_help.credits_btn", [this] {
