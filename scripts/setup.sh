@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   desktop-file-utils appstream file
   librsvg2-bin fonts-comfortaa fonts-lato
@@ -27,3 +27,6 @@ if ((${#missing[@]})); then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The browser version's own packages.
+bash "$(dirname "$0")/web-setup.sh"

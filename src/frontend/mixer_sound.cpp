@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/sound_file.h"
+
 namespace tob {
 
 namespace {
@@ -183,14 +185,16 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
     Asset& a = assets_[name];
     const bool hasExtension = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
     const std::string relative = "sounds/" + name + (hasExtension ? "" : ".wav");
-    const std::string full = paths_.find(relative);
+    std::string full = paths_.find(relative);
+    // The browser's content carries the same sound as Ogg Vorbis.
+    if (full.empty()) full = paths_.find(relative.substr(0, relative.size() - 4) + ".ogg");
     if (full.empty()) {
         a.missing = true;
         log_.write("sound: " + relative + " is missing from the content folders; it plays silently");
         return a;
     }
     try {
-        a.clip = std::make_shared<PcmClip>(loadWav(full));
+        a.clip = std::make_shared<PcmClip>(loadSoundFile(full));
     } catch (const std::exception& e) {
         a.missing = true;
         log_.write(std::string("sound: ") + e.what() + "; it plays silently");

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+
+#include "platform/sound_file.h"
 
 namespace tob {
 
@@ -99,9 +102,11 @@ std::map<std::string, std::shared_ptr<PcmClip>> loadSoundFolder(const std::strin
     std::map<std::string, std::shared_ptr<PcmClip>> out;
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        if (e.path().extension() != ".wav") continue;
+        const std::string ext = e.path().extension().string();
+        if (std::find(std::begin(kSoundExtensions), std::end(kSoundExtensions), ext) == std::end(kSoundExtensions))
+            continue;
         try {
-            out[e.path().stem().string()] = std::make_shared<PcmClip>(loadWav(e.path().string()));
+            out[e.path().stem().string()] = std::make_shared<PcmClip>(loadSoundFile(e.path().string()));
         } catch (const std::exception& ex) {
             if (log) log(ex.what());
         }

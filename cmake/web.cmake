@@ -1,0 +1,57 @@
+# The browser version, built with emscripten against the libraries that
+# scripts/web-deps.sh built for WebAssembly into TOBRENNA_WEB_PREFIX.
+#   tobrenna.js / tobrenna.wasm / tobrenna.data: the game, for the page and for node
+#   (`node tobrenna.js --headless --script FILE` is the scripted driver).
+include_guard(GLOBAL)
+
+set(TOBRENNA_WEB_PREFIX "" CACHE PATH "Where scripts/web-deps.sh installed the WebAssembly libraries")
+set(TOBRENNA_WEB_CONTENT "" CACHE PATH "The web content folder (screens, catalogue, WebP pictures, Ogg sounds, fonts)")
+if(NOT EXISTS "${TOBRENNA_WEB_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "TOBRENNA_WEB_PREFIX must name the folder scripts/web-deps.sh built (run scripts/web.sh)")
+endif()
+if(NOT IS_DIRECTORY "${TOBRENNA_WEB_CONTENT}")
+  message(FATAL_ERROR "TOBRENNA_WEB_CONTENT must name the packed web content folder (run scripts/web.sh)")
+endif()
+
+# The libraries by full path: a -l flag would let emscripten swap in its own ports.
+set(_web_libs SDL2_image SDL2_ttf SDL2_mixer SDL2 freetype webp sharpyuv)
+set(_web_lib_files "")
+foreach(lib IN LISTS _web_libs)
+  if(EXISTS ${TOBRENNA_WEB_PREFIX}/lib/lib${lib}.a)
+    list(APPEND _web_lib_files ${TOBRENNA_WEB_PREFIX}/lib/lib${lib}.a)
+  endif()
+endforeach()
+
+# Every source of the game, the runtime, the platform layer and the SDL front end,
+# less what only the desktop has (the desktop entry, the window game, xdg-open, the demo).
+file(GLOB_RECURSE _web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(FILTER _web_sources EXCLUDE REGEX "/src/main\\.cpp$")
+list(FILTER _web_sources EXCLUDE REGEX "/src/app/windowed_game\\.cpp$")
+list(FILTER _web_sources EXCLUDE REGEX "/src/frontend/(system_links|demo_main)\\.cpp$")
+
+add_executable(tobrenna_web ${_web_sources})
+set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
+target_include_directories(tobrenna_web PRIVATE ${CMAKE_SOURCE_DIR}/src ${TOBRENNA_WEB_PREFIX}/include
+                                                ${TOBRENNA_WEB_PREFIX}/include/SDL2)
+target_compile_definitions(tobrenna_web PRIVATE TOBRENNA_WEB=1 TOBRENNA_SOURCE_CONTENT_DIR="/content"
+                                                TOBRENNA_BUILD_CONTENT_DIR="/content")
+target_compile_options(tobrenna_web PRIVATE -O2)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
+# Settings whose names carry '$' go through a file: ninja would eat the '$'.
+set(_web_link_settings ${CMAKE_BINARY_DIR}/web-link-settings.json)
+file(WRITE ${_web_link_settings}
+     "{\"DEFAULT_LIBRARY_FUNCS_TO_INCLUDE\": [\"$autoResumeAudioContext\", \"$dynCall\"]}\n")
+file(GLOB_RECURSE _web_content_files CONFIGURE_DEPENDS ${TOBRENNA_WEB_CONTENT}/*)
+target_link_options(tobrenna_web PRIVATE
+  -O2
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web_link_settings}"
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=1048576
+  -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=[ccall,FS,callMain]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  -lidbfs.js -lnodefs.js
+  --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
+  --preload-file ${TOBRENNA_WEB_CONTENT}@/content)
+set_property(TARGET tobrenna_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${_web_content_files})
+target_link_libraries(tobrenna_web PRIVATE ${_web_lib_files})

@@ -1,0 +1,49 @@
+#include "driver/headless_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/headless_world.h"
+#include "app/scratch_folder.h"
+#include "driver/script_driver.h"
+#include "frontend/font_check.h"
+#include "frontend/offscreen.h"
+
+namespace tob {
+
+int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
+    // Without a folder of its own, a script never touches the player's saved game, and
+    // the folder it gets instead goes when the run ends.
+    std::optional<ScratchFolder> scratch;
+    if (cl.dataDir.empty()) scratch.emplace();
+    HeadlessOptions o;
+    o.dataDir = scratch ? scratch->path() : cl.dataDir;
+    o.seed = cl.seed.value_or(1);
+    o.settings = settings;
+    HeadlessWorld world(o);
+    ScriptDriver::Renderer render;
+    if (cl.render) checkFonts(world.paths);  // screenshots show the game's words
+    // One renderer for every screenshot: what it read and made stays warm between them.
+    std::unique_ptr<OffscreenCanvas> canvas;
+    if (cl.render) {
+        canvas = std::make_unique<OffscreenCanvas>(world.paths);
+        canvas->setIncremental(!cl.fullRedraw);
+        render = [&canvas](rt::Stage& stage, const std::string& file, std::string* why) {
+            return canvas->savePng(stage, file, why);
+        };
+    }
+    ScriptDriver driver(world, std::cout, render);
+    world.launch();
+    if (cl.script == "-") return driver.run(std::cin);
+    std::ifstream in(cl.script);
+    if (!in || std::filesystem::is_directory(cl.script)) {
+        std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
+        return 2;
+    }
+    return driver.run(in);
+}
+
+}  // namespace tob

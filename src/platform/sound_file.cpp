@@ -1,0 +1,45 @@
+#include "platform/sound_file.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+namespace tob {
+
+namespace {
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+PcmClip parseOggVorbis(const std::vector<unsigned char>& bytes, const std::string& nameForMessages) {
+    int channels = 0, rate = 0;
+    short* decoded = nullptr;
+    const int frames =
+        bytes.empty() ? -1 : stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &decoded);
+    std::unique_ptr<short, decltype(&std::free)> owned(decoded, &std::free);
+    if (frames < 0 || !decoded) throw WavError(nameForMessages + ": not an Ogg Vorbis sound, or damaged");
+    if (channels < 1 || channels > 2)
+        throw WavError(nameForMessages + ": " + std::to_string(channels) + " channels (the game plays 1 or 2)");
+    if (rate <= 0) throw WavError(nameForMessages + ": no sample rate");
+    PcmClip clip;
+    clip.sampleRate = rate;
+    clip.channels = channels;
+    clip.samples.resize(size_t(frames) * size_t(channels));
+    for (size_t i = 0; i < clip.samples.size(); ++i) clip.samples[i] = float(decoded[i]) / 32768.0f;
+    return clip;
+}
+
+PcmClip loadSoundFile(const std::string& path) {
+    if (!endsWith(path, ".ogg")) return loadWav(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw WavError(path + ": cannot be read");
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseOggVorbis(bytes, path);
+}
+
+}  // namespace tob

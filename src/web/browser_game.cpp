@@ -1,0 +1,162 @@
+#include "web/browser_game.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <random>
+
+#include "app/content_loader.h"
+#include "app/stderr_log.h"
+#include "frontend/mixer_sound.h"
+#include "frontend/stage_renderer.h"
+#include "frontend/window_app.h"
+#include "platform/file_store.h"
+#include "services/local_services.h"
+#include "shell/root_screen.h"
+#include "web/browser_links.h"
+#include "web/canvas_session.h"
+#include "web/page.h"
+#include "widgets/widgets.h"
+
+namespace tob {
+
+namespace {
+
+// The saved progress is written through to IndexedDB after every event that committed it.
+class PersistingStores {
+public:
+    PersistingStores(const std::string& dir, DebugLog& log)
+        : stores(dir, [&log](const std::string& m) { log.write(m); }) {
+        stores.onCommit = [this] { pending_ = true; };
+    }
+    void flush() {
+        stores.flushAll();
+        if (!pending_) return;
+        pending_ = false;
+        page::persistStore();
+    }
+    FileStoreProvider stores;
+
+private:
+    bool pending_ = false;
+};
+
+}  // namespace
+
+struct BrowserGame::World {
+    explicit World(const char* dataDir)
+        : paths(defaultContentPaths()),
+          catalogue(loadGameCatalogue(paths)),
+          stage(loop, 1280, 800),
+          stores(dataDir, log),
+          sound(paths, log),
+          links(log),
+          random(std::random_device{}()),
+          screen(queryScreenFacts()),
+          services(loop, stage, library, lifecycle, links, log, screen, Settings{}, catalogue, dataDir) {
+        loadScreens(library, paths);
+        library.onError = [this](const std::string& m) { log.write(m); };
+        loop.addAfterEventHook([this] { stores.flush(); });
+        registerWidgets(library, sound, stage);
+        root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, screen, stores.stores,
+                                                           sound, links, services.ads(), services.games(), log,
+                                                           random, catalogue, settings, loadCredits(paths)});
+        library.checkComplete();
+    }
+
+    StderrLog log;
+    rt::ContentPaths paths;
+    Catalogue catalogue;
+    rt::EventLoop loop;
+    rt::Stage stage;
+    rt::Library library;
+    Lifecycle lifecycle;
+    PersistingStores stores;
+    MixerSoundSystem sound;
+    BrowserLinkOpener links;
+    RandomSource random;
+    ScreenFacts screen;
+    Settings settings;
+    LocalServices services;
+    std::unique_ptr<RootScreen> root;
+    std::unique_ptr<rt::FrameClock> frames;
+    std::unique_ptr<CanvasSession> canvas;
+    bool deactivated = false;
+    bool ended = false;
+};
+
+BrowserGame::BrowserGame(const char* dataDir) : world_(std::make_unique<World>(dataDir)) {
+    World& w = *world_;
+    w.root->launch();
+    w.frames = std::make_unique<rt::FrameClock>(w.loop, 60, [&w] { w.stage.frame(); });
+    w.stage.root().on(rt::ev::EnterFrame, "page.titleTiming", [&w](rt::Event&) {
+        if (w.root->clip().currentFrame() != 2) return;
+        page::titleShown();
+        w.stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
+    });
+    w.loop.afterEvent();
+    w.canvas = std::make_unique<CanvasSession>(w.loop, w.stage, w.lifecycle, w.paths, w.log);
+}
+
+BrowserGame::~BrowserGame() = default;
+
+bool BrowserGame::ended() const { return world_->ended || world_->lifecycle.ended(); }
+
+bool BrowserGame::step() {
+    World& w = *world_;
+    if (ended()) return false;
+    if (!w.canvas->ok()) {
+        w.ended = true;
+        return false;
+    }
+    w.canvas->deliverEvents([&w] { w.loop.afterEvent(); });
+    if (!ended()) {
+        w.sound.pump();
+        w.loop.runUntil(w.canvas->elapsedMs());
+    }
+    if (!ended()) w.canvas->drawIfDue();
+    if (ended()) {
+        w.stores.flush();
+        page::persistStore();
+        return false;
+    }
+    return true;
+}
+
+void BrowserGame::runTimers() {
+    World& w = *world_;
+    if (ended()) return;
+    w.sound.pump();
+    w.loop.runUntil(w.canvas->elapsedMs());
+    if (ended()) {
+        w.stores.flush();
+        page::persistStore();
+    }
+}
+
+void BrowserGame::pageHidden() {
+    World& w = *world_;
+    if (ended() || w.deactivated) return;
+    w.deactivated = true;
+    w.lifecycle.sendDeactivate();
+    w.loop.afterEvent();
+    // Whatever the game keeps goes to IndexedDB now: a hidden page may never come back.
+    page::persistStore();
+}
+
+void BrowserGame::pageShown() {
+    World& w = *world_;
+    if (ended() || !w.deactivated) return;
+    w.deactivated = false;
+    w.lifecycle.sendActivate();
+    w.loop.afterEvent();
+}
+
+void BrowserGame::back() {
+    World& w = *world_;
+    if (ended()) return;
+    w.lifecycle.sendKey(Key::Back);
+    w.loop.afterEvent();
+}
+
+}  // namespace tob

@@ -1,0 +1,35 @@
+#pragma once
+// The game in a browser page: the same game as in the desktop window, drawn on the
+// page's canvas with WebGL, played by touch or mouse, with the browser's audio, the
+// saved progress in IndexedDB (through the page), and links in new tabs. The page
+// calls step() once per animation frame; nothing here blocks.
+#include <memory>
+
+namespace tob {
+
+class BrowserGame {
+public:
+    // dataDir: the folder the page keeps in IndexedDB.
+    explicit BrowserGame(const char* dataDir);
+    ~BrowserGame();
+    BrowserGame(const BrowserGame&) = delete;
+    BrowserGame& operator=(const BrowserGame&) = delete;
+
+    // One turn: the events that came in, the clock, sound completions, a drawing when due.
+    // False once the game has ended.
+    bool step();
+    // Runs the clock only (the page is hidden and draws nothing, but timers still fall due).
+    void runTimers();
+    // The page was hidden or shown again: the app goes to the background or comes back.
+    void pageHidden();
+    void pageShown();
+    // The browser's Back button: the phone's Back key.
+    void back();
+    bool ended() const;
+
+private:
+    struct World;
+    std::unique_ptr<World> world_;
+};
+
+}  // namespace tob

@@ -1,0 +1,106 @@
+// Tobrenna in the browser. In a page, the game starts once the page has read the saved
+// progress back from IndexedDB (web/shell.js calls tobrenna_start) and then runs one
+// step per animation frame. Under node (`node tobrenna.js --headless --script FILE`)
+// it is the scripted driver, with the same options and output as the desktop build's.
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/command_line.h"
+#include "driver/headless_run.h"
+#include "services/settings.h"
+#include "shell/root_screen.h"
+#include "web/browser_game.h"
+#include "web/page.h"
+
+namespace {
+
+std::unique_ptr<tob::BrowserGame> game;
+
+void stepOnce() {
+    if (game && !game->step()) {
+        emscripten_cancel_main_loop();
+        tob::page::showEnded();
+    }
+}
+
+int runHeadless(int argc, char** argv) {
+    tob::CommandLine cl;
+    try {
+        cl = tob::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "tobrenna: " << e.what() << "\n" << tob::kUsage;
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << tob::kUsage;
+        return 0;
+    }
+    if (!cl.headless) {
+        std::cerr << "tobrenna: outside a page the browser version only runs scripts (--headless --script FILE)\n";
+        return 2;
+    }
+    try {
+        tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
+        return tob::runHeadlessScript(cl, settings);
+    } catch (const tob::SettingsError& e) {
+        std::cerr << "tobrenna: wrong setting: " << e.what() << "\n";
+    } catch (const tob::CatalogueError& e) {
+        std::cerr << "tobrenna: the question catalogue is broken: " << e.what() << "\n";
+    } catch (const rt::ContentError& e) {
+        std::cerr << "tobrenna: the screens' content is broken: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir) {
+    if (game) return;
+    try {
+        game = std::make_unique<tob::BrowserGame>(dataDir);
+    } catch (const std::exception& e) {
+        std::cerr << "tobrenna: the game cannot start: " << e.what() << "\n";
+        EM_ASM({
+            if (Module.tobrennaPage) Module.tobrennaPage.failed(UTF8ToString($0));
+        }, e.what());
+        return;
+    }
+    emscripten_set_main_loop(stepOnce, 0, 0);
+}
+EMSCRIPTEN_KEEPALIVE void tobrenna_page_hidden() {
+    if (game) game->pageHidden();
+}
+EMSCRIPTEN_KEEPALIVE void tobrenna_page_shown() {
+    if (game) game->pageShown();
+}
+EMSCRIPTEN_KEEPALIVE void tobrenna_run_timers() {
+    if (!game || game->ended()) return;
+    game->runTimers();
+    if (game->ended()) {
+        emscripten_cancel_main_loop();
+        tob::page::showEnded();
+    }
+}
+EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
+    if (game) game->back();
+}
+}
+
+int main(int argc, char** argv) {
+    if (EM_ASM_INT({ return typeof process === 'object' && typeof window === 'undefined' ? 1 : 0; })) {
+        const int rc = runHeadless(argc, argv);
+        std::cout.flush();
+        std::cerr.flush();
+        emscripten_force_exit(rc);
+        return rc;
+    }
+    // In a page: the page reads the saved progress and then calls tobrenna_start.
+    EM_ASM({
+        if (Module.tobrennaPage) Module.tobrennaPage.ready();
+    });
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The page around the game: checks what the browser can do, keeps the saved progress
+// in IndexedDB, turns the page's life (hidden, shown, Back) into the game's, and
+// shows the cards (loading, turn the phone, play again, cannot run).
+'use strict';
+
+(function () {
+  var canvas = document.getElementById('canvas');
+  function card(id, shown) { document.getElementById(id).classList.toggle('shown', shown); }
+  var noticeShown = {};
+  function notice(text) {
+    if (noticeShown[text]) return;  // each message once
+    noticeShown[text] = true;
+    var n = document.getElementById('notice');
+    n.textContent = text;
+    n.classList.add('shown');
+    setTimeout(function () { n.classList.remove('shown'); }, 8000);
+  }
+
+  function canRun() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') return false;
+    try {
+      var probe = document.createElement('canvas');
+      return !!(probe.getContext('webgl2') || probe.getContext('webgl'));
+    } catch (e) {
+      return false;
+    }
+  }
+  if (!canRun()) {
+    card('loading', false);
+    card('unsupported', true);
+    return;
+  }
+
+  var dataDir = '/data';
+  var started = false;
+  var storageBroken = false;
+  var cannotKeep = 'Progress cannot be kept in this browser: the game plays on, but will start afresh next time.';
+
+  // Writes to IndexedDB one at a time; a request during a write is done after it.
+  var writing = false, again = false;
+  function persist() {
+    if (!started || storageBroken) return;
+    if (writing) { again = true; return; }
+    writing = true;
+    FS.syncfs(false, function (err) {
+      writing = false;
+      if (err) {
+        storageBroken = true;
+        notice(cannotKeep);
+        return;
+      }
+      if (again) { again = false; persist(); }
+    });
+  }
+
+  var page = window.tobrennaPage = {
+    titleShownAt: null,
+    ready: function () {
+      try {
+        FS.mkdir(dataDir);
+        FS.mount(IDBFS, {}, dataDir);
+      } catch (e) {
+        storageBroken = true;
+      }
+      var start = function () {
+        started = true;
+        card('loading', false);
+        Module.ccall('tobrenna_start', null, ['string'], [dataDir]);
+        // Back stays inside the game: an entry of our own is always on top of the history.
+        history.pushState({tobrenna: true}, '');
+      };
+      if (storageBroken) { notice(cannotKeep); start(); return; }
+      FS.syncfs(true, function (err) {
+        if (err) { storageBroken = true; notice(cannotKeep); }
+        start();
+      });
+    },
+    persist: persist,
+    ended: function () {
+      persist();
+      card('ended', true);
+    },
+    titleShown: function () {
+      if (page.titleShownAt === null) page.titleShownAt = performance.now();
+    },
+    failed: function (why) {
+      card('loading', false);
+      var u = document.getElementById('unsupported');
+      u.innerHTML = '';
+      var p = document.createElement('p');
+      p.textContent = 'Tobrenna cannot start: ' + why;
+      u.appendChild(p);
+      card('unsupported', true);
+    }
+  };
+
+  document.getElementById('ended').addEventListener('click', function () { location.reload(); });
+
+  // Hidden is the app sent to the background, shown its return. While hidden, the
+  // game's timers still run (the exit after a while in the background, for one).
+  var hiddenTimer = null;
+  function call(name) { if (started) Module.ccall(name, null, [], []); }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') {
+      call('tobrenna_page_hidden');
+      persist();
+      if (hiddenTimer === null) hiddenTimer = setInterval(function () { call('tobrenna_run_timers'); }, 250);
+    } else {
+      if (hiddenTimer !== null) { clearInterval(hiddenTimer); hiddenTimer = null; }
+      call('tobrenna_page_shown');
+    }
+  });
+  window.addEventListener('pagehide', persist);
+
+  // The browser's Back is the phone's Back key.
+  window.addEventListener('popstate', function () {
+    if (!started) return;
+    history.pushState({tobrenna: true}, '');
+    call('tobrenna_back');
+  });
+
+  // The keys reach the game when the canvas has the focus.
+  canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+  // The canvas's own touches are the game's: no scrolling, zooming or long-press menus.
+  ['touchstart', 'touchmove'].forEach(function (type) {
+    canvas.addEventListener(type, function (e) { e.preventDefault(); }, {passive: false});
+  });
+
+  var fill = document.querySelector('#loading .fill');
+  window.Module = {
+    canvas: canvas,
+    tobrennaPage: page,
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); },
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+      if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
+    },
+    onAbort: function (what) { page.failed(String(what)); }
+  };
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(function () {});
+  }
+  var script = document.createElement('script');
+  script.src = 'tobrenna.js';
+  script.onerror = function () { page.failed('its files cannot be loaded (no network?)'); };
+  document.body.appendChild(script);
+})();
