@@ -33,25 +33,39 @@ add_executable(tobrenna_web ${_web_sources})
 set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
 target_include_directories(tobrenna_web PRIVATE ${CMAKE_SOURCE_DIR}/src ${TOBRENNA_WEB_PREFIX}/include
                                                 ${TOBRENNA_WEB_PREFIX}/include/SDL2)
-target_compile_definitions(tobrenna_web PRIVATE TOBRENNA_WEB=1 TOBRENNA_SOURCE_CONTENT_DIR="/content"
-                                                TOBRENNA_BUILD_CONTENT_DIR="/content")
-target_compile_options(tobrenna_web PRIVATE -O2)
+target_compile_options(tobrenna_web PRIVATE -O2 -fexceptions -Wno-dollar-in-identifier-extension)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
 # Settings whose names carry '$' go through a file: ninja would eat the '$'.
 set(_web_link_settings ${CMAKE_BINARY_DIR}/web-link-settings.json)
 file(WRITE ${_web_link_settings}
-     "{\"DEFAULT_LIBRARY_FUNCS_TO_INCLUDE\": [\"$autoResumeAudioContext\", \"$dynCall\"]}\n")
+     "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 file(GLOB_RECURSE _web_content_files CONFIGURE_DEPENDS ${TOBRENNA_WEB_CONTENT}/*)
+# The content packed into tobrenna.data, with its loader run after web/pre.js (which
+# tells the loader where the data is when node runs the module from another folder).
+find_program(TOBRENNA_FILE_PACKAGER file_packager PATHS /usr/share/emscripten/tools ${EMSCRIPTEN_ROOT_PATH}/tools
+             NO_DEFAULT_PATH REQUIRED)
+set(_web_data ${CMAKE_BINARY_DIR}/tobrenna.data)
+set(_web_data_loader ${CMAKE_BINARY_DIR}/tobrenna-data.js)
+add_custom_command(
+  OUTPUT ${_web_data} ${_web_data_loader}
+  COMMAND ${TOBRENNA_FILE_PACKAGER} tobrenna.data --preload ${TOBRENNA_WEB_CONTENT}@/content
+          --js-output=${_web_data_loader}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS ${_web_content_files}
+  COMMENT "Packing the web content"
+  VERBATIM)
+add_custom_target(web_data DEPENDS ${_web_data} ${_web_data_loader})
 target_link_options(tobrenna_web PRIVATE
-  -O2
+  -O2 -fexceptions
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web_link_settings}"
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=1048576
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[ccall,FS,callMain]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
   -lidbfs.js -lnodefs.js
-  --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
-  --preload-file ${TOBRENNA_WEB_CONTENT}@/content)
-set_property(TARGET tobrenna_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${_web_content_files})
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${_web_data_loader}")
+add_dependencies(tobrenna_web web_data)
+set_property(TARGET tobrenna_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${_web_data_loader})
 target_link_libraries(tobrenna_web PRIVATE ${_web_lib_files})

@@ -6,6 +6,7 @@ if (tobrennaInNode) {
   // Under node the module is the scripted driver. The module is read from beside this
   // file, not fetched (node's fetch does not read files).
   Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'tobrenna.wasm'));
+  Module['locateFile'] = function (file) { return require('path').join(__dirname, file); };
   Module['arguments'] = process.argv.slice(2);
   // The real folders appear at their own paths, so the command line's files, the data
   // folder and the screenshots are where they would be for the desktop game; the game's

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/stb_vorbis_names.h"
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 

@@ -31,8 +31,9 @@ void Tweens::set(Clip& clip, const Values& values) {
 void Tweens::to(const ClipPtr& clip, double seconds, const Values& values) {
     if (!clip) return;
     for (auto [p, v] : values) {
+        const auto prop = p;  // a named copy: some compilers refuse to capture a structured binding
         tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                                     [&](const Running& r) { return r.prop == p && r.clip.lock() == clip; }),
+                                     [&](const Running& r) { return r.prop == prop && r.clip.lock() == clip; }),
                       tweens_.end());
         if (seconds <= 0) {
             propRef(*clip, p) = v;

@@ -4,6 +4,7 @@
 // it is the scripted driver, with the same options and output as the desktop build's.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -91,6 +92,8 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
 }
 
 int main(int argc, char** argv) {
+    // The content is packed into the module's own file system, whatever the current folder.
+    setenv("TOBRENNA_CONTENT_DIR", "/content", 1);
     if (EM_ASM_INT({ return typeof process === 'object' && typeof window === 'undefined' ? 1 : 0; })) {
         const int rc = runHeadless(argc, argv);
         std::cout.flush();

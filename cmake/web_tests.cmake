@@ -1,0 +1,19 @@
+# Tests of the browser version (built by scripts/web.sh into build-web/site): its
+# scripted driver under node against this build's, and the page in headless Chromium.
+# On with -DTOBRENNA_WEB_TESTS=ON (scripts/test.sh, except under --sanitize).
+option(TOBRENNA_WEB_TESTS "Test the browser version in build-web/site" OFF)
+if(NOT TOBRENNA_WEB_TESTS)
+  return()
+endif()
+set(TOBRENNA_WEB_SITE ${PROJECT_SOURCE_DIR}/build-web/site CACHE PATH "The browser version's site")
+find_program(TOBRENNA_NODE_FOR_WEB NAMES node nodejs REQUIRED)
+
+add_test(NAME web_driver_parity
+         COMMAND ${TOBRENNA_BASH} ${PROJECT_SOURCE_DIR}/tests/web/driver_parity.sh $<TARGET_FILE:tobrenna>
+                 ${TOBRENNA_WEB_SITE}/tobrenna.js)
+set_tests_properties(web_driver_parity PROPERTIES TIMEOUT 300 LABELS web)
+
+add_test(NAME web_browser
+         COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.mjs ${TOBRENNA_WEB_SITE}
+                 ${PROJECT_BINARY_DIR}/web-browser)
+set_tests_properties(web_browser PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
