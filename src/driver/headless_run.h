@@ -1,6 +1,6 @@
 #pragma once
 #include "app/command_line.h"
-#include "services/settings.h"
+#include "platform/settings.h"
 
 namespace tob {
 

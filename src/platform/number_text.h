@@ -10,6 +10,9 @@ namespace tob {
 // Whole numbers below 1e21 in plain digits ("280", "-50"); others in the shortest form
 // that reads back as the same double ("0.1", "1e+21"); "NaN", "Infinity", "-Infinity".
 std::string numberText(double v);
+// The shortest form of a finite, non-zero v as above, made without to_chars (for standard
+// libraries that lack it); numberText uses it only there.
+std::string shortestNumberText(double v);
 
 // The same number as a JSON value (Json is an nlohmann JSON type): the same digits, and
 // null where JSON has no number.

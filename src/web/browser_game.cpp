@@ -11,8 +11,8 @@
 #include "frontend/stage_renderer.h"
 #include "frontend/window_app.h"
 #include "platform/file_store.h"
-#include "services/local_services.h"
 #include "shell/root_screen.h"
+#include "standins/local_services.h"
 #include "web/browser_links.h"
 #include "web/canvas_session.h"
 #include "web/page.h"
@@ -52,15 +52,16 @@ struct BrowserGame::World {
           sound(paths, log),
           links(log),
           random(std::random_device{}()),
-          screen(queryScreenFacts()),
-          services(loop, stage, library, lifecycle, links, log, screen, Settings{}, catalogue, dataDir) {
+          screen(queryScreenFacts()) {
         loadScreens(library, paths);
         library.onError = [this](const std::string& m) { log.write(m); };
         loop.addAfterEventHook([this] { stores.flush(); });
         registerWidgets(library, sound, stage);
-        root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, screen, stores.stores,
-                                                           sound, links, services.ads(), services.games(), log,
-                                                           random, catalogue, settings, loadCredits(paths)});
+        platform = std::make_unique<PlatformBundle>(PlatformBundle{loop, stage, library, lifecycle, screen,
+                                                                   stores.stores, sound, links, log, random, catalogue,
+                                                                   settings, loadCredits(paths)});
+        services = std::make_unique<LocalServices>(*platform, dataDir);
+        root = std::make_unique<RootScreen>(*platform, services->clients());
         library.checkComplete();
     }
 
@@ -77,7 +78,8 @@ struct BrowserGame::World {
     RandomSource random;
     ScreenFacts screen;
     Settings settings;
-    LocalServices services;
+    std::unique_ptr<PlatformBundle> platform;
+    std::unique_ptr<LocalServices> services;
     std::unique_ptr<RootScreen> root;
     std::unique_ptr<rt::FrameClock> frames;
     std::unique_ptr<CanvasSession> canvas;

@@ -7,8 +7,8 @@
 
 namespace tob {
 
-CanvasSession::CanvasSession(rt::EventLoop& loop, rt::Stage& stage, Lifecycle& lifecycle,
-                             const rt::ContentPaths& paths, DebugLog& log)
+CanvasSession::CanvasSession(rt::EventLoop& loop, rt::Stage& stage, Lifecycle& lifecycle, const rt::ContentPaths& paths,
+                             DebugLog& log)
     : stage_(stage), lifecycle_(lifecycle), log_(log) {
     // A touch is a touch only: neither SDL nor the browser makes a second, mouse tap of it.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -10,7 +10,7 @@
 
 #include "app/command_line.h"
 #include "driver/headless_run.h"
-#include "services/settings.h"
+#include "platform/settings.h"
 #include "shell/root_screen.h"
 #include "web/browser_game.h"
 #include "web/page.h"
@@ -65,9 +65,11 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir) {
         game = std::make_unique<tob::BrowserGame>(dataDir);
     } catch (const std::exception& e) {
         std::cerr << "tobrenna: the game cannot start: " << e.what() << "\n";
-        EM_ASM({
-            if (Module.tobrennaPage) Module.tobrennaPage.failed(UTF8ToString($0));
-        }, e.what());
+        EM_ASM(
+            {
+                if (Module.tobrennaPage) Module.tobrennaPage.failed(UTF8ToString($0));
+            },
+            e.what());
         return;
     }
     emscripten_set_main_loop(stepOnce, 0, 0);
@@ -94,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
 int main(int argc, char** argv) {
     // The content is packed into the module's own file system, whatever the current folder.
     setenv("TOBRENNA_CONTENT_DIR", "/content", 1);
-    if (EM_ASM_INT({ return typeof process === 'object' && typeof window === 'undefined' ? 1 : 0; })) {
+    if (EM_ASM_INT({ return typeof process == = 'object' && typeof window == = 'undefined' ? 1 : 0; })) {
         const int rc = runHeadless(argc, argv);
         std::cout.flush();
         std::cerr.flush();

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +45,26 @@ TEST(NumberText, WritesWholeNumbersPlainAndOthersInTheirShortestExactForm) {
 TEST(NumberText, ReadsBackAsTheSameNumber) {
     for (double v : {0.1, 1.0 / 3, 123.456, -1e-7, 5e-324, 1.7976931348623157e308, 1e21, 4503599627370497.0})
         EXPECT_EQ(std::strtod(tob::numberText(v).c_str(), nullptr), v) << tob::numberText(v);
+}
+
+// The form made without to_chars (for the browser build's library) is to_chars' own, on
+// edge cases and on a spread of doubles of every size.
+TEST(NumberText, TheFormWithoutToCharsIsTheSame) {
+    std::vector<double> values = {
+        0.1,  0.0001, 0.001, 1e-5,         123.456, 1.0 / 3, 0.1 + 0.2, 5e-324, 2.5e-300, 1.7976931348623157e308,
+        1e21, 1.5e21, 1e100, 12345.678e10, 9.5,     100.25};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        double v;
+        const std::uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0) values.push_back(v);
+        values.push_back(double(random() % 2000000) / double(1 + random() % 1000));
+    }
+    for (double v : values) {
+        if (v == std::floor(v) && std::abs(v) < 1e21) continue;  // plain digits: not this form
+        for (double signed_v : {v, -v}) ASSERT_EQ(tob::shortestNumberText(signed_v), tob::numberText(signed_v));
+    }
 }
 
 TEST(NumberText, JsonCarriesTheSameDigitsAndNullForWhatJsonCannotHold) {
