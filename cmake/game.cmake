@@ -27,6 +27,7 @@ add_executable(runtime_tests
   tests/runtime/time_test.cpp
   tests/runtime/pointer_test.cpp
   tests/runtime/library_test.cpp
+  tests/runtime/content_paths_test.cpp
   tests/platform/file_store_test.cpp
   tests/platform/number_text_test.cpp
   tests/platform/links_test.cpp)

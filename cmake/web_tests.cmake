@@ -15,5 +15,5 @@ set_tests_properties(web_driver_parity PROPERTIES TIMEOUT 300 LABELS web)
 
 add_test(NAME web_browser
          COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.mjs ${TOBRENNA_WEB_SITE}
-                 ${PROJECT_BINARY_DIR}/web-browser)
+                 ${PROJECT_BINARY_DIR}/web-browser $<TARGET_FILE:png_check>)
 set_tests_properties(web_browser PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)

@@ -2,6 +2,8 @@
 var tobrennaInNode = typeof process === 'object' && typeof process.versions === 'object' &&
     typeof process.versions.node === 'string';
 
+Module['tobrennaInNode'] = tobrennaInNode && typeof window === 'undefined';
+
 if (tobrennaInNode) {
   // Under node the module is the scripted driver. The module is read from beside this
   // file, not fetched (node's fetch does not read files).

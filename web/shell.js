@@ -65,7 +65,9 @@
       var start = function () {
         started = true;
         card('loading', false);
-        Module.ccall('tobrenna_start', null, ['string'], [dataDir]);
+        // A test replays a game with ?seed=N; a player gets a fresh one.
+        var seed = /[?&]seed=(\d{1,19})(?:&|$)/.exec(location.search);
+        Module.ccall('tobrenna_start', null, ['string', 'string'], [dataDir, seed ? seed[1] : '']);
         // Back stays inside the game: an entry of our own is always on top of the history.
         history.pushState({tobrenna: true}, '');
       };

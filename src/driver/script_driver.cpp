@@ -1,5 +1,6 @@
 #include "driver/script_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -121,6 +122,7 @@ const std::map<std::string, ScriptDriver::Command>& ScriptDriver::commands() {
         {"signin", &ScriptDriver::signin},
         {"get", &ScriptDriver::get},
         {"clip", &ScriptDriver::clip},
+        {"bounds", &ScriptDriver::bounds},
         {"store", &ScriptDriver::store},
         {"screenshot", &ScriptDriver::screenshot},
     };
@@ -268,6 +270,40 @@ void ScriptDriver::clip(const std::string&, Args& args) {
     f["shown"] = world_.shown(*c);
     f["totalFrames"] = c->totalFrames();
     print("clip", f);
+}
+
+void ScriptDriver::bounds(const std::string&, Args& args) {
+    std::string path;
+    if (!args.one(path)) return error("bounds needs one dotted path");
+    rt::ClipPtr c = world_.object(path);
+    ordered_json f;
+    f["path"] = path;
+    f["exists"] = bool(c);
+    if (!c) {
+        for (const char* k : {"x", "y", "width", "height"}) f[k] = nullptr;
+        return print("bounds", f);
+    }
+    // The object's own rectangle carried through every container's placement: the
+    // smallest stage rectangle holding its four corners.
+    const rt::Rect local = c->bounds();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const rt::Point corner :
+         {rt::Point{local.x, local.y}, rt::Point{local.x + local.w, local.y}, rt::Point{local.x, local.y + local.h},
+          rt::Point{local.x + local.w, local.y + local.h}}) {
+        const rt::Point g = c->localToGlobal(corner);
+        left = first ? g.x : std::min(left, g.x);
+        top = first ? g.y : std::min(top, g.y);
+        right = first ? g.x : std::max(right, g.x);
+        bottom = first ? g.y : std::max(bottom, g.y);
+        first = false;
+    }
+    auto rounded = [](double v) { return numberJson<ordered_json>(std::round(v * 1000) / 1000); };
+    f["x"] = rounded(left);
+    f["y"] = rounded(top);
+    f["width"] = rounded(right - left);
+    f["height"] = rounded(bottom - top);
+    print("bounds", f);
 }
 
 void ScriptDriver::store(const std::string&, Args& args) {

@@ -65,6 +65,7 @@ private:
     void signin(const std::string& name, Args& args);
     void get(const std::string& name, Args& args);
     void clip(const std::string& name, Args& args);
+    void bounds(const std::string& name, Args& args);
     void store(const std::string& name, Args& args);
     void screenshot(const std::string& name, Args& args);
 

@@ -185,9 +185,7 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
     Asset& a = assets_[name];
     const bool hasExtension = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
     const std::string relative = "sounds/" + name + (hasExtension ? "" : ".wav");
-    std::string full = paths_.find(relative);
-    // The browser's content carries the same sound as Ogg Vorbis.
-    if (full.empty()) full = paths_.find(relative.substr(0, relative.size() - 4) + ".ogg");
+    const std::string full = paths_.find(relative);
     if (full.empty()) {
         a.missing = true;
         log_.write("sound: " + relative + " is missing from the content folders; it plays silently");

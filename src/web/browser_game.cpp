@@ -44,14 +44,14 @@ private:
 }  // namespace
 
 struct BrowserGame::World {
-    explicit World(const char* dataDir)
+    World(const char* dataDir, std::uint64_t seed)
         : paths(defaultContentPaths()),
           catalogue(loadGameCatalogue(paths)),
           stage(loop, 1280, 800),
           stores(dataDir, log),
           sound(paths, log),
           links(log),
-          random(std::random_device{}()),
+          random(seed),
           screen(queryScreenFacts()) {
         loadScreens(library, paths);
         library.onError = [this](const std::string& m) { log.write(m); };
@@ -87,7 +87,7 @@ struct BrowserGame::World {
     bool ended = false;
 };
 
-BrowserGame::BrowserGame(const char* dataDir) : world_(std::make_unique<World>(dataDir)) {
+BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
     World& w = *world_;
     w.root->launch();
     w.frames = std::make_unique<rt::FrameClock>(w.loop, 60, [&w] { w.stage.frame(); });

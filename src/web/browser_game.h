@@ -3,14 +3,16 @@
 // page's canvas with WebGL, played by touch or mouse, with the browser's audio, the
 // saved progress in IndexedDB (through the page), and links in new tabs. The page
 // calls step() once per animation frame; nothing here blocks.
+#include <cstdint>
 #include <memory>
 
 namespace tob {
 
 class BrowserGame {
 public:
-    // dataDir: the folder the page keeps in IndexedDB.
-    explicit BrowserGame(const char* dataDir);
+    // dataDir: the folder the page keeps in IndexedDB; seed: the random source's seed
+    // (tests give one to replay a game; players get a fresh one).
+    BrowserGame(const char* dataDir, std::uint64_t seed);
     ~BrowserGame();
     BrowserGame(const BrowserGame&) = delete;
     BrowserGame& operator=(const BrowserGame&) = delete;

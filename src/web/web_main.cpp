@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <random>
 
 #include "app/command_line.h"
 #include "driver/headless_run.h"
@@ -59,10 +60,17 @@ int runHeadless(int argc, char** argv) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir) {
+// seed: digits from the page's address (?seed=N), or empty for a fresh random game.
+EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) {
     if (game) return;
+    std::uint64_t s = std::random_device{}();
+    if (seed && *seed) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(seed, &end, 10);
+        if (end && *end == '\0') s = n;
+    }
     try {
-        game = std::make_unique<tob::BrowserGame>(dataDir);
+        game = std::make_unique<tob::BrowserGame>(dataDir, s);
     } catch (const std::exception& e) {
         std::cerr << "tobrenna: the game cannot start: " << e.what() << "\n";
         EM_ASM(
@@ -96,7 +104,8 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
 int main(int argc, char** argv) {
     // The content is packed into the module's own file system, whatever the current folder.
     setenv("TOBRENNA_CONTENT_DIR", "/content", 1);
-    if (EM_ASM_INT({ return typeof process == = 'object' && typeof window == = 'undefined' ? 1 : 0; })) {
+    // Under node (web/pre.js tells) the module is the scripted driver.
+    if (EM_ASM_INT({ return Module.tobrennaInNode ? 1 : 0; })) {
         const int rc = runHeadless(argc, argv);
         std::cout.flush();
         std::cerr.flush();

@@ -149,3 +149,34 @@ TEST(Driver, StorePrintsEveryKeyOfALargeStoreInOrder) {
 }
 
 }  // namespace
+
+// bounds gives the object's rectangle in stage coordinates: a tap at its centre reaches it,
+// through the same hit testing a finger's tap takes.
+TEST(Driver, BoundsAreOnTheStageSoATapAtTheCentreReachesTheObject) {
+    const auto first = run("advance 700\nbounds Titlescreen.play_btn\nbounds Titlescreen.noSuchButton\n", freshDir("a"));
+    const auto rects = ofType(first, "bounds");
+    ASSERT_EQ(rects.size(), 2u);
+    const auto& play = rects[0];
+    EXPECT_EQ(play["exists"], true);
+    ASSERT_TRUE(play["width"].is_number());
+    EXPECT_GT(play["width"].get<double>(), 20);
+    EXPECT_GT(play["height"].get<double>(), 20);
+    EXPECT_LE(play["x"].get<double>() + play["width"].get<double>(), 1280);
+    EXPECT_LE(play["y"].get<double>() + play["height"].get<double>(), 800);
+    EXPECT_EQ(rects[1]["exists"], false);
+    EXPECT_EQ(rects[1]["width"], nullptr);
+
+    const double cx = play["x"].get<double>() + play["width"].get<double>() / 2;
+    const double cy = play["y"].get<double>() + play["height"].get<double>() / 2;
+    const auto second = run("advance 700\ntap-at " + std::to_string(cx) + " " + std::to_string(cy) +
+                                "\nadvance 3700\nclip PRELOADER.closeAd\n",
+                            freshDir("b"));
+    const auto close = ofType(second, "clip").at(0);
+    EXPECT_EQ(close["exists"], true);
+    EXPECT_EQ(close["shown"], true);
+    // Just outside the rectangle the tap misses.
+    const auto missed = run("advance 700\ntap-at " + std::to_string(play["x"].get<double>() - 40) + " " +
+                                std::to_string(cy) + "\nadvance 3700\nclip PRELOADER.closeAd\n",
+                            freshDir("c"));
+    EXPECT_NE(ofType(missed, "clip").at(0)["shown"], true);
+}
