@@ -100,16 +100,17 @@
 
   // Hidden is the app sent to the background, shown its return. While hidden, the
   // game's timers still run (the exit after a while in the background, for one).
+  // The game hears of it through the canvas's own events, at its next turn; turns go
+  // on a few times a second while no animation frames come.
   var hiddenTimer = null;
   function call(name) { if (started) Module.ccall(name, null, [], []); }
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') {
-      call('tobrenna_page_hidden');
       persist();
-      if (hiddenTimer === null) hiddenTimer = setInterval(function () { call('tobrenna_run_timers'); }, 250);
-    } else {
-      if (hiddenTimer !== null) { clearInterval(hiddenTimer); hiddenTimer = null; }
-      call('tobrenna_page_shown');
+      if (hiddenTimer === null) hiddenTimer = setInterval(function () { call('tobrenna_step'); }, 250);
+    } else if (hiddenTimer !== null) {
+      clearInterval(hiddenTimer);
+      hiddenTimer = null;
     }
   });
   window.addEventListener('pagehide', persist);
@@ -127,6 +128,15 @@
   ['touchstart', 'touchmove'].forEach(function (type) {
     canvas.addEventListener(type, function (e) { e.preventDefault(); }, {passive: false});
   });
+
+  // The game draws only what changed since the last frame, so the canvas keeps its pixels.
+  var getContext = canvas.getContext;
+  canvas.getContext = function (type, attributes) {
+    if (type === 'webgl' || type === 'webgl2' || type === 'experimental-webgl') {
+      attributes = Object.assign({}, attributes || {}, {preserveDrawingBuffer: true});
+    }
+    return getContext.call(canvas, type, attributes);
+  };
 
   var fill = document.querySelector('#loading .fill');
   window.Module = {

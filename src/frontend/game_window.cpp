@@ -11,6 +11,9 @@ namespace {
 // Without a graphics device, OpenGL would run on the processor: slower than our own
 // software drawing, and its libraries alone take some 60 MB.
 bool hasGraphicsDevice() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a browser draws with WebGL, which has no device file to look for
+#endif
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
         if (e.path().filename().string().rfind("renderD", 0) == 0) return true;

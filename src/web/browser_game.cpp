@@ -1,20 +1,17 @@
 #include "web/browser_game.h"
 
 #include <SDL.h>
-#include <emscripten.h>
-
-#include <random>
 
 #include "app/content_loader.h"
 #include "app/stderr_log.h"
+#include "frontend/game_window.h"
 #include "frontend/mixer_sound.h"
-#include "frontend/stage_renderer.h"
 #include "frontend/window_app.h"
+#include "frontend/window_loop.h"
 #include "platform/file_store.h"
 #include "shell/root_screen.h"
 #include "standins/local_services.h"
 #include "web/browser_links.h"
-#include "web/canvas_session.h"
 #include "web/page.h"
 #include "widgets/widgets.h"
 
@@ -43,6 +40,7 @@ private:
 
 }  // namespace
 
+// The same assembly as the desktop window's game, with the page's store, links and canvas.
 struct BrowserGame::World {
     World(const char* dataDir, std::uint64_t seed)
         : paths(defaultContentPaths()),
@@ -82,8 +80,8 @@ struct BrowserGame::World {
     std::unique_ptr<LocalServices> services;
     std::unique_ptr<RootScreen> root;
     std::unique_ptr<rt::FrameClock> frames;
-    std::unique_ptr<CanvasSession> canvas;
-    bool deactivated = false;
+    std::unique_ptr<GameWindow> window;
+    std::unique_ptr<WindowLoop> turns;
     bool ended = false;
 };
 
@@ -97,7 +95,15 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
         w.stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
     });
     w.loop.afterEvent();
-    w.canvas = std::make_unique<CanvasSession>(w.loop, w.stage, w.lifecycle, w.paths, w.log);
+    // The page sizes the canvas; the window follows it.
+    WindowAppOptions options;
+    w.window = GameWindow::open(options.title, options.width, options.height, w.paths);
+    if (!w.window) {
+        w.ended = true;
+        return;
+    }
+    w.turns = std::make_unique<WindowLoop>(
+        *w.window, options, w.loop, w.stage, w.lifecycle, [&w] { w.loop.afterEvent(); }, [&w] { w.sound.pump(); });
 }
 
 BrowserGame::~BrowserGame() = default;
@@ -107,51 +113,13 @@ bool BrowserGame::ended() const { return world_->ended || world_->lifecycle.ende
 bool BrowserGame::step() {
     World& w = *world_;
     if (ended()) return false;
-    if (!w.canvas->ok()) {
-        w.ended = true;
-        return false;
-    }
-    w.canvas->deliverEvents([&w] { w.loop.afterEvent(); });
-    if (!ended()) {
-        w.sound.pump();
-        w.loop.runUntil(w.canvas->elapsedMs());
-    }
-    if (!ended()) w.canvas->drawIfDue();
+    if (!w.turns->step()) w.ended = true;
     if (ended()) {
         w.stores.flush();
         page::persistStore();
         return false;
     }
     return true;
-}
-
-void BrowserGame::runTimers() {
-    World& w = *world_;
-    if (ended()) return;
-    w.sound.pump();
-    w.loop.runUntil(w.canvas->elapsedMs());
-    if (ended()) {
-        w.stores.flush();
-        page::persistStore();
-    }
-}
-
-void BrowserGame::pageHidden() {
-    World& w = *world_;
-    if (ended() || w.deactivated) return;
-    w.deactivated = true;
-    w.lifecycle.sendDeactivate();
-    w.loop.afterEvent();
-    // Whatever the game keeps goes to IndexedDB now: a hidden page may never come back.
-    page::persistStore();
-}
-
-void BrowserGame::pageShown() {
-    World& w = *world_;
-    if (ended() || !w.deactivated) return;
-    w.deactivated = false;
-    w.lifecycle.sendActivate();
-    w.loop.afterEvent();
 }
 
 void BrowserGame::back() {

@@ -17,14 +17,11 @@ public:
     BrowserGame(const BrowserGame&) = delete;
     BrowserGame& operator=(const BrowserGame&) = delete;
 
-    // One turn: the events that came in, the clock, sound completions, a drawing when due.
-    // False once the game has ended.
+    // One turn of the window's loop: the events that came in (the page hidden or shown
+    // among them), the clock, sound completions, a drawing when something changed.
+    // False once the game has ended. The page runs one per animation frame, and a few a
+    // second while it is hidden, so the game's timers still fall due.
     bool step();
-    // Runs the clock only (the page is hidden and draws nothing, but timers still fall due).
-    void runTimers();
-    // The page was hidden or shown again: the app goes to the background or comes back.
-    void pageHidden();
-    void pageShown();
     // The browser's Back button: the phone's Back key.
     void back();
     bool ended() const;

@@ -20,8 +20,11 @@ namespace {
 
 std::unique_ptr<tob::BrowserGame> game;
 
+bool endShown = false;
+
 void stepOnce() {
-    if (game && !game->step()) {
+    if (game && !game->step() && !endShown) {
+        endShown = true;
         emscripten_cancel_main_loop();
         tob::page::showEnded();
     }
@@ -82,20 +85,8 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) 
     }
     emscripten_set_main_loop(stepOnce, 0, 0);
 }
-EMSCRIPTEN_KEEPALIVE void tobrenna_page_hidden() {
-    if (game) game->pageHidden();
-}
-EMSCRIPTEN_KEEPALIVE void tobrenna_page_shown() {
-    if (game) game->pageShown();
-}
-EMSCRIPTEN_KEEPALIVE void tobrenna_run_timers() {
-    if (!game || game->ended()) return;
-    game->runTimers();
-    if (game->ended()) {
-        emscripten_cancel_main_loop();
-        tob::page::showEnded();
-    }
-}
+// A turn while the page is hidden (no animation frames then).
+EMSCRIPTEN_KEEPALIVE void tobrenna_step() { stepOnce(); }
 EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
     if (game) game->back();
 }
