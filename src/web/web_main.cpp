@@ -10,6 +10,9 @@
 #include <random>
 
 #include "app/command_line.h"
+#include "app/content_check.h"
+#include "app/content_loader.h"
+#include "app/error_report.h"
 #include "driver/headless_run.h"
 #include "platform/settings.h"
 #include "shell/root_screen.h"
@@ -35,28 +38,29 @@ int runHeadless(int argc, char** argv) {
     try {
         cl = tob::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::cerr << "tobrenna: " << e.what() << "\n" << tob::kUsage;
+        std::cerr << "tobrenna: " << e.what() << "\n"
+                  << "Try 'node tobrenna.js --help' for the options.\n";
         return 2;
     }
     if (cl.help) {
-        std::cout << tob::kUsage;
+        std::cout << tob::usageText();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << tob::versionText();
         return 0;
     }
     if (!cl.headless) {
         std::cerr << "tobrenna: outside a page the browser version only runs scripts (--headless --script FILE)\n";
         return 2;
     }
-    try {
-        tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
-        return tob::runHeadlessScript(cl, settings);
-    } catch (const tob::SettingsError& e) {
-        std::cerr << "tobrenna: wrong setting: " << e.what() << "\n";
-    } catch (const tob::CatalogueError& e) {
-        std::cerr << "tobrenna: the question catalogue is broken: " << e.what() << "\n";
-    } catch (const rt::ContentError& e) {
-        std::cerr << "tobrenna: the screens' content is broken: " << e.what() << "\n";
-    }
-    return 1;
+    return tob::reportingErrors(
+        [&] {
+            tob::checkContentFolders(tob::defaultContentPaths());
+            tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
+            return tob::runHeadlessScript(cl, settings);
+        },
+        std::cerr);
 }
 
 }  // namespace

@@ -65,3 +65,7 @@ for f in "$built"/fonts/*.ttf; do
 done
 rm -f "$chars"
 cp "$built"/fonts/LICENSES/* "$out/fonts/LICENSES/"
+
+# The list of every file at its size, which the game checks before it starts.
+rm -f "$out/manifest.txt"
+cmake -DCONTENT_DIR="$out" -P "$(dirname "$0")/../../cmake/write_content_manifest.cmake"
