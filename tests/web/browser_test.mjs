@@ -11,14 +11,9 @@
 // without WebAssembly, and a phone held upright, get a message.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = (await import('node:module')).createRequire(path.join(here, 'package.json'));
-const puppeteer = require('puppeteer-core');
+import {SCREEN, launchChromium, phonePage, serveSite, titleShown} from './chromium.mjs';
 
 const [siteArg, outDir, pngCheck] = process.argv.slice(2);
 const site = path.resolve(siteArg || '.');
@@ -31,7 +26,6 @@ fs.mkdirSync(outDir, {recursive: true});
 
 const SEED = 5;
 const STAGE = {w: 1280, h: 800};
-const SCREEN = {width: 915, height: 412};
 let passed = 0, failed = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -69,55 +63,16 @@ function driverRun() {
   return {bounds: parsed.filter(l => l.type === 'bounds'), store: parsed.filter(l => l.type === 'store').pop().values};
 }
 
-// The site from a server of our own, which the test can stop.
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain'};
-const sockets = new Set();
-const server = http.createServer((req, res) => {
-  let p = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-  if (p.endsWith('/')) p += 'index.html';
-  const file = path.join(site, path.normalize(p));
-  if (!file.startsWith(site + path.sep)) { res.writeHead(403); res.end(); return; }
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                        'Cache-Control': 'no-cache'});
-    res.end(data);
-  });
-});
-server.on('connection', s => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
-await new Promise(r => server.listen(0, '127.0.0.1', r));
-const address = `http://127.0.0.1:${server.address().port}/`;
-function stopServer() {
-  server.close();
-  for (const s of sockets) s.destroy();
-}
-
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-chromium-'));
-const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-              '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-                                        headless: true, userDataDir: profile, args});
+const server = await serveSite(site);
+const address = server.address;
+const stopServer = () => server.stop();
+const browser = await launchChromium();
 const pageErrors = [];
-
-async function mobilePage() {
-  const page = await browser.newPage();
-  page.on('pageerror', e => pageErrors.push(e.message));
-  if (process.env.TOBRENNA_TEST_VERBOSE) page.on('console', m => console.log('page:', m.text()));
-  await page.emulate({viewport: {...SCREEN, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 1},
-                      userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 Mobile Safari/537.36'});
-  return page;
-}
+const mobilePage = () => phonePage(browser, m => pageErrors.push(m));
 async function waitForTitle(page, what) {
-  try {
-    await page.waitForFunction(() => window.tobrennaPage && window.tobrennaPage.titleShownAt !== null,
-                               {timeout: 30000});
-    return true;
-  } catch (e) {
-    check(false, `${what}: the title screen did not show (${e.message})`);
-    return false;
-  }
+  if (await titleShown(page)) return true;
+  check(false, `${what}: the title screen did not show`);
+  return false;
 }
 async function savedProgress(page) {
   return page.evaluate(() => {
@@ -246,7 +201,6 @@ try {
 } finally {
   await browser.close();
   stopServer();
-  fs.rmSync(profile, {recursive: true, force: true});
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
