@@ -253,7 +253,7 @@ private:
     void wireGameScreen();
 
     rt::ClipPtr root_;
-    rt::OwnerToken owner_;  // guards every timeout the root sets
+    rt::OwnerToken owner_;     // guards every timeout the root sets
     std::uint64_t visit_ = 0;  // counts game screen visits; 0 while no visit is on
     std::uint64_t lastVisit_ = 0;
     int creditsPage_ = 0;
