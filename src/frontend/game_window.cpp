@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "frontend/png_file.h"
+
 namespace tob {
 
 namespace {
@@ -98,10 +100,7 @@ bool GameWindow::saveScreenshot(const std::string& path, std::string& error) con
     }
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
     if (!ok) error = SDL_GetError();
-    if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
-        ok = false;
-        error = IMG_GetError();
-    }
+    if (ok && !writePng(s, path, &error)) ok = false;
     SDL_FreeSurface(s);
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frontend/png_file.h"
 #include "frontend/stage_renderer.h"
 
 namespace tob {
@@ -81,11 +82,7 @@ bool OffscreenCanvas::draw(rt::Stage& stage, std::string* error) {
 
 bool OffscreenCanvas::savePng(rt::Stage& stage, const std::string& pngPath, std::string* error) {
     if (!draw(stage, error)) return false;
-    if (IMG_SavePNG(surface_, pngPath.c_str()) != 0) {
-        if (error) *error = "cannot write " + pngPath + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return writePng(surface_, pngPath, error);
 }
 
 std::vector<std::uint32_t> OffscreenCanvas::pixels(rt::Stage& stage, std::string* error) {
@@ -104,11 +101,7 @@ bool renderStageToPng(rt::Stage& stage, const rt::ContentPaths& paths, const std
                       int width, int height) {
     SurfacePtr surface = drawToSurface(stage, paths, width, height, error);
     if (!surface) return false;
-    if (IMG_SavePNG(surface.get(), pngPath.c_str()) != 0) {
-        if (error) *error = "cannot write " + pngPath + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return writePng(surface.get(), pngPath, error);
 }
 
 std::vector<std::uint32_t> renderStageToPixels(rt::Stage& stage, const rt::ContentPaths& paths, int width, int height,

@@ -86,19 +86,25 @@ FileRead readSmallFile(const std::string& path, std::size_t maxBytes) {
 }
 
 bool writeFileReplacing(const std::string& path, const std::string& data, std::string* why) {
+    const fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    return writeFileReplacingWith(
+        path, [&data](int fd) { return writeAll(fd, data); }, why);
+}
+
+bool writeFileReplacingWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* why) {
     auto fail = [why](const std::string& step) {
         if (why) *why = step + ": " + std::strerror(errno);
         return false;
     };
     const fs::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     const std::string tmp = path + ".new";
     // A stale temporary file (or a link someone put there) is removed, never followed.
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("the old " + tmp + " cannot be removed");
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return fail(tmp + " cannot be created");
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+    if (!write(fd) || ::fsync(fd) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(tmp.c_str());

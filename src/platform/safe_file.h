@@ -3,6 +3,7 @@
 // reads never block and never take more than a cap, writes never follow a link that
 // someone left at the temporary name and never leave a half-written file behind.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tob {
@@ -18,9 +19,12 @@ struct FileRead {
 // cannot be opened or read, or one larger than maxBytes is refused without reading it.
 FileRead readSmallFile(const std::string& path, std::size_t maxBytes);
 
-// Writes data to path through a fresh temporary file beside it (created exclusively, not
-// through a link), synced and renamed over the old file, then syncs the folder. Returns
-// false with *why set when any step fails; the old file is then left as it was.
+// Writes data to path (making its folder when there is none) through a fresh temporary file beside it (created
+// exclusively, not through a link), synced and renamed over the old file, then syncs the folder. Returns false with
+// *why set when any step fails; the old file is then left as it was.
 bool writeFileReplacing(const std::string& path, const std::string& data, std::string* why);
+// The same, into an existing folder, with the content written by write into the temporary file's descriptor
+// (which it must leave open); write returns false when it could not write it all.
+bool writeFileReplacingWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* why);
 
 }  // namespace tob

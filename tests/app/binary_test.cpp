@@ -252,6 +252,28 @@ TEST(Binary, AMissingOrDamagedFontStopsTheGameNamingTheFontFile) {
     EXPECT_NE(cut.find("a font is broken: " + (dir / "fonts" / "body.ttf").string()), std::string::npos) << cut;
 }
 
+TEST(Binary, AScreenshotNeverWritesThroughALinkLeftAtItsTemporaryName) {
+    const fs::path dir = scratch("shot-link");
+    { std::ofstream(dir / "precious.txt") << "keep me"; }
+    fs::create_symlink(dir / "precious.txt", dir / "shot.png.new");
+    fs::create_symlink(dir / "precious.txt", dir / "old.png");  // a link at the name itself is replaced
+    int status = -1;
+    const std::string out = runCommand(std::string(TOBRENNA_BINARY) + " --headless --render --script - <<'EOF'\n" +
+                                           "advance 700\nscreenshot " + (dir / "shot.png").string() + "\nscreenshot " +
+                                           (dir / "old.png").string() + "\nEOF",
+                                       &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.find("\"error\""), std::string::npos) << out;
+    std::ifstream in(dir / "precious.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+    for (const char* name : {"shot.png", "old.png"}) {
+        EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
+        SDL_Surface* png = IMG_Load((dir / name).c_str());
+        EXPECT_TRUE(png) << name;
+        SDL_FreeSurface(png);
+    }
+}
+
 // A short run that reaches the game screen's first question and draws it.
 constexpr const char* kFirstQuestionScript =
     "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"

@@ -195,7 +195,15 @@ TEST_F(FileStoreTest, AFileThatCannotBeReadIsRefusedNotSetAsideAndNotWrittenOver
          },
          "bytes"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (::geteuid() != 0)  // permissions do not hold the super-user back
+        all.push_back({"a file without read permission",
+                       [](const fs::path& p) {
+                           { std::ofstream(p) << "storedLevel = 3\n# end\n"; }
+                           fs::permissions(p, fs::perms::none);
+                       },
+                       "Permission denied"});
+    for (const Case& c : all) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path path = dir / "tobrenna-.store";
