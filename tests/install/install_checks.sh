@@ -17,6 +17,10 @@ check_has() { # file description pattern
   grep -q -- "$3" "$1" || fail "$2: no \"$3\" in $(cat "$1")"
 }
 
+# A run stopped while the build's content folder was moved away puts it back first.
+hidden=$build/content.hidden-by-install-checks
+if [ -d "$hidden" ] && [ ! -e "$build/content" ]; then mv "$hidden" "$build/content"; fi
+
 rm -rf "$scratch"
 mkdir -p "$scratch"
 root=$scratch/root
@@ -56,9 +60,9 @@ if ! grep -q '^TOBRENNA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
 fi
 
 # Played from elsewhere, with the build's content folder out of the way.
-hidden=$build/content.hidden-by-install-checks
 restore() { if [ -d "$hidden" ]; then rm -rf "$build/content"; mv "$hidden" "$build/content"; fi; }
 trap restore EXIT
+trap 'exit 1' INT TERM
 mv "$build/content" "$hidden"
 cat > "$scratch/first.txt" <<'SCRIPT'
 advance 700
