@@ -38,17 +38,6 @@ Rect boundsOf(const std::vector<Point>& pts) {
     return {l, t, r - l, b - t};
 }
 
-void fan(const std::vector<Point>& outline, Triangles& out) {
-    if (outline.size() < 3) return;
-    const int base = int(out.points.size());
-    out.points.insert(out.points.end(), outline.begin(), outline.end());
-    for (int i = 1; i + 1 < int(outline.size()); ++i) {
-        out.indices.push_back(base);
-        out.indices.push_back(base + i);
-        out.indices.push_back(base + i + 1);
-    }
-}
-
 std::string framePath(const std::string& pattern, int frame) {
     const auto at = pattern.find("%03d");
     if (at == std::string::npos) return pattern;
@@ -485,6 +474,8 @@ void StageRenderer::tessellateLayer(const rt::Graphic& g, const rt::GraphicShape
     out.clear();
     // A stroke of width 0 is a hairline: one pixel whatever the scale.
     const double strokeWidth = g.strokeWidth > 0 ? g.strokeWidth : 1.0 / scale;
+    // Edges are soft over one output pixel, so curves and slants show no steps.
+    const double fringe = 1.0 / scale;
     switch (g.kind) {
         case rt::GraphicKind::Rect:
         case rt::GraphicKind::Ellipse:
@@ -496,19 +487,20 @@ void StageRenderer::tessellateLayer(const rt::Graphic& g, const rt::GraphicShape
                 outline_ = ellipseOutline(s.box, curveSegments(r * scale));
             }
             if (layer == Layer::Fill)
-                fan(outline_, out);
+                fillSmooth(outline_, true, fringe, out);
             else
-                strokePath(outline_, true, strokeWidth, 0, out);
+                strokeSmooth(outline_, true, strokeWidth, 0, fringe, out);
             break;
         case rt::GraphicKind::Polygon:
             if (layer == Layer::Fill)
-                fillPolygon(s.points, out);
+                fillSmooth(s.points, false, fringe, out);
             else
-                strokePath(s.points, true, strokeWidth, 0, out);
+                strokeSmooth(s.points, true, strokeWidth, 0, fringe, out);
             break;
         case rt::GraphicKind::Line:
             if (layer == Layer::Stroke)
-                strokePath(s.points, false, strokeWidth, std::max(2, curveSegments(strokeWidth * scale / 2) / 2), out);
+                strokeSmooth(s.points, false, strokeWidth, std::max(2, curveSegments(strokeWidth * scale / 2) / 2),
+                             fringe, out);
             break;
         case rt::GraphicKind::Image:
             break;
@@ -598,9 +590,29 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         drawShapeTriangles(g, s, layer, colour, m, alpha);
         return;
     }
-    if (e->runs.empty()) return;
     const int x = int((qx - key.fx) / kSubPixels) + e->x, y = int((qy - key.fy) / kSubPixels) + e->y;
-    fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
+    if (!e->runs.empty()) fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
+    fillEdges(*e, x, y, fillColour);
+}
+
+void StageRenderer::fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c) {
+    if (e.edges.empty() || c.a == 0) return;
+    flush();
+    // Small rects blended directly: one call per level of coverage.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    size_t at = 0;
+    for (const auto& [lv, count] : e.edgeLevels) {
+        placedRuns_.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const SDL_Rect& r = e.edges[at + i];
+            placedRuns_[i] = SDL_Rect{r.x + dx, r.y + dy, r.w, r.h};
+        }
+        at += count;
+        const int a = (int(c.a) * lv + kEdgeLevels / 2) / kEdgeLevels;
+        if (a == 0) continue;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, std::uint8_t(a));
+        SDL_RenderFillRects(renderer_, placedRuns_.data(), int(count));
+    }
 }
 
 void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c) {
@@ -680,13 +692,16 @@ const StageRenderer::ShapeEntry* StageRenderer::keptShape(const rt::Graphic& g, 
     ShapeEntry entry;
     if (fillShapes_) {
         if (!coveredPixels(g, s, layer, entry)) return nullptr;
-        entry.bytes = entry.runs.capacity() * sizeof(SDL_Rect);
+        entry.bytes = (entry.runs.capacity() + entry.edges.capacity()) * sizeof(SDL_Rect) +
+                      entry.edgeLevels.capacity() * sizeof(entry.edgeLevels[0]);
     } else {
         tessellateLayer(g, s, layer, double(key_.a) / kScaleSteps, entry.triangles);
         entry.triangles.points.shrink_to_fit();
+        entry.triangles.coverage.shrink_to_fit();
         entry.triangles.indices.shrink_to_fit();
-        entry.bytes =
-            entry.triangles.points.capacity() * sizeof(Point) + entry.triangles.indices.capacity() * sizeof(int);
+        entry.bytes = entry.triangles.points.capacity() * sizeof(Point) +
+                      entry.triangles.coverage.capacity() * sizeof(float) +
+                      entry.triangles.indices.capacity() * sizeof(int);
     }
     entry.bytes += sizeof(ShapeEntry) + sizeof(ShapeKey) + key_.points.size() * sizeof(Point);
     // More than may be kept at all: drawn afresh instead.
@@ -725,51 +740,31 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
     const int w = int(std::ceil(r)) + 1 - e.x, h = int(std::ceil(b)) + 1 - e.y;
     if (w > kMaxShapeSide || h > kMaxShapeSide || std::int64_t(w) * h > kMaxShapePixels) return false;
 
-    flush();
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
-        restoreClip();
-        logOnce("shape-texture", std::string("shapes are drawn as triangles: ") + SDL_GetError());
-        if (tex) SDL_DestroyTexture(tex);
-        targetsWork_ = false;
-        return false;
-    }
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    verts_.clear();
-    indices_.clear();
-    for (const Point& p : scratch_.points)
-        verts_.push_back(SDL_Vertex{{float(p.x - e.x), float(p.y - e.y)}, white, {0, 0}});
-    SDL_RenderGeometry(renderer_, nullptr, verts_.data(), int(verts_.size()), scratch_.indices.data(),
-                       int(scratch_.indices.size()));
-    verts_.clear();
-    // The pixels SDL covered, row by row; rows alike are joined into taller rectangles.
-    readBack_.resize(size_t(w) * size_t(h));
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), w * 4) == 0;
-    SDL_SetRenderTarget(renderer_, previous);
-    restoreClip();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_DestroyTexture(tex);
-    if (!ok) {
-        logOnce("shape-read", std::string("shapes are drawn as triangles: ") + SDL_GetError());
-        targetsWork_ = false;
-        return false;
-    }
+    // The share of each pixel the shape covers, worked out here: edges come out soft
+    // and the same on every renderer.
+    for (Point& p : scratch_.points) p = {p.x - e.x, p.y - e.y};
+    rasterizeCoverage(scratch_, w, h, coverage_);
     e.runs.clear();
+    // Pixels covered in part, by how much (in kEdgeLevels steps), each level's runs together.
+    std::vector<std::vector<SDL_Rect>> edgeRuns(kEdgeLevels);
+    auto level = [](std::uint8_t cover) { return (int(cover) * kEdgeLevels + 127) / 255; };
     size_t open = 0;  // the runs of the row above, which the next row may lengthen
     for (int y = 0; y < h; ++y) {
         rowRuns_.clear();
-        const std::uint32_t* row = readBack_.data() + size_t(y) * size_t(w);
+        const std::uint8_t* row = coverage_.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w;) {
-            if ((row[x] >> 24) == 0) {
-                ++x;
+            const int lv = level(row[x]);
+            if (lv < kEdgeLevels) {
+                const int from = x;
+                while (x < w && level(row[x]) == lv && lv > 0) ++x;
+                if (lv > 0)
+                    edgeRuns[size_t(lv)].push_back(SDL_Rect{from, y, x - from, 1});
+                else
+                    ++x;
                 continue;
             }
             const int from = x;
-            while (x < w && (row[x] >> 24) != 0) ++x;
+            while (x < w && level(row[x]) == kEdgeLevels) ++x;
             rowRuns_.push_back(SDL_Rect{from, y, x - from, 1});
         }
         bool same = e.runs.size() - open == rowRuns_.size();
@@ -783,9 +778,18 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
         }
     }
     e.runs.shrink_to_fit();
-    if (readBack_.size() > (size_t(1) << 20)) {
-        readBack_.clear();
-        readBack_.shrink_to_fit();
+    e.edges.clear();
+    e.edgeLevels.clear();
+    for (int lv = 1; lv < kEdgeLevels; ++lv) {
+        if (edgeRuns[size_t(lv)].empty()) continue;
+        e.edges.insert(e.edges.end(), edgeRuns[size_t(lv)].begin(), edgeRuns[size_t(lv)].end());
+        e.edgeLevels.push_back({std::uint8_t(lv), std::uint32_t(edgeRuns[size_t(lv)].size())});
+    }
+    e.edges.shrink_to_fit();
+    e.edgeLevels.shrink_to_fit();
+    if (coverage_.size() > (size_t(1) << 22)) {
+        coverage_.clear();
+        coverage_.shrink_to_fit();
     }
     return true;
 }
@@ -1012,9 +1016,12 @@ void StageRenderer::fillTriangles(const Triangles& t, const Matrix& m, SDL_Color
     if (t.indices.empty() || color.a == 0) return;
     useTexture(nullptr);
     const int base = int(verts_.size());
-    for (const Point& p : t.points) {
-        const Point q = m.apply(p);
-        verts_.push_back(SDL_Vertex{{float(q.x), float(q.y)}, color, {0, 0}});
+    for (size_t i = 0; i < t.points.size(); ++i) {
+        const Point q = m.apply(t.points[i]);
+        SDL_Color c = color;
+        if (i < t.coverage.size())
+            c.a = std::uint8_t(std::lround(double(color.a) * std::clamp(double(t.coverage[i]), 0.0, 1.0)));
+        verts_.push_back(SDL_Vertex{{float(q.x), float(q.y)}, c, {0, 0}});
     }
     for (int i : t.indices) indices_.push_back(base + i);
 }

@@ -80,6 +80,8 @@ public:
     // are filled): at most kSolidCount of kSolidW x kSolidH pixels.
     static constexpr int kSolidW = 512, kSolidH = 64;
     static constexpr size_t kSolidCount = 48;
+    // Steps of coverage the soft edges of filled shapes are kept in.
+    static constexpr int kEdgeLevels = 32;
     size_t cachedSolids() const { return solids_.size(); }
 
     // Lets the textures drawn into go (and the kept shapes), and with everything the
@@ -120,6 +122,10 @@ private:
         // shape is drawn in; empty when it covers none.
         int x = 0, y = 0;
         std::vector<SDL_Rect> runs;
+        // The pixels covered in part (soft edges), grouped by how much: edgeLevels holds
+        // each level (of kEdgeLevels) and how many of the edges that follow have it.
+        std::vector<SDL_Rect> edges;
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> edgeLevels;
         // Else the shape's triangles in its own units.
         Triangles triangles;
         size_t bytes = 0;
@@ -151,10 +157,12 @@ private:
     // The triangles of one layer of a shape in its own units, drawn at about scale pixels a unit.
     void tessellateLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, double scale, Triangles& out);
     const ShapeEntry* keptShape(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer);
-    // The pixels the shape of key_ covers, drawn by SDL into a texture and read back.
+    // The pixels the shape of key_ covers, fully and in part.
     bool coveredPixels(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e);
     // Drops the least recently drawn shapes until incomingBytes more fit.
     void evictShapes(size_t incomingBytes);
+    // Blends the soft edges of a filled shape, moved by dx, dy, in c.
+    void fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c);
     // Fills the rects moved by dx, dy in c, blended when c is translucent.
     void fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c);
     // A texture without alpha all in the colour c, kSolidW x kSolidH.
@@ -223,7 +231,7 @@ private:
     bool solidsFailed_ = false;
     bool clearPending_ = false;
     std::string textKey_;
-    std::vector<std::uint32_t> readBack_;
+    std::vector<std::uint8_t> coverage_;  // of the shape being kept, a byte a pixel
     std::vector<SDL_Rect> rowRuns_, placedRuns_;
 
     std::unordered_map<std::string, ImageEntry> images_;

@@ -141,7 +141,10 @@ TEST_P(KeptShapesTest, DrawWhatTheTrianglesDraw) {
         const Likeness b = compare(want, triangles.draw(s.stage), 40);
         const std::string where = std::string(c.name) + ", round " + std::to_string(round);
         EXPECT_EQ(a.awayFromEdges, 0) << where << ", filled";
-        EXPECT_LE(a.differing, a.edges / 4 + 2) << where << ", filled";
+        // SDL's software renderer, which draws the wanted picture, puts triangle corners
+        // on whole pixels; filled shapes take their exact coverage, so along the soft
+        // edges the two lie up to a pixel apart.
+        EXPECT_LE(a.differing, a.edges / 2 + 2) << where << ", filled";
         EXPECT_EQ(b.awayFromEdges, 0) << where << ", triangles";
         EXPECT_LE(b.differing, b.edges / 20 + 2) << where << ", triangles";
     }
@@ -414,6 +417,36 @@ TEST(ShapeCacheTest, ForgottenTexturesAreMadeAgain) {
         EXPECT_EQ(r.cachedSolids(), 0u);
         const Picture after = canvas.draw(s.stage);
         EXPECT_EQ(differing(before, after, 0), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Curves are drawn smooth: the pixels along a circle's edge take part of its colour,
+// whether the shape is kept as pixels or drawn as triangles.
+TEST(SmoothEdgesTest, ACirclesEdgePixelsBlendWithWhatIsUnderThem) {
+    Scene s(R"({"Top": {"graphics": [{"ellipse": [40.3, 40.3, 120, 120], "fill": "#ffffff"}]}})", 200, 200);
+    for (bool filled : {true, false}) {
+        SCOPED_TRACE(filled ? "kept as pixels" : "drawn as triangles");
+        Canvas canvas;
+        canvas.renderer().setFillShapes(filled);
+        const Picture p = canvas.draw(s.stage);
+        int blended = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const int r = p.at(x, y).r;
+                const double d = std::hypot(x + 0.5 - 100.3, y + 0.5 - 100.3);
+                if (d < 58) {
+                    ASSERT_EQ(r, 255) << x << "," << y << " inside";
+                }
+                if (d > 62) {
+                    ASSERT_EQ(r, 0) << x << "," << y << " outside";
+                }
+                blended += r > 12 && r < 243;
+            }
+        EXPECT_GT(blended, int(2 * M_PI * 60 * 0.6)) << "most pixels on the edge are covered in part";
     }
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "frontend/tessellate.h"
@@ -155,6 +158,82 @@ TEST(OutlineTest, CurvesGetMoreSegmentsWhenLarger) {
     EXPECT_LT(tob::curveSegments(4), tob::curveSegments(400));
     EXPECT_GE(tob::curveSegments(0.1), 8);
     EXPECT_LE(tob::curveSegments(1e6), 256);
+}
+
+}  // namespace
+
+namespace {
+
+// Smooth shapes: pixels along an edge take the share of them the shape covers.
+struct SmoothCase {
+    const char* name;
+    std::function<void(tob::Triangles&)> make;
+    double area;  // of the shape, in pixels
+};
+
+void PrintTo(const SmoothCase& c, std::ostream* os) { *os << c.name; }
+
+class SmoothShapeTest : public ::testing::TestWithParam<SmoothCase> {};
+
+TEST_P(SmoothShapeTest, EdgePixelsAreCoveredInPartAndTheWholeMatchesTheArea) {
+    tob::Triangles t;
+    GetParam().make(t);
+    ASSERT_EQ(t.coverage.size(), t.points.size());
+    std::vector<std::uint8_t> cover;
+    tob::rasterizeCoverage(t, 100, 100, cover);
+    int partial = 0;
+    double sum = 0;
+    for (std::uint8_t c : cover) {
+        partial += c > 8 && c < 247;
+        sum += c / 255.0;
+    }
+    EXPECT_GT(partial, 20) << "the edge pixels blend";
+    EXPECT_NEAR(sum, GetParam().area, GetParam().area * 0.02 + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SmoothShapeTest,
+    ::testing::Values(SmoothCase{"circle",
+                                 [](tob::Triangles& out) {
+                                     tob::fillSmooth(tob::ellipseOutline({20, 20, 60, 60}, 96), true, 1, out);
+                                 },
+                                 M_PI * 30 * 30},
+                      SmoothCase{
+                          "concave L",
+                          [](tob::Triangles& out) {
+                              tob::fillSmooth(
+                                  {{10.3, 10.3}, {50.3, 10.3}, {50.3, 40.3}, {30.3, 40.3}, {30.3, 80.3}, {10.3, 80.3}},
+                                  false, 1, out);
+                          },
+                          40 * 30 + 20 * 40},
+                      SmoothCase{"slanted line with round ends",
+                                 [](tob::Triangles& out) {
+                                     tob::strokeSmooth({{15, 20}, {85, 70}}, false, 6, 8, 1, out);
+                                 },
+                                 std::hypot(70, 50) * 6 + M_PI * 9}),
+    [](const auto& i) {
+        std::string n = i.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(SmoothShapeTest, AnEdgeBetweenPixelsSharesThemByTheCoveredPart) {
+    // A square whose left side runs a quarter into its pixel column.
+    tob::Triangles t;
+    tob::fillSmooth({{10.25, 10}, {40, 10}, {40, 40}, {10.25, 40}}, true, 1, t);
+    std::vector<std::uint8_t> cover;
+    tob::rasterizeCoverage(t, 50, 50, cover);
+    EXPECT_NEAR(cover[20 * 50 + 10], 191, 3);  // three quarters covered
+    EXPECT_EQ(cover[20 * 50 + 20], 255);
+    EXPECT_EQ(cover[20 * 50 + 5], 0);
+    // Triangles meeting along an edge do not paint it twice.
+    tob::Triangles halves;
+    halves.points = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    halves.coverage = {0.5f, 0.5f, 0.5f, 0.5f};
+    halves.indices = {0, 1, 2, 0, 2, 3};
+    tob::rasterizeCoverage(halves, 20, 20, cover);
+    for (std::uint8_t c : cover) ASSERT_NEAR(c, 128, 1);
 }
 
 }  // namespace
