@@ -53,6 +53,8 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps']);
+
 export function pictureList(catalogue, overrides = {}) {
   if (!catalogue || typeof catalogue !== 'object' || !catalogue.tutorial || !Array.isArray(catalogue.questions))
     throw new PictureError('catalogue must hold a "tutorial" record and a "questions" array');
@@ -67,6 +69,8 @@ export function pictureList(catalogue, overrides = {}) {
     const own = overrides[String(item.number)];
     const p = own ? { ...own } : item.record.picture;
     if (own) {
+      const unknown = Object.keys(own).filter(k => !PICTURE_FIELDS.has(k));
+      if (unknown.length) throw new PictureError(`pictures.json: picture ${item.number} has unknown field(s) ${unknown.join(', ')}`);
       // The animal named beside a replacement guards against a picture given to the wrong number.
       const said = String(own.animal || '').toLowerCase(), named = String(item.record.correctName || '').toLowerCase();
       if (!said || !(said.includes(named) || named.includes(said)))

@@ -1,0 +1,31 @@
+// The picture list: the catalogue's sources, replaced by number from
+// pictures.json, with a clear message for each kind of mistake there.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { pictureList } from './build-pictures.mjs';
+
+const source = name => ({ package: 'npm:@iconify-json/noto', path: name });
+const catalogue = {
+  tutorial: { correctName: 'Cat', picture: source('cat') },
+  questions: [{ questionNumber: 1, correctName: 'Red-eyed Tree Frog', picture: source('frog') },
+              { questionNumber: 2, correctName: 'Dromedary', picture: source('two-hump-camel') }],
+};
+
+test('a replacement takes the place of the catalogue source of its picture only', () => {
+  const list = pictureList(catalogue, { 3: { animal: 'Dromedary', ...source('camel'), why: 'one hump', crop: [0, 0, 1, 0.5] } });
+  assert.deepEqual(list.map(i => [i.number, i.picture.path]), [[1, 'cat'], [2, 'frog'], [3, 'camel']]);
+  assert.deepEqual(list[2].picture, { ...source('camel'), crop: [0, 0, 1, 0.5] });
+  // a longer or shorter form of the animal's name still matches
+  assert.doesNotThrow(() => pictureList(catalogue, { 2: { animal: 'Tree Frog', ...source('frog') } }));
+});
+
+test('mistakes in pictures.json are refused, naming the picture', () => {
+  const cases = [
+    [{ 4: { animal: 'Dromedary', ...source('camel') } }, /"4" is no picture number/],
+    [{ 3: { animal: 'Horse', ...source('camel') } }, /picture 3 is said to show "Horse", but question 2 is "Dromedary"/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), crops: [0, 0, 1, 1] } }, /picture 3 has unknown field\(s\) crops/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), crop: [0.5, 0, 0.2, 1] } }, /question 2: picture "crop" must be/],
+    [{ 3: { animal: 'Dromedary', package: 'npm:@iconify-json/noto' } }, /question 2: picture needs string fields/],
+  ];
+  for (const [overrides, message] of cases) assert.throws(() => pictureList(catalogue, overrides), message);
+});
