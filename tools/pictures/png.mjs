@@ -1,12 +1,16 @@
 // Reading and writing PNG files as RGBA pictures, with the pngjs package from
 // the node_modules folder the build installs (TOBRENNA_NODE_MODULES), or else
-// the one beside these tools.
+// one beside these tools, or else the default build folder's.
+import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-export const nodeModules = process.env.TOBRENNA_NODE_MODULES || path.join(here, 'node_modules');
+const beside = path.join(here, 'node_modules');
+const defaultBuild = path.join(here, '..', '..', 'build', 'picture-packages', 'node_modules');
+export const nodeModules = process.env.TOBRENNA_NODE_MODULES ||
+                           (fs.existsSync(beside) || !fs.existsSync(defaultBuild) ? beside : defaultBuild);
 
 let PNG;
 function pngjs() {
