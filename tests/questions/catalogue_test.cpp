@@ -374,8 +374,8 @@ const std::filesystem::path kPictures = std::filesystem::path(TOBRENNA_TEST_CONT
 // The pictures are built as large as the game shows them, each a cut-out
 // sticker: a transparent edge (no pasted box) and an animal that fills the tile.
 constexpr int kPictureSize = 600;
-constexpr double kMinSpan = 0.85;  // the subject's longer side, as a share of the tile's side
-constexpr double kMinShare = 0.1;  // the share of the tile the subject covers
+constexpr double kMinSpan = 0.85;   // the subject's longer side, as a share of the tile's side
+constexpr double kMinShare = 0.12;  // the share of the tile the subject covers
 
 TEST(PictureSet, EveryRecordHasAFullSizeCutOutPicture) {
     ASSERT_TRUE(std::filesystem::is_directory(kPictures)) << kPictures << " is missing: build the 'pictures' target";

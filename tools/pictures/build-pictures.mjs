@@ -326,7 +326,7 @@ function changeNotes(options) {
   const notes = [];
   if (options.dropFills?.length || options.dropBitmaps) notes.push('some shapes left out');
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
-  if (options.crop) notes.push('cropped to one animal');
+  if (options.crop) notes.push('cropped');
   return notes;
 }
 

@@ -14,7 +14,7 @@ import { measure } from './raster.mjs';
 
 export const PICTURE_SIZE = 600;
 export const MIN_SPAN = 0.85;     // the subject's longer side, as a share of the tile's side
-export const MIN_SHARE = 0.1;     // the share of the tile's pixels the subject covers
+export const MIN_SHARE = 0.12;    // the share of the tile's pixels the subject covers
 const MAX_EDGE_ALPHA = 8;
 
 // The problems of one picture, in words; empty when it is fine.
@@ -26,9 +26,9 @@ export function checkPicture(img) {
   if (m.edgeAlpha > MAX_EDGE_ALPHA)
     problems.push(`its edge is not transparent (opacity ${m.edgeAlpha} of 255): a backdrop or the art reaches the border`);
   if (m.span < MIN_SPAN)
-    problems.push(`the subject spans only ${Math.round(m.span * 100)} % of the tile (at least ${MIN_SPAN * 100} % wanted)`);
+    problems.push(`the subject spans only ${Math.round(m.span * 100)} % of the tile (at least ${Math.round(MIN_SPAN * 100)} % wanted)`);
   if (m.share < MIN_SHARE)
-    problems.push(`the subject covers only ${Math.round(m.share * 100)} % of the tile (at least ${MIN_SHARE * 100} % wanted)`);
+    problems.push(`the subject covers only ${Math.round(m.share * 100)} % of the tile (at least ${Math.round(MIN_SHARE * 100)} % wanted)`);
   return problems;
 }
 
