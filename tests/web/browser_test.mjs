@@ -191,6 +191,27 @@ try {
     if (await waitForTitle(page, 'offline')) {
       check(true, 'with the server stopped, a reload still starts the game');
       check(notBlank([await screenshot(page, 'offline.png'), shots[1]]), 'the offline title screen is drawn');
+
+      // --- Sent to the background: the game ends as on a phone, the page offers another
+      await page.evaluate(() => {
+        const setHidden = hidden => {
+          Object.defineProperty(document, 'hidden', {get: () => hidden, configurable: true});
+          Object.defineProperty(document, 'visibilityState', {get: () => hidden ? 'hidden' : 'visible',
+                                                               configurable: true});
+          document.dispatchEvent(new Event('visibilitychange'));
+        };
+        window.tobrennaTestSetHidden = setHidden;
+        setHidden(true);
+      });
+      await sleep(2600);
+      await page.evaluate(() => window.tobrennaTestSetHidden(false));
+      await sleep(300);
+      const endCard = await page.evaluate(() => document.getElementById('ended').classList.contains('shown'));
+      check(endCard, 'hidden for longer than the game waits, the game ends and the page offers "Tap to play again"');
+      if (endCard) {
+        await page.touchscreen.tap(SCREEN.width / 2, SCREEN.height / 2);
+        check(await titleShown(page), 'a tap on the card starts the game again (offline still)');
+      }
     }
     await page.close();
   }

@@ -29,14 +29,22 @@ newer() { [ ! -e "$2" ] || [ "$1" -nt "$2" ]; }  # newer SOURCE TARGET: the targ
 rm -f "$out"/screens/*.json
 cp "$src"/screens/*.json "$out/screens/"
 cp "$src/catalogue.json" "$out/catalogue.json"
-cp "$built/pictures/CREDITS.txt" "$out/pictures/CREDITS.txt"
+# The picture credits (and whatever else the picture build writes beside the pictures).
+find "$built/pictures" -maxdepth 1 -type f ! -name '*.png' -exec cp {} "$out/pictures/" \;
 
-# Pictures: WebP at a quality that keeps the animals sharp on a phone's screen.
-export out
+# Pictures: WebP, 480 px (the picture box is about that many pixels on a phone's screen),
+# at a quality that keeps the animals' outlines clean; the whole site stays under 5 MB.
+export out picture_settings
+# Pictures made with other settings are made again.
+picture_settings="cwebp -q 66 -m 6 -alpha_q 30 -resize 480 480"
+if [ "$(cat "$out.picture-settings" 2>/dev/null)" != "$picture_settings" ]; then
+  rm -f "$out"/pictures/*.webp
+  echo "$picture_settings" >"$out.picture-settings"
+fi
 find "$built/pictures" -maxdepth 1 -name '*.png' -print0 |
   xargs -0 -P "$jobs" -I{} bash -c '
     f={}; t="$out/pictures/$(basename "${f%.png}").webp"
-    if [ ! -e "$t" ] || [ "$f" -nt "$t" ]; then cwebp -quiet -q 82 -m 6 -alpha_q 90 "$f" -o "$t"; fi'
+    if [ ! -e "$t" ] || [ "$f" -nt "$t" ]; then $picture_settings -quiet "$f" -o "$t"; fi'
 # A picture that left the set leaves the web content too.
 for t in "$out"/pictures/*.webp; do
   [ -e "$t" ] || continue
@@ -48,14 +56,31 @@ for f in "$built"/sounds/*.wav; do
   t="$out/sounds/$(basename "${f%.wav}").ogg"
   newer "$f" "$t" || continue
   quality=4
-  [ "$(basename "$f")" = music.wav ] && quality=1
+  [ "$(basename "$f")" = music.wav ] && quality=0
   oggenc --quiet -q "$quality" -o "$t" "$f"
 done
 
 # Fonts: every character of the content's texts, and the printable ASCII and Latin-1
 # ranges and common punctuation for texts the code writes (numbers, scores, messages).
 chars=$out/fonts/characters.txt
-cat "$src"/screens/*.json "$src/catalogue.json" "$built/pictures/CREDITS.txt" >"$chars"
+python3 - "$chars" "$src"/screens/*.json "$src/catalogue.json" "$built"/pictures/*.json "$built"/pictures/*.txt <<'PY'
+import json, sys
+# Every string of the JSON files (escapes decoded) and the text files as they are.
+found = set()
+def walk(v):
+    if isinstance(v, str): found.update(v)
+    elif isinstance(v, dict):
+        for k, x in v.items(): walk(k); walk(x)
+    elif isinstance(v, list):
+        for x in v: walk(x)
+for name in sys.argv[2:]:
+    with open(name, encoding='utf-8') as f:
+        text = f.read()
+    if name.endswith('.json'): walk(json.loads(text))
+    else: found.update(text)
+with open(sys.argv[1], 'w', encoding='utf-8') as f:
+    f.write(''.join(sorted(c for c in found if c.isprintable())))
+PY
 for f in "$built"/fonts/*.ttf; do
   t="$out/fonts/$(basename "$f")"
   newer "$f" "$t" || newer "$chars" "$t" || continue
