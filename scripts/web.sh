@@ -40,6 +40,14 @@ emcmake cmake -S . -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTOBRENNA_WEB_PREFIX="$root/build-web/deps/prefix" -DTOBRENNA_WEB_CONTENT="$root/build-web/content" >/dev/null
 cmake --build build-web/game
 
+echo "web: the browser tests' packages (npm, in build-web/test-packages)"
+packages=build-web/test-packages
+mkdir -p "$packages"
+if ! cmp -s tests/web/package-lock.json "$packages/package-lock.json" || [ ! -d "$packages/node_modules" ]; then
+  cp tests/web/package.json tests/web/package-lock.json "$packages/"
+  (cd "$packages" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
 echo "web: the site"
 bash tools/web/make-site.sh build-web/game build-web/site
 echo "web: built in build-web/site ($(du -sh build-web/site | cut -f1))"

@@ -8,8 +8,10 @@ import path from 'node:path';
 import {createRequire} from 'node:module';
 import {fileURLToPath} from 'node:url';
 
+// puppeteer-core is installed by scripts/web.sh into build-web/test-packages.
 const here = path.dirname(fileURLToPath(import.meta.url));
-const puppeteer = createRequire(path.join(here, 'package.json'))('puppeteer-core');
+const packages = process.env.TOBRENNA_WEB_TEST_PACKAGES || path.join(here, '..', '..', 'build-web', 'test-packages');
+const puppeteer = createRequire(path.join(packages, 'package.json'))('puppeteer-core');
 
 export const SCREEN = {width: 915, height: 412};
 
