@@ -18,6 +18,7 @@ add_library(tob_game STATIC
   src/shell/saved_game_check.cpp
   src/shell/game_setup.cpp
   src/shell/sound_cues.cpp
+  src/shell/keyboard_play.cpp
   src/questions/question_view.cpp
   src/questions/deck.cpp
   src/questions/level_setup.cpp

@@ -9,6 +9,7 @@
 #include "platform/file_store.h"
 #include "platform/number_text.h"
 #include "platform/safe_file.h"
+#include "shell/keyboard_play.h"
 
 namespace tob {
 
@@ -22,6 +23,17 @@ ordered_json storeValueJson(const StoreValue& v) {
     for (double d : std::get<std::vector<double>>(v)) list.push_back(numberJson<ordered_json>(d));
     return list;
 }
+
+// The keys a script can press, by name.
+struct KeyName {
+    const char* name;
+    Key key;
+};
+constexpr KeyName kKeyNames[] = {
+    {"back", Key::Back},   {"escape", Key::Back}, {"other", Key::Other}, {"1", Key::Slot1},
+    {"2", Key::Slot2},     {"3", Key::Slot3},     {"4", Key::Slot4},     {"h", Key::Hint},
+    {"enter", Key::Enter}, {"space", Key::Space}, {"tab", Key::Tab},     {"shift-tab", Key::ShiftTab},
+};
 
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
@@ -193,8 +205,25 @@ void ScriptDriver::leave(const std::string&, Args&) {
 
 void ScriptDriver::key(const std::string&, Args& args) {
     std::string k;
-    if (!args.one(k) || (k != "back" && k != "other")) return error("key needs back or other");
-    world_.lifecycle.sendKey(k == "back" ? Key::Back : Key::Other);
+    const KeyName* named = nullptr;
+    if (args.one(k))
+        for (const KeyName& n : kKeyNames)
+            if (k == n.name) named = &n;
+    if (!named) {
+        std::string names;
+        for (const KeyName& n : kKeyNames) names += std::string(names.empty() ? "" : ", ") + n.name;
+        return error("key needs one of: " + names);
+    }
+    world_.root->keyboard().forgetLast();
+    world_.lifecycle.sendKey(named->key);
+    // A key of keyboard play tells what it reached, as a tap's effects cannot always show it.
+    if (named->key != Key::Back && named->key != Key::Other) {
+        const KeyboardPlay& kb = world_.root->keyboard();
+        ordered_json f{{"key", k}};
+        f["reached"] = kb.lastReached().empty() ? ordered_json(nullptr) : ordered_json(kb.lastReached());
+        if (kb.lastReached().empty()) f["why"] = kb.lastMiss().empty() ? "the game takes no keys now" : kb.lastMiss();
+        print("key", f);
+    }
     world_.afterEvent();
 }
 

@@ -4,6 +4,33 @@
 
 namespace tob {
 
+namespace {
+
+// The keyboard's keys in the game's terms; every other key is Key::Other.
+struct KeyMapping {
+    SDL_Scancode scancode;
+    Key key;
+};
+constexpr KeyMapping kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, Key::Back},    {SDL_SCANCODE_AC_BACK, Key::Back}, {SDL_SCANCODE_1, Key::Slot1},
+    {SDL_SCANCODE_2, Key::Slot2},        {SDL_SCANCODE_3, Key::Slot3},      {SDL_SCANCODE_4, Key::Slot4},
+    {SDL_SCANCODE_KP_1, Key::Slot1},     {SDL_SCANCODE_KP_2, Key::Slot2},   {SDL_SCANCODE_KP_3, Key::Slot3},
+    {SDL_SCANCODE_KP_4, Key::Slot4},     {SDL_SCANCODE_H, Key::Hint},       {SDL_SCANCODE_RETURN, Key::Enter},
+    {SDL_SCANCODE_KP_ENTER, Key::Enter}, {SDL_SCANCODE_SPACE, Key::Space},  {SDL_SCANCODE_TAB, Key::Tab},
+};
+
+}  // namespace
+
+Key gameKey(const SDL_Keysym& k) {
+    if (k.sym == SDLK_AC_BACK) return Key::Back;
+    for (const KeyMapping& m : kKeys) {
+        if (m.scancode != k.scancode) continue;
+        if (m.key == Key::Tab && (k.mod & KMOD_SHIFT)) return Key::ShiftTab;
+        return m.key;
+    }
+    return Key::Other;
+}
+
 bool SdlInput::deactivate() {
     if (deactivated_) return false;
     deactivated_ = true;
@@ -70,11 +97,7 @@ SdlInput::Outcome SdlInput::translate(const SDL_Event& e, int windowW, int windo
         }
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK ||
-                e.key.keysym.sym == SDLK_AC_BACK)
-                lifecycle_.sendKey(Key::Back);
-            else
-                lifecycle_.sendKey(Key::Other);
+            lifecycle_.sendKey(gameKey(e.key.keysym));
             out.delivered = true;
             break;
         case SDL_RENDER_TARGETS_RESET:

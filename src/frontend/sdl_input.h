@@ -9,6 +9,9 @@
 
 namespace tob {
 
+// A key of the keyboard as the game's key (Shift with Tab goes backwards).
+Key gameKey(const SDL_Keysym& key);
+
 class SdlInput {
 public:
     SdlInput(rt::Stage& stage, Lifecycle& lifecycle) : stage_(stage), lifecycle_(lifecycle) {}

@@ -10,7 +10,9 @@
 
 namespace tob {
 
-enum class Key { Back, Other };
+// Back is the phone's Back key (Escape on a keyboard). The others are the keys of
+// keyboard play: the four answer slots, the hint, the primary button, and moving the focus.
+enum class Key { Back, Other, Slot1, Slot2, Slot3, Slot4, Hint, Enter, Space, Tab, ShiftTab };
 
 struct KeyEvent {
     Key key = Key::Other;
@@ -30,6 +32,8 @@ public:
     rt::Signal<LifecycleEvent> activate;
     rt::Signal<LifecycleEvent> deactivate;
     rt::Signal<KeyEvent> keyDown;
+    // The keys of keyboard play, after the key-down handlers have seen them as any key.
+    rt::Signal<KeyEvent> playKey;
 
     // Ends the app. The front end (or the driver) is told through onExit.
     virtual void exitApp() {
@@ -60,6 +64,7 @@ public:
                 if (it->second()) return true;
         KeyEvent e{k, false};
         keyDown.dispatch(e);
+        if (k != Key::Back && k != Key::Other) playKey.dispatch(e);
         return e.defaultPrevented;
     }
 

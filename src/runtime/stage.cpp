@@ -182,4 +182,44 @@ std::string Stage::whyNotTappable(const Clip* c) {
     return {};
 }
 
+Rect Stage::stageBounds(const Clip& c) {
+    const Rect b = c.bounds();
+    const Matrix m = c.globalMatrix();
+    const Point corners[] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
+                             m.apply({b.x + b.w, b.y + b.h})};
+    double l = corners[0].x, t = corners[0].y, r = l, bottom = t;
+    for (const Point& p : corners) {
+        l = std::min(l, p.x);
+        t = std::min(t, p.y);
+        r = std::max(r, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    return {l, t, r - l, bottom - t};
+}
+
+std::optional<Point> Stage::reachablePoint(const Clip* c) const {
+    if (!c || !root_->contains(c) || !whyNotTappable(c).empty()) return std::nullopt;
+    const Rect b = stageBounds(*c);
+    // The centre first, then a grid over the clip: a panel may cover only part of it.
+    constexpr int kSteps = 6;
+    std::vector<Point> probes{{b.x + b.w / 2, b.y + b.h / 2}};
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j)
+            probes.push_back({b.x + b.w * (0.5 + i) / (kSteps + 1), b.y + b.h * (0.5 + j) / (kSteps + 1)});
+    for (const Point& p : probes) {
+        ClipPtr hit = hitTest(p);
+        if (hit && c->contains(hit.get())) return p;
+    }
+    return std::nullopt;
+}
+
+std::string Stage::whyNotReachable(const Clip* c) const {
+    if (std::string why = whyNotTappable(c); !why.empty()) return why;
+    if (!root_->contains(c)) return c->path() + " is not on the stage";
+    if (reachablePoint(c)) return {};
+    const Rect b = stageBounds(*c);
+    ClipPtr over = hitTest({b.x + b.w / 2, b.y + b.h / 2});
+    return c->path() + " is covered" + (over ? " by " + over->path() : std::string());
+}
+
 }  // namespace rt

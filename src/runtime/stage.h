@@ -54,6 +54,14 @@ public:
     Point pointer() const { return pointer_; }
     // Why a clip cannot take a tap now, or empty when it can.
     static std::string whyNotTappable(const Clip* c);
+    // As whyNotTappable, and also when something above covers the whole clip, so that a
+    // finger on it would land on that instead (a panel over the answers): what a key
+    // standing in for a tap checks.
+    std::string whyNotReachable(const Clip* c) const;
+    // A point on the stage where a finger reaches the clip, when there is one.
+    std::optional<Point> reachablePoint(const Clip* c) const;
+    // The clip's bounds (children included) on the stage, as an upright box.
+    static Rect stageBounds(const Clip& c);
 
 private:
     void send(const char* type, const ClipPtr& target, Point p);

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "shell/keyboard_play.h"
+
 namespace tob {
 
-RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients) : p(std::move(platform)), services(clients) {
+RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients)
+    : p(std::move(platform)), services(clients), keyboard_(std::make_unique<KeyboardPlay>(*this, p.stage, p.library)) {
     // The splash clip's last frame hands over to the title screen.
     p.library.setAction("splashFinished", [this](rt::Clip& splash) {
         splash.stop();
@@ -18,6 +21,7 @@ RootScreen::~RootScreen() {
     // What the platform could still call on a root that is gone is let go; its timeouts are
     // guarded by owner_.
     p.lifecycle.keyDown.detach("handleKeyDown");
+    p.lifecycle.playKey.detach("keyboardPlay");
     p.lifecycle.activate.detach("activare");
     p.lifecycle.deactivate.detach("deactivare");
     services.games.onSignedIn = services.games.onSignInFailed = services.games.onSignedOut = nullptr;

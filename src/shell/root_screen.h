@@ -30,6 +30,8 @@
 
 namespace tob {
 
+class KeyboardPlay;
+
 class RootScreen {
 public:
     RootScreen(PlatformBundle platform, ServiceClients services);
@@ -248,11 +250,14 @@ public:
 
     PlatformBundle p;
     ServiceClients services;
+    // Keyboard play: keys standing in for taps, and the focus ring.
+    KeyboardPlay& keyboard() { return *keyboard_; }
 
 private:
     void wireGameScreen();
 
     rt::ClipPtr root_;
+    std::unique_ptr<KeyboardPlay> keyboard_;
     rt::OwnerToken owner_;     // guards every timeout the root sets
     std::uint64_t visit_ = 0;  // counts game screen visits; 0 while no visit is on
     std::uint64_t lastVisit_ = 0;

@@ -2,6 +2,8 @@
 // deactivation.
 #include "shell/root_screen.h"
 
+#include "shell/keyboard_play.h"
+
 namespace tob {
 
 void RootScreen::startUp() {
@@ -30,6 +32,9 @@ void RootScreen::startUp() {
 void RootScreen::titleSetup() {
     root_->gotoAndStop(2);
     p.lifecycle.keyDown.attach("handleKeyDown", [this](KeyEvent& e) { handleKeyDown(e); });
+    // Keyboard play stays attached from here on, the quit dialog's time included: its keys
+    // are never Back.
+    p.lifecycle.playKey.attach("keyboardPlay", [this](KeyEvent& e) { keyboard().onKey(e); });
     resetToDefaults();
     game_buttons = Sound(&p.sound, "gamebuttons");
     wronganswer = Sound(&p.sound, "aaawrong");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/game_window.h"
+#include "frontend/sdl_input.h"
 #include "frontend/window_app.h"
 #include "frontend/window_loop.h"
 #include "runtime/library.h"
@@ -248,6 +249,41 @@ TEST(WindowAppTest, WindowPixelsMapToStageCoordinates) {
     const rt::Point p = tob::windowToStage(300, 150, 1200, 600, 800, 480);
     EXPECT_DOUBLE_EQ(p.x, 200);
     EXPECT_DOUBLE_EQ(p.y, 120);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowAppTest, KeyboardKeysBecomeTheGamesKeys) {
+    struct Case {
+        SDL_Scancode code;
+        SDL_Keycode sym;
+        Uint16 mod;
+        tob::Key key;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, tob::Key::Back},
+        {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, KMOD_NONE, tob::Key::Back},
+        {SDL_SCANCODE_1, SDLK_1, KMOD_NONE, tob::Key::Slot1},
+        {SDL_SCANCODE_4, SDLK_4, KMOD_NONE, tob::Key::Slot4},
+        {SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, tob::Key::Slot3},
+        {SDL_SCANCODE_5, SDLK_5, KMOD_NONE, tob::Key::Other},
+        {SDL_SCANCODE_H, SDLK_h, KMOD_NONE, tob::Key::Hint},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, tob::Key::Enter},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, tob::Key::Enter},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, tob::Key::Space},
+        {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, tob::Key::Tab},
+        {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, tob::Key::ShiftTab},
+        {SDL_SCANCODE_A, SDLK_a, KMOD_NONE, tob::Key::Other},
+    };
+    for (const Case& c : cases) {
+        SDL_Keysym k{};
+        k.scancode = c.code;
+        k.sym = c.sym;
+        k.mod = c.mod;
+        EXPECT_EQ(tob::gameKey(k), c.key) << SDL_GetScancodeName(c.code);
+    }
 }
 
 }  // namespace
