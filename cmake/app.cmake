@@ -53,7 +53,7 @@ add_library(tob_app STATIC
 target_link_libraries(tob_app PUBLIC tob_game tob_standins tob_frontend)
 add_dependencies(tob_app build-version)
 
-add_library(tob_driver STATIC src/driver/script_driver.cpp src/driver/headless_run.cpp)
+add_library(tob_driver STATIC src/driver/script_driver.cpp src/driver/headless_run.cpp src/driver/window_script.cpp)
 target_link_libraries(tob_driver PUBLIC tob_app)
 
 add_executable(tobrenna src/main.cpp)

@@ -37,3 +37,7 @@ endif()
 # A small window showing a few clips, for trying the window code by hand.
 add_executable(frontend_demo src/frontend/demo_main.cpp)
 target_link_libraries(frontend_demo PRIVATE tob_frontend)
+
+# A window that only waits for events: what bench/idle_cpu.sh compares the game with.
+add_executable(idle_window bench/idle_window.cpp)
+target_link_libraries(idle_window PRIVATE PkgConfig::SDL2)

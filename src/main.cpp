@@ -7,6 +7,7 @@
 #include "app/error_report.h"
 #include "app/windowed_game.h"
 #include "driver/headless_run.h"
+#include "driver/window_script.h"
 #include "frontend/font_check.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
             tob::checkContentFolders(tob::defaultContentPaths());
             tob::Settings settings = cl.settingsFile.empty() ? tob::Settings{} : tob::Settings::load(cl.settingsFile);
             if (cl.headless) return tob::runHeadlessScript(cl, settings);
+            if (!cl.script.empty()) return tob::runWindowScript(cl, settings);
             return tob::runWindowedGame(cl, settings);
         },
         std::cerr);

@@ -65,7 +65,8 @@ const std::vector<CommandLineOption>& commandLineOptions() {
         {{"--script"},
          {"FILE"},
          kScript,
-         "the driver's commands, one a line; - reads standard input",
+         "the driver's commands, one a line; - reads standard input. Without --headless they play in the window in "
+         "real time",
          [](CommandLine& c, const std::vector<std::string>& v) { c.script = v[0]; }},
         {{"--render"},
          {},
@@ -125,7 +126,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (c.help || c.version) return c;
     if (c.headless && c.script.empty())
         throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
-    if (!c.headless && !c.script.empty()) throw std::invalid_argument("--script works with --headless");
     if (c.render && !c.headless) throw std::invalid_argument("--render works with --headless");
     return c;
 }

@@ -20,14 +20,18 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     stores->onCommit = [this] { ++storeCommits; };
     stores->onNotSaving = [this](const std::string&) { savingNotice.show(); };
     loop.addAfterEventHook([this] { stores->flushAll(); });
-    const std::string soundDir = paths.find("sounds");
-    sound = std::make_unique<VirtualSoundSystem>(
-        loop, recorder,
-        soundDir.empty() ? std::map<std::string, std::shared_ptr<PcmClip>>{}
-                         : loadSoundFolder(soundDir, [this](const std::string& m) { log.write(m); }));
+    soundInUse = o.sound;
+    if (!soundInUse) {
+        const std::string soundDir = paths.find("sounds");
+        sound = std::make_unique<VirtualSoundSystem>(
+            loop, recorder,
+            soundDir.empty() ? std::map<std::string, std::shared_ptr<PcmClip>>{}
+                             : loadSoundFolder(soundDir, [this](const std::string& m) { log.write(m); }));
+        soundInUse = sound.get();
+    }
     random = std::make_unique<RandomSource>(o.seed);
-    registerWidgets(library, *sound, stage);
-    root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *sound,
+    registerWidgets(library, *soundInUse, stage);
+    root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *soundInUse,
                                                        links, log, *random, *catalogue, settings, loadCredits(paths)},
                                         ServiceClients{ads, games});
     library.checkComplete();

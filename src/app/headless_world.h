@@ -3,6 +3,7 @@
 // services, the real saved store on disk and sound that runs on the virtual clock.
 // Used by the scripted driver and by the game's own tests.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct HeadlessOptions {
     ScreenFacts screen{160, 1280};
     rt::ContentPaths paths;                // empty: the default content folders
     const Catalogue* catalogue = nullptr;  // null: the game's own catalogue
+    SoundSystem* sound = nullptr;          // null: sound on the virtual clock
 };
 
 class HeadlessWorld {
@@ -32,8 +34,15 @@ public:
 
     // Launches the game: the start-up runs and the splash begins.
     void launch();
-    // Runs the clock on, display frames and timers in order.
-    void advance(double ms) { loop.advance(ms); }
+    // Runs the clock on, display frames and timers in order; in a window, waits that long
+    // in real time while the window runs the clock (see waitInRealTime).
+    void advance(double ms) {
+        if (waitInRealTime)
+            waitInRealTime(ms);
+        else
+            loop.advance(ms);
+    }
+    std::function<void(double ms)> waitInRealTime;
     // A player's tap through hit testing is done with stage; these go straight to an object.
     void afterEvent() { loop.afterEvent(); }
 
@@ -58,7 +67,8 @@ public:
     RecordingGames games{recorder};
     std::unique_ptr<FileStoreProvider> stores;
     SavingNotice savingNotice{stage, library, loop};
-    std::unique_ptr<VirtualSoundSystem> sound;
+    std::unique_ptr<VirtualSoundSystem> sound;  // null when the options brought their own
+    SoundSystem* soundInUse = nullptr;
     std::unique_ptr<RandomSource> random;
     Settings settings;
     Catalogue ownCatalogue;

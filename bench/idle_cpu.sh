@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# What the game costs at rest in its real window, under a virtual display: the share of
+# one core it uses (user + system time over SECONDS seconds) and its resident memory,
+# in each resting state, beside a bare SDL window that only waits for events.
+#
+#   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS=20 by default; LEVELS=15 for the memory run)
+#
+# Each state is reached by a driver script played in the window in real time
+# (tobrenna --script FILE); the measuring starts 2 s after the script says it is there.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+seconds=${SECONDS_AT_REST:-${SECONDS:-20}}
+levels=${LEVELS:-15}
+game=$build/tobrenna
+bare=$build/idle_window
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (apt-get install xvfb)" >&2; exit 2; }
+[ -x "$game" ] && [ -x "$bare" ] || { echo "build first: $game and $bare" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ticks=$(getconf CLK_TCK)
+
+# The start of every game: the title, the ad break, the tutorial's level, Next.
+intro='advance 700
+tap Titlescreen.play_btn
+advance 3700
+tap PRELOADER.closeAd
+tap GAME.TUTORIAL.tut1.close_tutorial1
+tap GAME.TUTORIAL.tut2.close_tutorial2
+tap GAME.TUTORIAL.tut3.close_tutorial3
+tap GAME.variante.varianta_corecta
+advance 1100
+tap GAME.TUTORIAL.tut5.close_tutorial5
+advance 3600
+tap GAME.greatJob.next_photo'
+# One level: the right answer, the result panel, Next.
+level='tap GAME.variante.varianta_corecta
+advance 4200
+tap GAME.greatJob.next_photo'
+rest="get gamelevel
+advance $(( (seconds + 4) * 1000 ))"
+
+script() {  # NAME: the commands that lead to that resting state
+    case $1 in
+        title) printf 'advance 3000\n%s\n' "$rest" ;;
+        game) printf '%s\nadvance 7000\n%s\n' "$intro" "$rest" ;;
+        interstitial)
+            # The interstitial comes with the Next that leads to level 8, over the result panel.
+            printf '%s\n' "$intro"
+            for _ in 1 2 3 4 5 6; do printf '%s\n' "$level"; done
+            printf 'tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo\nadvance 1500\n%s\n' "$rest" ;;
+        levels)
+            printf '%s\n' "$intro"
+            for ((n = 1; n < levels; ++n)); do
+                printf '%s\n' "$level"
+                if (( (n + 1) % 8 == 0 )); then printf 'ad dismissed\n'; fi
+                if (( (n + 1) % 18 == 0 )); then printf 'tap GAME.review.later\n'; fi
+            done
+            printf 'advance 7000\n%s\n' "$rest" ;;
+    esac
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+
+# Runs COMMAND... under its own virtual display; prints "percent rss" once at rest.
+measure() {
+    local ready=$1 out=$2
+    shift 2
+    env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+        xvfb-run -a -s '-screen 0 1280x800x24' "$@" >"$out" 2>"$out.err" &
+    local runner=$! pid=""
+    for _ in $(seq 600); do  # the process under xvfb-run, found by its executable's full path
+        pid=$(pgrep -n -f "^$1( |\$)" 2>/dev/null || true)
+        [ -n "$pid" ] && break
+        sleep 0.1
+    done
+    [ -n "$pid" ] || { echo "no process" >&2; kill $runner 2>/dev/null; return 1; }
+    for _ in $(seq 1200); do
+        grep -q "$ready" "$out" 2>/dev/null && break
+        sleep 0.1
+    done
+    sleep 2
+    local t0 t1
+    t0=$(cpu_ticks "$pid")
+    sleep "$seconds"
+    t1=$(cpu_ticks "$pid")
+    local rss
+    rss=$(rss_mib "$pid")
+    kill "$pid" 2>/dev/null || true
+    wait $runner 2>/dev/null || true
+    awk -v d=$((t1 - t0)) -v hz="$ticks" -v s="$seconds" -v r="$rss" 'BEGIN {printf "%6.2f %%  %6s MiB\n", 100 * d / hz / s, r}'
+}
+
+printf '%-28s %8s  %10s\n' "state (${seconds} s)" "CPU" "resident"
+printf '%-28s ' "bare SDL window, waiting"
+measure "" "$work/bare.out" "$bare"
+for state in title game interstitial levels; do
+    script $state >"$work/$state.txt"
+    label=$state
+    [ $state = levels ] && label="game after $levels levels"
+    printf '%-28s ' "$label"
+    measure '"type":"value"' "$work/$state.out" "$game" --script "$work/$state.txt" --data-dir "$work/$state-data" ${EXTRA_ARGS:-}
+done

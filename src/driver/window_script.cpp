@@ -1,0 +1,87 @@
+#include "driver/window_script.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "app/content_loader.h"
+#include "app/headless_world.h"
+#include "app/scratch_folder.h"
+#include "app/stderr_log.h"
+#include "driver/script_driver.h"
+#include "frontend/game_window.h"
+#include "frontend/mixer_sound.h"
+#include "frontend/window_app.h"
+#include "frontend/window_loop.h"
+
+namespace tob {
+
+namespace {
+
+int play(const CommandLine& cl, const Settings& settings, std::istream& script, std::ostream& out) {
+    std::optional<ScratchFolder> scratch;
+    if (cl.dataDir.empty()) scratch.emplace();  // the player's saved game stays untouched
+    StderrLog soundLog;
+    HeadlessOptions o;
+    o.dataDir = scratch ? scratch->path() : cl.dataDir;
+    o.seed = cl.seed.value_or(1);
+    o.settings = settings;
+    o.screen = queryScreenFacts();
+    o.paths = defaultContentPaths();
+    std::optional<MixerSoundSystem> sound;
+    sound.emplace(o.paths, soundLog);
+    o.sound = &*sound;
+    HeadlessWorld world(o);
+
+    std::unique_ptr<GameWindow> window = GameWindow::open("Tobrenna", 1280, 800, world.paths);
+    if (!window) return 1;
+    WindowAppOptions options;
+    options.fullRedraw = cl.fullRedraw;
+    WindowLoop turns(
+        *window, options, world.loop, world.stage, world.lifecycle, [&world] { world.afterEvent(); },
+        [&sound] { sound->pump(); });
+    // Waiting is the window's loop turning until the time is up (or the game ends).
+    world.waitInRealTime = [&turns](double ms) {
+        const Uint64 until = SDL_GetTicks64() + Uint64(std::max(0.0, ms));
+        while (turns.step()) {
+            const Uint64 now = SDL_GetTicks64();
+            if (now >= until) break;
+            const double wait = std::min(turns.waitMs(), double(until - now));
+            if (wait >= 1) SDL_WaitEventTimeout(nullptr, int(wait));
+        }
+    };
+    ScriptDriver::Renderer screenshot = [&window](rt::Stage& stage, const std::string& file, std::string* why) {
+        int w = 0, h = 0;
+        window->outputSize(w, h);
+        window->stageRenderer().redrawAll();
+        window->stageRenderer().draw(stage, w, h);
+        std::string error;
+        const bool ok = window->saveScreenshot(file, error);
+        SDL_RenderPresent(window->renderer());
+        if (!ok && why) *why = error;
+        return ok;
+    };
+    ScriptDriver driver(world, out, screenshot);
+    world.launch();
+    driver.run(script);
+    world.waitInRealTime = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int runWindowScript(const CommandLine& cl, const Settings& settings) {
+    if (cl.script == "-") return play(cl, settings, std::cin, std::cout);
+    std::ifstream in(cl.script);
+    if (!in || std::filesystem::is_directory(cl.script)) {
+        std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
+        return 2;
+    }
+    return play(cl, settings, in, std::cout);
+}
+
+}  // namespace tob
