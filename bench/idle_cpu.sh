@@ -76,7 +76,7 @@ measure() {
     done
     [ -n "$pid" ] || { echo "no process" >&2; kill $runner 2>/dev/null; return 1; }
     for _ in $(seq 1200); do
-        grep -q "$ready" "$out" 2>/dev/null && break
+        [ -z "$ready" ] || grep -q "$ready" "$out" 2>/dev/null && break
         sleep 0.1
     done
     sleep 2
@@ -94,7 +94,7 @@ measure() {
 printf '%-28s %8s  %10s\n' "state (${seconds} s)" "CPU" "resident"
 printf '%-28s ' "bare SDL window, waiting"
 measure "" "$work/bare.out" "$bare"
-for state in title game interstitial levels; do
+for state in ${STATES:-title game interstitial levels}; do
     script $state >"$work/$state.txt"
     label=$state
     [ $state = levels ] && label="game after $levels levels"

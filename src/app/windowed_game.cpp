@@ -66,6 +66,7 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     options.screenshotPath = cl.screenshotPath;
     options.quitAfterMs = cl.quitAfterMs;
     options.fullRedraw = cl.fullRedraw;
+    options.frames = &frames;
     const int rc = runWindowApp(
         options, loop, stage, lifecycle, paths, [&loop] { loop.afterEvent(); }, [&sound] { sound.pump(); });
     stores.flushAll();

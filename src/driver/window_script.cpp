@@ -65,8 +65,11 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
         if (!ok && why) *why = error;
         return ok;
     };
+    // Each line goes out as it happens, for whoever watches the window's run.
+    out << std::unitbuf;
     ScriptDriver driver(world, out, screenshot);
     world.launch();
+    turns.restFramesWhenStill(world.frames.get());
     driver.run(script);
     world.waitInRealTime = nullptr;
     return 0;

@@ -32,6 +32,7 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
     std::unique_ptr<GameWindow> window = GameWindow::open(options.title, options.width, options.height, paths);
     if (!window) return 1;
     WindowLoop turns(*window, options, loop, stage, lifecycle, afterEachEvent, pumpEachIteration);
+    turns.restFramesWhenStill(options.frames);
     while (turns.step()) {
         const double wait = turns.waitMs();
         if (wait >= 1) SDL_WaitEventTimeout(nullptr, int(wait));

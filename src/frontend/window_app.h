@@ -16,8 +16,9 @@ struct WindowAppOptions {
     int width = 1280, height = 800;
     double screenshotAfterMs = -1;  // when >= 0, the window's pixels are saved once after this much real time
     std::string screenshotPath;
-    double quitAfterMs = -1;  // when >= 0, the window closes after this much real time
-    bool fullRedraw = false;  // every frame draws the whole stage, changed or not
+    double quitAfterMs = -1;           // when >= 0, the window closes after this much real time
+    bool fullRedraw = false;           // every frame draws the whole stage, changed or not
+    rt::FrameClock* frames = nullptr;  // when given, rested while a frame would change nothing
 };
 
 // Opens the window (GameWindow) and turns its loop (WindowLoop) until the app ends

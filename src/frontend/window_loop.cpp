@@ -34,14 +34,14 @@ WindowLoop::WindowLoop(GameWindow& window, const WindowAppOptions& options, rt::
     };
     applyIdle(lifecycle_.idleMode());
     window_.stageRenderer().setIncremental(!options.fullRedraw);
-    // The stage is drawn after each display frame the game's clock runs.
-    root_->on(rt::ev::EnterFrame, "window.redraw", [this](rt::Event&) { frameRan_ = true; });
 }
 
 WindowLoop::~WindowLoop() {
-    root_->off(rt::ev::EnterFrame, "window.redraw");
+    if (frames_) frames_->wake();
     lifecycle_.onIdleMode = previousIdle_;
 }
+
+void WindowLoop::restFramesWhenStill(rt::FrameClock* frames) { frames_ = frames; }
 
 bool WindowLoop::over() const { return input_.closed() || lifecycle_.ended() || timedOut_; }
 
@@ -62,6 +62,7 @@ bool WindowLoop::step() {
         }
         if (o.delivered) {
             inputSeen = true;
+            if (frames_) frames_->wake();
             if (afterEachEvent_) afterEachEvent_();
         }
     }
@@ -69,8 +70,14 @@ bool WindowLoop::step() {
     if (pumpEachTurn_) pumpEachTurn_();
 
     const double now = elapsed();
+    const std::uint64_t tasksBefore = loop_.tasksRun();
     loop_.runUntil(startLoop_ + now);
     if (over()) return false;
+    // What a timer or a frame changed is drawn; a timer may have set something moving.
+    if (loop_.tasksRun() != tasksBefore) {
+        frameRan_ = true;
+        if (frames_) frames_->wake();
+    }
 
     const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfterMs;
     if (inputSeen || frameRan_ || screenshotDue) window_.showHand(stage_.handCursor());
@@ -100,6 +107,8 @@ bool WindowLoop::step() {
         mustPresent_ = false;
     }
     if (options_.quitAfterMs >= 0 && now >= options_.quitAfterMs) timedOut_ = true;
+    // Nothing moves and nothing listens to frames: the loop sleeps until the next timer or event.
+    if (frames_ && !frames_->resting() && !inputSeen && stage_.framesChangeNothing()) frames_->rest();
     return !over();
 }
 
@@ -110,7 +119,8 @@ double WindowLoop::waitMs() const {
     double wait = loop_.nextDue() - loop_.now();
     if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfterMs - now);
     if (options_.quitAfterMs >= 0) wait = std::min(wait, options_.quitAfterMs - now);
-    return std::clamp(wait, 0.0, 8.0);
+    // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
+    return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 8.0);
 }
 
 }  // namespace tob

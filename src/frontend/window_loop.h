@@ -28,6 +28,8 @@ public:
     bool over() const;
     // How long, in real ms, nothing needs a turn unless an event comes.
     double waitMs() const;
+    // While a frame would change nothing, these frames rest (see FrameClock::rest).
+    void restFramesWhenStill(rt::FrameClock* frames);
     // Draws run and frames shown so far (a frame is shown only when something changed).
     std::uint64_t draws() const { return draws_; }
     std::uint64_t presents() const { return presents_; }
@@ -45,6 +47,7 @@ private:
     std::function<void(IdleMode)> previousIdle_;
     SdlInput input_;
     rt::ClipPtr root_;
+    rt::FrameClock* frames_ = nullptr;
     bool frameRan_ = true;  // a display frame ran since the last draw
     bool screenshotDone_;
     bool timedOut_ = false;

@@ -1,5 +1,6 @@
 #include "event_loop.h"
 
+#include <cmath>
 #include <limits>
 
 namespace rt {
@@ -21,6 +22,7 @@ void EventLoop::runUntil(double t) {
         Entry e = queue_.top();
         queue_.pop();
         if (e.due > now_) now_ = e.due;
+        ++tasksRun_;
         e.fn();
         afterEvent();
     }
@@ -65,9 +67,24 @@ FrameClock::FrameClock(EventLoop& loop, int fps, std::function<void()> onFrame)
 
 FrameClock::~FrameClock() = default;
 
+void FrameClock::rest() {
+    if (resting_) return;
+    resting_ = true;
+    ++wakes_;
+}
+
+void FrameClock::wake() {
+    if (!resting_) return;
+    resting_ = false;
+    const auto passed = std::uint64_t(std::floor(loop_.now() * fps_ / 1000.0));
+    if (passed > count_) count_ = passed;
+    arm();
+}
+
 void FrameClock::arm() {
     const double due = double(count_ + 1) * 1000.0 / fps_;
-    loop_.scheduleAt(due, owner_.guard([this] {
+    loop_.scheduleAt(due, owner_.guard([this, mine = wakes_] {
+        if (mine != wakes_) return;
         ++count_;
         arm();
         onFrame_();

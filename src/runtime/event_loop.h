@@ -25,7 +25,8 @@ public:
     // store commits is finished.
     void addAfterEventHook(Task fn) { afterEvent_.push_back(std::move(fn)); }
     void afterEvent();
-    double nextDue() const;  // infinity when nothing is scheduled
+    double nextDue() const;                               // infinity when nothing is scheduled
+    std::uint64_t tasksRun() const { return tasksRun_; }  // every task run so far
     bool stopped() const { return stopped_; }
     void stopAll() { stopped_ = true; }
 
@@ -46,6 +47,7 @@ private:
     std::uint64_t seq_ = 0;
     double now_ = 0;
     bool stopped_ = false;
+    std::uint64_t tasksRun_ = 0;
     std::vector<Task> afterEvent_;
 };
 
@@ -96,12 +98,21 @@ public:
     int fps() const { return fps_; }
     std::uint64_t frames() const { return count_; }
 
+    // A window whose frames would change nothing lets them rest: nothing is scheduled
+    // until wake(), which goes on at the next frame from now (skipping those missed).
+    // The virtual clock never rests its frames.
+    void rest();
+    void wake();
+    bool resting() const { return resting_; }
+
 private:
     void arm();
     EventLoop& loop_;
     int fps_;
     std::function<void()> onFrame_;
     std::uint64_t count_ = 0;
+    bool resting_ = false;
+    std::uint64_t wakes_ = 0;  // a frame armed before the last rest does not run
     OwnerToken owner_;
 };
 

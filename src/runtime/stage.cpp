@@ -63,6 +63,17 @@ void Stage::frame() {
     tweens_.update();
 }
 
+namespace {
+bool stillBelow(const Clip& c) {
+    if ((c.isPlaying() && c.totalFrames() > 1) || c.hasListeners(ev::EnterFrame)) return false;
+    for (const auto& ch : c.children())
+        if (!stillBelow(*ch)) return false;
+    return true;
+}
+}  // namespace
+
+bool Stage::framesChangeNothing() const { return tweens_.active() == 0 && stillBelow(*root_); }
+
 void Stage::send(const char* type, const ClipPtr& target, Point p) {
     Event e{type, target ? target : root_, nullptr, p, true};
     dispatchBubbling(e);

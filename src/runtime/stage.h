@@ -27,6 +27,9 @@ public:
 
     // One display frame.
     void frame();
+    // Whether a display frame now would change nothing: no timeline plays, no
+    // every-frame handler listens, no tween runs.
+    bool framesChangeNothing() const;
 
     // Pointer input in stage coordinates.
     void pointerMove(Point p);

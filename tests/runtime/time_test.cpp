@@ -87,6 +87,42 @@ TEST(EventLoopTest, DisplayFramesRunAtTheFixedRate) {
     EXPECT_EQ(frames, 90);
 }
 
+TEST(EventLoopTest, RestingFramesLeaveNothingDueAndGoOnFromNowWhenWoken) {
+    EventLoop loop;
+    int frames = 0;
+    FrameClock clock(loop, 60, [&] { ++frames; });
+    loop.advance(100);
+    EXPECT_EQ(frames, 6);
+    clock.rest();
+    clock.rest();
+    loop.setTimeout(900, [] {});
+    loop.advance(20);  // the frame armed before the rest comes due and does nothing
+    EXPECT_EQ(frames, 6);
+    EXPECT_DOUBLE_EQ(loop.nextDue(), 1000) << "only the timer is due";
+    loop.advance(1980);
+    EXPECT_EQ(frames, 6) << "no frame ran, none is made up later";
+    clock.wake();
+    clock.wake();
+    EXPECT_NEAR(loop.nextDue(), 2100.0 + 100.0 / 6, 1e-6) << "the next frame after now, on the same beat";
+    loop.advance(1000);
+    EXPECT_EQ(frames, 66);
+    EXPECT_EQ(clock.frames(), 186u) << "the frames that rested count as passed";
+}
+
+TEST(StageTest, AFrameChangesNothingWithoutPlayingTimelinesListenersOrTweens) {
+    EventLoop loop;
+    Stage stage(loop, 100, 100);
+    EXPECT_TRUE(stage.framesChangeNothing());
+    ClipPtr c = Clip::createEmpty("c");
+    stage.root().addChild(c);
+    EXPECT_TRUE(stage.framesChangeNothing());
+    c->on(ev::EnterFrame, "watch", [](Event&) {});
+    EXPECT_FALSE(stage.framesChangeNothing());
+    c->off(ev::EnterFrame, "watch");
+    stage.tweens().to(c, 1, {{Prop::X, 10}});
+    EXPECT_FALSE(stage.framesChangeNothing());
+}
+
 TEST(TweenTest, TweenMovesOverItsDurationAndEndsExactlyOnTarget) {
     EventLoop loop;
     Stage stage(loop, 100, 100);
