@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -353,6 +354,44 @@ TEST(Binary, TheWindowShowsTheGameUnderAVirtualDisplay) {
     EXPECT_GT(colours.size(), 50u);  // the title screen drawn, not a blank window
     // The saved progress of the window's run is on disk.
     EXPECT_TRUE(fs::exists(dir / "data" / "tobrenna-.store"));
+}
+
+// The driver's commands played in the real window, in real time: taps reach the game,
+// advance waits while the window runs its clock, screenshots come from the window.
+TEST(Binary, TheWindowPlaysAScriptInRealTime) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_FAIL() << "xvfb-run is not installed";
+    const fs::path dir = scratch("window-script");
+    const fs::path shot = dir / "game.png";
+    {
+        std::ofstream(dir / "play.txt") << "advance 700\ntap Titlescreen.play_btn\nadvance 3700\n"
+                                           "tap PRELOADER.closeAd\nadvance 300\nget gamelevel\nscreenshot "
+                                        << shot.string() << "\nclip GAME\n";
+    }
+    int status = -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string out =
+        runCommand("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' " +
+                       std::string(TOBRENNA_BINARY) + " --data-dir " + (dir / "data").string() + " --script " +
+                       (dir / "play.txt").string() + " 2>/dev/null",
+                   &status);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(status, 0) << out;
+    std::vector<nlohmann::json> values, clips;
+    for (const auto& l : jsonLines(out)) {
+        EXPECT_NE(l["type"], "error") << l.dump();
+        if (l["type"] == "value") values.push_back(l);
+        if (l["type"] == "clip") clips.push_back(l);
+    }
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0]["value"], 0) << "the tutorial's level";
+    EXPECT_GE(values[0]["t"].get<double>(), 4700) << "the waits were real time on the window's clock";
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0]["shown"], true);
+    EXPECT_GE(took, 4.7);
+    SDL_Surface* img = IMG_Load(shot.string().c_str());
+    ASSERT_TRUE(img) << IMG_GetError();
+    EXPECT_EQ(img->w, 1280);
+    SDL_FreeSurface(img);
 }
 
 }  // namespace
