@@ -38,6 +38,7 @@ import zlib from 'node:zlib';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
 import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge } from './raster.mjs';
 import { PICTURE_SIZE, checkPicture } from './check-pictures.mjs';
@@ -187,7 +188,7 @@ function svgAuthor(text) {
 function escapeXml(s) { return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;'); }
 
 let tmpCount = 0;
-function tmpName(outDir, ext) { return path.join(outDir, `.work-${process.pid}-${tmpCount++}${ext}`); }
+function tmpName(outDir, ext) { return path.join(outDir, `.work-${process.pid}-${threadId}-${tmpCount++}${ext}`); }
 
 // Renders SVG text with rsvg-convert (at width x height when given) and reads the pixels back.
 async function rasterise(svgText, outDir, label, width, height) {
@@ -443,13 +444,41 @@ function readJson(file, what) {
   }
 }
 
+// The pictures are shared among a few worker threads, since most of the work is
+// pixel work in JavaScript; each thread keeps two pictures going so that its
+// rsvg-convert runs overlap with it. The results come back in the set's order.
+async function buildAll(list, outDir) {
+  const threads = Math.max(1, Math.min(4, os.cpus().length - 1));
+  const shares = Array.from({ length: threads }, (_, t) => list.filter((_, i) => i % threads === t));
+  const results = await Promise.all(shares.map(items => new Promise((resolve, reject) => {
+    const worker = new Worker(fileURLToPath(import.meta.url), { workerData: { items, outDir } });
+    worker.once('message', m => (m.error ? reject(new PictureError(m.error)) : resolve(m.entries)));
+    worker.once('error', reject);
+    worker.once('exit', code => reject(new PictureError(`a picture worker stopped (exit code ${code}) before it answered`)));
+  })));
+  // The packages' own credits, gathered here in the order of the set.
+  for (const item of list) {
+    const colon = item.picture.package.indexOf(':');
+    const kind = item.picture.package.slice(0, colon), pkg = item.picture.package.slice(colon + 1);
+    if (kind === 'npm') loadIconSet(pkg, item.label);
+    else if (kind === 'deb') await loadDeb(pkg, item.label);
+  }
+  return results.flat().sort((a, b) => a.number - b.number);
+}
+
+if (!isMainThread && workerData?.items) {
+  inBatches(workerData.items, 2, item => buildOne(item, workerData.outDir)).then(
+    entries => parentPort.postMessage({ entries }),
+    e => parentPort.postMessage({ error: e instanceof PictureError ? e.message : String(e.stack || e) }));
+}
+
 export async function buildPictures(cataloguePath, outDir, overridesPath) {
   const catalogue = readJson(cataloguePath, 'catalogue');
   const overrides = overridesPath ? readJson(overridesPath, 'picture list').pictures || {} : {};
   const list = pictureList(catalogue, overrides);
   const pictures = path.join(outDir, 'pictures');
   fs.mkdirSync(pictures, { recursive: true });
-  const entries = await inBatches(list, Math.max(2, Math.min(8, os.cpus().length)), item => buildOne(item, pictures));
+  const entries = await buildAll(list, pictures);
   fs.writeFileSync(path.join(pictures, 'CREDITS.txt'), creditsText(entries));
   fs.writeFileSync(path.join(pictures, 'credits.json'), creditsJson(entries));
   const problems = entries.filter(e => e.problem).map(e => e.problem);
@@ -457,7 +486,7 @@ export async function buildPictures(cataloguePath, outDir, overridesPath) {
   return entries.length;
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+if (isMainThread && process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const [cataloguePath, outDir, overridesPath] = process.argv.slice(2);
   if (!cataloguePath || !outDir) {
     console.error('usage: node build-pictures.mjs <catalogue.json> <outdir> [pictures.json]');
