@@ -19,6 +19,7 @@ add_library(tob_game STATIC
   src/shell/game_setup.cpp
   src/shell/sound_cues.cpp
   src/shell/keyboard_play.cpp
+  src/shell/sound_settings.cpp
   src/questions/question_view.cpp
   src/questions/deck.cpp
   src/questions/level_setup.cpp

@@ -53,6 +53,7 @@ ScriptDriver::ScriptDriver(HeadlessWorld& world, std::ostream& out, Renderer ren
         if (h.kind == "sound") {
             f["name"] = h.op;
             f["from"] = numberJson<ordered_json>(h.from);
+            if (!h.args.empty() && h.args[0] == "muted") f["muted"] = true;  // played, not heard
         } else if (h.kind == "sound-stop") {
             f["name"] = h.op;
         } else if (h.kind == "link") {

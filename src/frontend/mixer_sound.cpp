@@ -46,8 +46,9 @@ void channelFinished(int channel) {
 class MixerSoundSystem::Channel : public SoundChannel {
 public:
     Channel(MixerSoundSystem* system, std::weak_ptr<bool> alive, std::uint64_t id, int mixChannel,
-            std::shared_ptr<PcmClip> clip, double from, double duration)
-        : system_(system),
+            std::shared_ptr<PcmClip> clip, double from, double duration, std::string asset)
+        : asset_(std::move(asset)),
+          system_(system),
           alive_(std::move(alive)),
           id_(id),
           mix_(mixChannel),
@@ -77,7 +78,12 @@ public:
     double volume() const override { return volume_; }
     void setVolume(double v) override {
         volume_ = std::clamp(v, 0.0, 1.0);
-        if (playing_ && mix_ >= 0 && alive_.lock()) Mix_Volume(mix_, int(std::lround(volume_ * MIX_MAX_VOLUME)));
+        applyVolume();
+    }
+    // What the device plays: the game's volume, or nothing while the sound's group is silenced.
+    void applyVolume() {
+        if (!playing_ || mix_ < 0 || !alive_.lock()) return;
+        Mix_Volume(mix_, system_->silenced(asset_) ? 0 : int(std::lround(volume_ * MIX_MAX_VOLUME)));
     }
     bool playing() const override { return playing_; }
 
@@ -104,6 +110,7 @@ public:
     int mixChannel() const { return mix_; }
 
 private:
+    std::string asset_;
     MixerSoundSystem* system_;
     std::weak_ptr<bool> alive_;
     std::uint64_t id_;
@@ -282,7 +289,7 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
                     std::lock_guard<std::mutex> lock(board.mutex);
                     board.playing[mix] = id;
                 }
-                Mix_Volume(mix, MIX_MAX_VOLUME);
+                Mix_Volume(mix, silenced(name) ? 0 : MIX_MAX_VOLUME);
                 if (!slots_[mix].chunk || Mix_PlayChannel(mix, slots_[mix].chunk, 0) < 0) {
                     log_.write("sound: " + name + " cannot play (" + Mix_GetError() + "); it plays silently");
                     std::lock_guard<std::mutex> lock(board.mutex);
@@ -292,9 +299,13 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
             }
         }
     }
-    auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.clip, fromMs, duration);
+    auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.clip, fromMs, duration, name);
     live_[id] = channel;
     return channel;
+}
+
+void MixerSoundSystem::silencingChanged() {
+    for (auto& [id, channel] : live_) channel->applyVolume();
 }
 
 void MixerSoundSystem::stopAll() {

@@ -41,6 +41,9 @@ public:
     bool hasDevice() const { return device_; }
     size_t playingCount() const;
 
+protected:
+    void silencingChanged() override;
+
 private:
     class Channel;
     struct Asset {

@@ -20,11 +20,33 @@ public:
     std::function<void()> onComplete;
 };
 
+// The player's two sound switches: the music player's track, and every other sound.
+enum class SoundGroup { Cues, Music };
+inline SoundGroup soundGroupOf(const std::string& asset) {
+    return asset == "music" || asset == "music.wav" ? SoundGroup::Music : SoundGroup::Cues;
+}
+
 class SoundSystem {
 public:
     virtual ~SoundSystem() = default;
     virtual std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) = 0;
     virtual void stopAll() = 0;
+
+    // A silenced group still plays every sound on time, with its position, volume and end,
+    // only without output; the game cannot tell.
+    void setSilenced(SoundGroup group, bool silenced) {
+        if (silenced_[int(group)] == silenced) return;
+        silenced_[int(group)] = silenced;
+        silencingChanged();
+    }
+    bool silenced(const std::string& asset) const { return silenced_[int(soundGroupOf(asset))]; }
+
+protected:
+    // Sounds playing now follow a change of the switches.
+    virtual void silencingChanged() {}
+
+private:
+    bool silenced_[2] = {false, false};
 };
 
 // A sound object of the game: an asset by name, played afresh at each play.

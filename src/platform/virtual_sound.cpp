@@ -73,7 +73,9 @@ VirtualSoundSystem::VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec,
     : loop_(loop), rec_(rec), clips_(std::move(clips)), defaultMs_(defaultMs) {}
 
 std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset, double fromMs) {
-    rec_.add({"sound", asset, {}, fromMs});
+    // A silenced sound is played all the same; the record says it was not heard.
+    rec_.add(
+        {"sound", asset, silenced(asset) ? std::vector<std::string>{"muted"} : std::vector<std::string>{}, fromMs});
     auto it = clips_.find(asset);
     std::shared_ptr<PcmClip> clip = it == clips_.end() ? nullptr : it->second;
     const double duration = clip ? clip->durationMs() : defaultMs_;

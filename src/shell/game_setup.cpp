@@ -187,6 +187,7 @@ void RootScreen::wireGameScreen() {
     w.tap("extra.achievements", "gotoachievements", &RootScreen::gotoachievements);
 
     wireCredits();
+    wireSoundButton(game("info_help.sound_btn"));
 }
 
 }  // namespace tob

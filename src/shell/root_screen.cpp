@@ -47,6 +47,7 @@ rt::ClipPtr RootScreen::PRELOADER() const { return root_ ? root_->childPtr("PREL
 
 rt::ClipPtr RootScreen::rootObject(const std::string& name) const {
     if (name == "confirmQuit_mc") return confirmQuit_mc;
+    if (name == "soundSettings_mc") return soundSettings_mc;
     return root_ ? root_->childPtr(name) : nullptr;
 }
 

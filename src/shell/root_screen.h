@@ -124,6 +124,21 @@ public:
     void checkSavedPosition(const std::set<std::string>& badKeys);
     void storeNumber(const std::string& key, double value);
 
+    // ---- Sound settings: the player's switches, kept in a store of their own ----
+    static constexpr const char* kSoundSettingsStore = "tobrenna-settings";
+    bool soundCuesOn = true;
+    bool musicOn = true;
+    bool readAloudOn = true;
+    std::shared_ptr<KeyValueStore> soundSettings;
+    rt::ClipPtr soundSettings_mc;  // the panel, put over the screen while open
+    void loadSoundSettings();
+    void applySoundSettings();
+    void showSoundSettings();
+    void wireSoundButton(rt::Clip* button);
+    void openSoundSettings(rt::Event& e);
+    void closeSoundSettings(rt::Event& e);
+    void toggleSoundSwitch(rt::Event& e);
+
     // ---- Sound cues ----
     void gameclickbutton(rt::Event& e);
     void gamewrongbutton(rt::Event& e);

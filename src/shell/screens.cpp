@@ -26,6 +26,7 @@ void RootScreen::startUp() {
     services.ads.onFailedToReceive = [this](const std::string& error) { onFailedReceiveAd(error); };
     services.ads.onScreenDismissed = [this] { onScreenDismissed(); };
     p.lifecycle.setIdleMode(IdleMode::KeepAwake);
+    loadSoundSettings();
     root_->gotoAndStop(1);
 }
 
@@ -52,6 +53,7 @@ void RootScreen::titleSetup() {
     titlescreen_next = Sound(&p.sound, "titlescreennext");
     onTap(play, "titlescreen_next_sound", &RootScreen::titlescreen_next_sound);
     showTitleProgress();
+    wireSoundButton(play ? Titlescreen()->child("sound_btn") : nullptr);
 }
 
 void RootScreen::showTitleProgress() {

@@ -1,0 +1,113 @@
+// The sound settings: switches that silence the cues or the music while every sound
+// still plays, kept across a relaunch in their own store, never in the saved progress.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/script_driver.h"
+#include "game_fixture.h"
+
+namespace {
+
+using gamefix::Game;
+
+std::vector<std::string> mutedSince(const Game& g, bool muted) {
+    std::vector<std::string> out;
+    for (const auto& h : g.since("sound"))
+        if ((!h.args.empty() && h.args[0] == "muted") == muted) out.push_back(h.op);
+    return out;
+}
+
+TEST(SoundSettings, OpenFromTheTitleAndTheHelpPanelAndCloseWithDone) {
+    Game g(gamefix::freshDir("open"));
+    g.toTitle();
+    EXPECT_FALSE(g.shown("soundSettings_mc"));
+    g.tap("Titlescreen.sound_btn");
+    EXPECT_TRUE(g.shown("soundSettings_mc"));
+    EXPECT_NE(g.w().stage.whyNotReachable(g.at("Titlescreen.play_btn").get()), "");  // under the panel
+    g.tap("soundSettings_mc.done");
+    EXPECT_FALSE(g.shown("soundSettings_mc"));
+    g.tap("Titlescreen.play_btn");
+    g.advance(3700);
+    g.tap("PRELOADER.closeAd");
+    g.tap("GAME.extra.help_info");
+    g.tap("GAME.info_help.sound_btn");
+    EXPECT_TRUE(g.shown("soundSettings_mc"));
+    g.key(tob::Key::Enter);  // the panel's primary button is Done
+    EXPECT_FALSE(g.shown("soundSettings_mc"));
+    EXPECT_TRUE(g.shown("GAME.info_help"));
+}
+
+TEST(SoundSettings, SwitchedOffSoundsStillPlayUnheard) {
+    Game g(gamefix::freshDir("muted"));
+    g.toTitle();
+    g.tap("Titlescreen.sound_btn");
+    g.tap("soundSettings_mc.cues");
+    EXPECT_EQ(g.frame("soundSettings_mc.cues"), 1);
+    EXPECT_EQ(g.frame("soundSettings_mc.music"), 2);
+    g.tap("soundSettings_mc.done");
+    g.mark();
+    g.tap("Titlescreen.play_btn");
+    g.advance(3700);
+    g.tap("PRELOADER.closeAd");
+    g.tap("GAME.TUTORIAL.tut1.close_tutorial1");
+    g.tap("GAME.variante.varianta_gresita1");
+    g.advance(300);
+    // Every cue ran as ever, each marked unheard; none was heard.
+    EXPECT_EQ(mutedSince(g, true),
+              (std::vector<std::string>{"titlescreennext", "gamebuttons", "gamebuttons", "gamebuttons", "aaawrong"}));
+    EXPECT_TRUE(mutedSince(g, false).empty());
+}
+
+TEST(SoundSettings, TheSwitchesAreKeptAcrossARelaunchInTheirOwnStore) {
+    const std::string dir = gamefix::freshDir("kept");
+    {
+        Game g(dir);
+        g.toTitle();
+        g.tap("Titlescreen.sound_btn");
+        g.tap("soundSettings_mc.music");
+        g.tap("soundSettings_mc.readAloud");
+        EXPECT_FALSE(g.root().musicOn);
+        EXPECT_FALSE(g.root().readAloudOn);
+    }
+    Game again(dir);
+    EXPECT_TRUE(again.root().soundCuesOn);
+    EXPECT_FALSE(again.root().musicOn);
+    EXPECT_FALSE(again.root().readAloudOn);
+    again.mark();
+    again.toTitle();  // the music player starts its track, unheard
+    EXPECT_EQ(mutedSince(again, true), (std::vector<std::string>{"music"}));
+    EXPECT_EQ(mutedSince(again, false), (std::vector<std::string>{"winds"}));
+    again.tap("Titlescreen.sound_btn");
+    EXPECT_EQ(again.frame("soundSettings_mc.music"), 1);
+    EXPECT_EQ(again.frame("soundSettings_mc.cues"), 2);
+    // The saved progress holds only its own six keys.
+    for (const auto& [key, value] : again.disk()) EXPECT_EQ(key.rfind("stored", 0), 0u) << key;
+}
+
+TEST(SoundSettings, ADamagedOrStrangeSettingLeavesTheSwitchOn) {
+    const std::string dir = gamefix::freshDir("odd");
+    std::filesystem::create_directories(dir);
+    std::ofstream(std::filesystem::path(dir) / "tobrenna-settings.store") << "soundCues = 7\nmusic = [0]\n";
+    Game g(dir);
+    EXPECT_TRUE(g.root().soundCuesOn);
+    EXPECT_TRUE(g.root().musicOn);
+    EXPECT_TRUE(g.root().readAloudOn);
+}
+
+TEST(SoundSettings, TheDriverMarksUnheardSounds) {
+    Game g(gamefix::freshDir("driver"));
+    std::ostringstream out;
+    tob::ScriptDriver d(g.w(), out);
+    d.runLine("advance 700");
+    d.runLine("tap Titlescreen.sound_btn");
+    d.runLine("tap soundSettings_mc.cues");
+    d.runLine("tap soundSettings_mc.done");
+    const std::string s = out.str();
+    EXPECT_NE(s.find(R"("type":"sound","name":"gamebuttons","from":0,"muted":true)"), std::string::npos) << s;
+    EXPECT_NE(s.find(R"("type":"sound","name":"gamebuttons","from":0})"), std::string::npos) << s;
+}
+
+}  // namespace
