@@ -60,6 +60,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
     // the player's doing.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
+    SDL_RendererInfo info{};
+    w->onWindowSurface_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     w->stageRenderer_ = std::make_unique<StageRenderer>(w->renderer_, paths);
     w->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     w->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -79,6 +81,16 @@ GameWindow::~GameWindow() {
 void GameWindow::outputSize(int& w, int& h) const {
     w = h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
+void GameWindow::present(const std::vector<SDL_Rect>* only) {
+    if (only && onWindowSurface_ && !only->empty()) {
+        // The software renderer draws into the window's surface: copying the changed
+        // parts to the screen is what presenting it would do, for less.
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(window_, only->data(), int(only->size())) == 0) return;
+    }
+    SDL_RenderPresent(renderer_);
 }
 
 void GameWindow::showHand(bool hand) {

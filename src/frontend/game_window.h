@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/stage_renderer.h"
 #include "runtime/content_paths.h"
@@ -28,6 +29,9 @@ public:
     void outputSize(int& w, int& h) const;
     // The hand over buttons, the arrow elsewhere; changes the cursor only when needed.
     void showHand(bool hand);
+    // Shows what was drawn: only the rectangles given when drawing goes straight to the
+    // window's surface (software), else the whole output.
+    void present(const std::vector<SDL_Rect>* only = nullptr);
     // Saves what was last drawn (before it is presented) as a PNG.
     bool saveScreenshot(const std::string& path, std::string& error) const;
 
@@ -39,6 +43,7 @@ private:
     SDL_Cursor* arrow_ = nullptr;
     SDL_Cursor* hand_ = nullptr;
     bool showingHand_ = false;
+    bool onWindowSurface_ = false;
     bool videoUp_ = false;
 };
 

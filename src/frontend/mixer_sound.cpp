@@ -225,6 +225,7 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
         return a;
     }
     buffer.resize(size_t(cvt.needed ? cvt.len_cvt : cvt.len));
+    buffer.shrink_to_fit();  // the room the conversion needed is not kept
     a.converted = std::move(buffer);
     return a;
 }

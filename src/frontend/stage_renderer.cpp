@@ -183,6 +183,7 @@ void StageRenderer::forgetTextures(bool everything) {
         for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
         images_.clear();
         imageOrder_.clear();
+        imageBytes_ = 0;
         for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
         texts_.clear();
     }
@@ -261,8 +262,14 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
             SDL_RenderCopy(renderer_, target, nullptr, nullptr);
         }
     }
-    // Texts not shown for a while are let go.
+    // Texts not shown for a while are let go. A text still on screen but not drawn
+    // again (nothing changed there) counts as shown.
     for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastUsed != drawCount_) {
+            const auto owner = it->second.owner.lock();
+            if (owner && owner->text && *owner->text == it->second.text && damage_.drawnArea(*owner).w > 0)
+                it->second.lastUsed = drawCount_;
+        }
         const bool old = it->second.lastUsed + kTextKeepDraws < drawCount_;
         const bool crowded = texts_.size() > kTextCacheMax && it->second.lastUsed != drawCount_;
         if (old || crowded) {
@@ -846,6 +853,10 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
     }
     TextEntry& e = it->second;
     e.lastUsed = drawCount_;
+    if (e.owner.expired()) {
+        e.owner = clip.weak_from_this();
+        e.text = text;
+    }
 
     const double tw = e.w * unitsPerPixel, th = e.h * unitsPerPixel;
     const double boxW = st.width, boxH = st.height;
@@ -1071,16 +1082,19 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
     ++imageLoads_;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    while (images_.size() >= imageLimit_ && !imageOrder_.empty()) {
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    while ((images_.size() >= imageLimit_ || imageBytes_ + bytes > imageBytesLimit_) && !imageOrder_.empty()) {
         const std::string oldest = imageOrder_.back();
         imageOrder_.pop_back();
         auto old = images_.find(oldest);
         if (old != images_.end()) {
             dropScaled(old->second.texture);
             SDL_DestroyTexture(old->second.texture);
+            imageBytes_ -= size_t(old->second.w) * size_t(old->second.h) * 4;
             images_.erase(old);
         }
     }
+    imageBytes_ += bytes;
     imageOrder_.push_front(relative);
     ImageEntry& entry = images_[relative];
     entry = ImageEntry{tex, w, h, opaque, imageOrder_.begin()};

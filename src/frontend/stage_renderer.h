@@ -51,8 +51,12 @@ public:
     size_t cachedImages() const { return images_.size(); }
     size_t cachedTexts() const { return texts_.size(); }
 
-    // At most this many picture textures are kept; the least recently drawn go first.
+    // At most this many picture textures are kept, and at most so many bytes of their
+    // pixels; the least recently drawn go first (one always stays, whatever its size).
     void setImageCacheLimit(size_t n) { imageLimit_ = n == 0 ? 1 : n; }
+    static constexpr size_t kDefaultImageCacheBytes = size_t(24) << 20;
+    void setImageCacheBytes(size_t bytes) { imageBytesLimit_ = bytes; }
+    size_t cachedImageBytes() const { return imageBytes_; }
     // Where problems (a missing picture or font) are reported, once each. Default: SDL_Log.
     void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
@@ -99,6 +103,8 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
+        std::weak_ptr<const rt::Clip> owner;  // a clip that shows it
+        std::string text;
     };
 
     // What makes a kept shape: its kind and one of its two layers (fill or stroke),
@@ -198,7 +204,7 @@ private:
         SDL_Texture* texture;
         std::uint64_t lastUsed;
     };
-    static constexpr size_t kScaledCopyBytes = size_t(12) << 20;
+    static constexpr size_t kScaledCopyBytes = size_t(8) << 20;
     std::vector<ScaledEntry> scaled_;
     // Drawing into textures but not a window surface: what was drawn is kept here
     // between draws, as a window's back buffer is not.
@@ -237,6 +243,8 @@ private:
     std::unordered_map<std::string, ImageEntry> images_;
     std::list<std::string> imageOrder_;  // most recently used first
     size_t imageLimit_ = 48;
+    size_t imageBytesLimit_ = kDefaultImageCacheBytes;
+    size_t imageBytes_ = 0;
     std::set<std::string> missingImages_;
     std::uint64_t imageLoads_ = 0;
 

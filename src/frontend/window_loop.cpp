@@ -100,7 +100,7 @@ bool WindowLoop::step() {
         }
         // Shown only when something was drawn: a frame without change costs no copy.
         if (renderer.drawnRects() > 0 || mustPresent_ || screenshotDue) {
-            SDL_RenderPresent(window_.renderer());
+            window_.present(mustPresent_ || screenshotDue ? nullptr : &renderer.drawnRectList());
             presented_ = true;
             ++presents_;
         }

@@ -213,6 +213,20 @@ TEST(IncrementalDrawTest, ATextChangeRedrawsAboutTheTextAlone) {
     EXPECT_LE(drawn, (150 + 6) * (28 + 6)) << "the text's box and a margin, not the stage";
 }
 
+TEST(IncrementalDrawTest, ATextOnScreenIsKeptWhileNothingChanges) {
+    scenefix::Scene scene(kScene, 320, 200);
+    rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+    Canvas kept(320, 200, paths, true);
+    kept.draw(scene.stage);
+    const size_t texts = kept.renderer->cachedTexts();
+    ASSERT_GT(texts, 0u);
+    for (int i = 0; i < 300; ++i) kept.draw(scene.stage);  // five seconds at rest
+    EXPECT_EQ(kept.renderer->cachedTexts(), texts) << "a text still shown is not made again when next drawn";
+    scene.clip->find("label")->visible = false;
+    for (int i = 0; i < 300; ++i) kept.draw(scene.stage);
+    EXPECT_LT(kept.renderer->cachedTexts(), texts) << "a hidden text is let go";
+}
+
 TEST(IncrementalDrawTest, ANewSizeOrLostPixelsDrawEverything) {
     scenefix::Scene scene(kScene, 320, 200);
     rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};

@@ -429,6 +429,36 @@ TEST_F(ImageTest, KeepsABoundedCacheOfRecentPictures) {
     SDL_FreeSurface(target);
 }
 
+TEST_F(ImageTest, KeepsPicturesWithinItsBytes) {
+    for (int i = 1; i <= 6; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pics/%03d.png", i);
+        writePng(name, {i * 40, 0, 0}, 64);  // 16 KiB of pixels each
+    }
+    Scene s(R"({"Top": {"frames": 6, "scripts": {"1": "stop"},
+                         "graphics": [{"image": "pics/%03d.png", "box": [0, 0, 64, 64]}]}})");
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    {
+        tob::StageRenderer renderer(r, paths);
+        renderer.setImageCacheBytes(3 * 64 * 64 * 4);
+        for (int f = 1; f <= 6; ++f) {
+            s.clip->gotoAndStop(f);
+            renderer.draw(s.stage, 64, 64);
+            EXPECT_LE(renderer.cachedImageBytes(), size_t(3 * 64 * 64 * 4));
+        }
+        EXPECT_EQ(renderer.cachedImages(), 3u);
+        // One picture larger than all the room still shows.
+        renderer.setImageCacheBytes(100);
+        s.clip->gotoAndStop(1);
+        renderer.draw(s.stage, 64, 64);
+        EXPECT_EQ(renderer.cachedImages(), 1u);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 TEST(OffscreenTest, WritesAPngOfTheStage) {
     Scene s(R"({"Top": {"graphics": [{"rect": [0, 0, 100, 100], "fill": "#ff0000"}]}})");
     const fs::path png = fs::temp_directory_path() / ("tob-front-shot-" + std::to_string(::getpid()) + ".png");
