@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -392,6 +393,41 @@ TEST(Binary, TheWindowPlaysAScriptInRealTime) {
     ASSERT_TRUE(img) << IMG_GetError();
     EXPECT_EQ(img->w, 1280);
     SDL_FreeSurface(img);
+}
+
+TEST(Binary, TheWindowTellsOnScreenWhenProgressCannotBeSaved) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_FAIL() << "xvfb-run is not installed";
+    const fs::path dir = scratch("window-not-saving");
+    fs::create_directories(dir / "data" / "tobrenna-.store.new" / "in-the-way");  // every write fails
+    const fs::path shot = dir / "window.png";
+    int status = -1;
+    const std::string out =
+        runCommand("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' " +
+                       std::string(TOBRENNA_BINARY) + " --data-dir " + (dir / "data").string() +
+                       " --screenshot-after 2500 " + shot.string() + " --quit-after 3500 2>&1",
+                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("progress is not being saved"), std::string::npos) << out;
+    SDL_Surface* raw = IMG_Load(shot.string().c_str());
+    ASSERT_TRUE(raw) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_TRUE(img);
+    // A pixel of the screenshot at a point of the 1280 x 800 stage, as red, green, blue.
+    auto at = [img](double x, double y) {
+        const int px = int(x * img->w / 1280), py = int(y * img->h / 800);
+        const std::uint32_t c = static_cast<std::uint32_t*>(img->pixels)[py * (img->pitch / 4) + px];
+        return std::array<int, 3>{int(c >> 16 & 0xff), int(c >> 8 & 0xff), int(c & 0xff)};
+    };
+    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(got[i] - want[i]) > 24) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(at(600, 772), {0xff, 0xfa, 0xee}));  // the notice's card, lower left
+    EXPECT_TRUE(near(at(320, 713), {0xc2, 0x30, 0x5a}));  // and its red edge
+    SDL_FreeSurface(img);
+    EXPECT_FALSE(fs::exists(dir / "data" / "tobrenna-.store"));
 }
 
 }  // namespace
