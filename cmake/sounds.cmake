@@ -32,4 +32,18 @@ target_link_libraries(sound_tests PRIVATE tob_wav GTest::gtest_main)
 target_compile_definitions(sound_tests PRIVATE TOBRENNA_SYNTH_EXE="$<TARGET_FILE:tobrenna-synth>")
 tobrenna_test_reads_content(sound_tests)
 add_dependencies(sound_tests sounds)
+# An Ogg Vorbis copy of one sound, as the web content carries it, for the decoder's test.
+find_program(TOBRENNA_OGGENC oggenc)
+if(TOBRENNA_OGGENC)
+  set(_ogg_fixture ${PROJECT_BINARY_DIR}/test-fixtures/winds.ogg)
+  add_custom_command(
+    OUTPUT ${_ogg_fixture}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/test-fixtures
+    COMMAND ${TOBRENNA_OGGENC} --quiet -q 4 -o ${_ogg_fixture} ${TOBRENNA_CONTENT_BUILD_DIR}/sounds/winds.wav
+    DEPENDS ${TOBRENNA_CONTENT_BUILD_DIR}/sounds/winds.wav
+    VERBATIM)
+  add_custom_target(ogg-fixture DEPENDS ${_ogg_fixture})
+  add_dependencies(sound_tests ogg-fixture)
+  target_compile_definitions(sound_tests PRIVATE TOBRENNA_OGG_FIXTURE="${_ogg_fixture}")
+endif()
 gtest_discover_tests(sound_tests)

@@ -131,6 +131,17 @@ try {
   check(/WebAssembly/.test(message), `a browser without WebAssembly reads: "${message.split('\n')[0]}"`);
   await old.close();
 
+  // --- Storage refused: the game plays and says so once -----------------------------
+  const noStore = await mobilePage();
+  await noStore.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', {get: () => { throw new Error('storage refused'); }});
+  });
+  await noStore.goto(address + '?seed=1');
+  const startedWithout = await titleShown(noStore);
+  const said = await noStore.evaluate(() => document.getElementById('notice').textContent);
+  check(startedWithout && /cannot be kept/.test(said), `without storage the game starts and says: "${said}"`);
+  await noStore.close();
+
   // --- A first visit: the route by touch -------------------------------------------
   const page = await mobilePage();
   const opened = Date.now();
