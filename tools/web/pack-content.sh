@@ -63,7 +63,9 @@ done
 # Fonts: every character of the content's texts, and the printable ASCII and Latin-1
 # ranges and common punctuation for texts the code writes (numbers, scores, messages).
 chars=$out/fonts/characters.txt
-python3 - "$chars" "$src"/screens/*.json "$src/catalogue.json" "$built"/pictures/*.json "$built"/pictures/*.txt <<'PY'
+texts=("$src"/screens/*.json "$src/catalogue.json")
+for f in "$built"/pictures/*.json "$built"/pictures/*.txt; do [ -e "$f" ] && texts+=("$f"); done
+python3 - "$chars" "${texts[@]}" <<'PY'
 import json, sys
 # Every string of the JSON files (escapes decoded) and the text files as they are.
 found = set()
