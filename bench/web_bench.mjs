@@ -61,7 +61,17 @@ const server = await serveSite(site);
 const browser = await launchChromium();
 const times = [];
 let memory = null;
+let blankRss = 0;
 try {
+  // For comparison: what Chromium's page process holds for an empty page.
+  {
+    const context = await browser.createBrowserContext();
+    const blank = await context.newPage();
+    await blank.goto('about:blank');
+    await new Promise(r => setTimeout(r, 500));
+    blankRss = rendererRss(browser.process().pid);
+    await context.close();
+  }
   for (let i = 0; i < runs; ++i) {
     // A first visit each time: a fresh page in a fresh context, nothing cached.
     const context = await browser.createBrowserContext();
@@ -91,6 +101,7 @@ const median = times[Math.floor(times.length / 2)];
 console.log(`page open to the title screen's first frame, ${runs} first visits: ${times.map(t => t.toFixed(0)).join(', ')} ms`);
 report('page open to the title screen, median', median, 'ms', 3000);
 console.log(`memory: JavaScript heap ${(memory.js / MB).toFixed(1)} MB, WebAssembly memory ${(memory.wasm / MB).toFixed(1)} MB, ` +
-            `page process resident ${(memory.rendererRss / MB).toFixed(1)} MB`);
+            `page process resident ${(memory.rendererRss / MB).toFixed(1)} MB ` +
+            `(an empty page's: ${(blankRss / MB).toFixed(1)} MB)`);
 report('memory of the page (JavaScript heap + WebAssembly memory)', (memory.js + memory.wasm) / MB, 'MB', 150);
 process.exit(missed ? 1 : 0);
