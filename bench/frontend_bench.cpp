@@ -79,6 +79,66 @@ void BM_StageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrame);
 
+// A frame in which nothing changes: the every-frame update and a draw that finds no
+// change, on the 300 objects held still.
+void BM_RestingFrameUpdateAndDraw(benchmark::State& state) {
+    Tree tree;
+    for (auto& panel : tree.holder->children()) {
+        panel->off(rt::ev::EnterFrame, "spin");
+        panel->child("card")->stop();
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    {
+        tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+        renderer.draw(tree.stage, 1280, 800);
+        size_t drawn = 0;
+        for (auto _ : state) {
+            tree.stage.frame();
+            renderer.draw(tree.stage, 1280, 800);
+            drawn += renderer.drawnRects();
+        }
+        if (drawn != 0) state.SkipWithError("a resting frame drew something");
+        state.counters["objects"] = tree.objects();
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_RestingFrameUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+// One text changing on every frame over the still tree, as a counter does; the
+// argument is the text's box width: the cost follows it, not the stage.
+void BM_OneTextChanges(benchmark::State& state) {
+    Tree tree;
+    for (auto& panel : tree.holder->children()) {
+        panel->off(rt::ev::EnterFrame, "spin");
+        panel->child("card")->stop();
+    }
+    rt::ClipPtr counter = rt::Clip::createEmpty("counter", &tree.library);
+    counter->textStyle = rt::TextStyle{};
+    counter->textStyle->width = double(state.range(0));
+    counter->textStyle->height = 40;
+    counter->textStyle->size = 28;
+    counter->x = 10;
+    counter->y = 740;
+    tree.stage.root().addChild(counter);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    {
+        tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+        int n = 0;
+        for (auto _ : state) {
+            counter->text = std::string(size_t(state.range(0) / 40), char('0' + n++ % 10));
+            tree.stage.frame();
+            renderer.draw(tree.stage, 1280, 800);
+            SDL_RenderFlush(r);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_OneTextChanges)->Arg(80)->Arg(320)->Arg(1280)->Unit(benchmark::kMicrosecond);
+
 // Resident memory of the process, in bytes.
 double residentBytes() {
     long pages = 0, resident = 0;

@@ -148,6 +148,41 @@ void BM_GameScreenFrameDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenFrameDrawn)->Unit(benchmark::kMillisecond);
 
+// The game screen at rest (tutorial card read, countdown over): the frame's update and
+// a draw that finds nothing changed.
+void BM_GameScreenAtRest(benchmark::State& state) {
+    Playing p(scratch("rest"));
+    p.world.advance(8000);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    {
+        tob::StageRenderer renderer(r, p.world.paths);
+        renderer.draw(p.world.stage, 1280, 800);
+        size_t drawn = 0;
+        for (auto _ : state) {
+            p.world.stage.frame();
+            renderer.draw(p.world.stage, 1280, 800);
+            drawn += renderer.drawnRects();
+        }
+        state.counters["rectsPerFrame"] = double(drawn) / double(state.iterations());
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_GameScreenAtRest)->Unit(benchmark::kMicrosecond);
+
+// A screenshot through one warm renderer, as --render takes them, without the PNG.
+void BM_WarmScreenshotDraw(benchmark::State& state) {
+    Playing p(scratch("shot"));
+    tob::OffscreenCanvas canvas(p.world.paths);
+    canvas.pixels(p.world.stage);
+    for (auto _ : state) {
+        p.world.advance(500);
+        benchmark::DoNotOptimize(canvas.pixels(p.world.stage).size());
+    }
+}
+BENCHMARK(BM_WarmScreenshotDraw)->Unit(benchmark::kMillisecond);
+
 void BM_WholeGame(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # What the game costs at rest in its real window, under a virtual display: the share of
-# one core it uses (user + system time over SECONDS seconds) and its resident memory,
+# one core it uses (user + system time over SECONDS_AT_REST seconds) and its resident memory,
 # in each resting state, beside a bare SDL window that only waits for events.
 #
-#   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS=20 by default; LEVELS=15 for the memory run)
+#   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS_AT_REST=20 by default; LEVELS=15 for the memory run)
 #
 # Each state is reached by a driver script played in the window in real time
 # (tobrenna --script FILE); the measuring starts 2 s after the script says it is there.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-seconds=${SECONDS_AT_REST:-${SECONDS:-20}}
+seconds=${SECONDS_AT_REST:-20}
 levels=${LEVELS:-15}
 game=$build/tobrenna
 bare=$build/idle_window

@@ -46,11 +46,10 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
         [&sound] { sound->pump(); });
     // Waiting is the window's loop turning until the time is up (or the game ends).
     world.waitInRealTime = [&turns](double ms) {
-        const Uint64 until = SDL_GetTicks64() + Uint64(std::max(0.0, ms));
-        while (turns.step()) {
-            const Uint64 now = SDL_GetTicks64();
-            if (now >= until) break;
-            const double wait = std::min(turns.waitMs(), double(until - now));
+        // Until the game's clock itself has been moved past the end of the wait.
+        const double until = turns.elapsedMs() + std::max(0.0, ms);
+        while (turns.step() && turns.clockMovedToMs() < until) {
+            const double wait = std::min(turns.waitMs(), until - turns.elapsedMs());
             if (wait >= 1) SDL_WaitEventTimeout(nullptr, int(wait));
         }
     };

@@ -70,6 +70,7 @@ bool WindowLoop::step() {
     if (pumpEachTurn_) pumpEachTurn_();
 
     const double now = elapsed();
+    clockMovedTo_ = now;
     const std::uint64_t tasksBefore = loop_.tasksRun();
     loop_.runUntil(startLoop_ + now);
     if (over()) return false;

@@ -28,6 +28,9 @@ public:
     bool over() const;
     // How long, in real ms, nothing needs a turn unless an event comes.
     double waitMs() const;
+    // Real time since the loop began, in ms; and where the game's clock was last moved to.
+    double elapsedMs() const { return elapsed(); }
+    double clockMovedToMs() const { return clockMovedTo_; }
     // While a frame would change nothing, these frames rest (see FrameClock::rest).
     void restFramesWhenStill(rt::FrameClock* frames);
     // Draws run and frames shown so far (a frame is shown only when something changed).
@@ -54,6 +57,7 @@ private:
     bool presented_ = false;
     bool mustPresent_ = true;  // the window must be shown again, changed or not
     std::uint64_t draws_ = 0, presents_ = 0;
+    double clockMovedTo_ = 0;
     Uint64 startTicks_;
     double startLoop_;
 };
