@@ -20,6 +20,7 @@ add_library(tob_game STATIC
   src/shell/sound_cues.cpp
   src/shell/keyboard_play.cpp
   src/shell/sound_settings.cpp
+  src/shell/read_aloud.cpp
   src/questions/question_view.cpp
   src/questions/deck.cpp
   src/questions/level_setup.cpp

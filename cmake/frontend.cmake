@@ -17,6 +17,10 @@ add_library(tob_frontend STATIC
 target_include_directories(tob_frontend PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tob_frontend PUBLIC tob_runtime tob_platform tob_wav PkgConfig::SDL2)
 add_dependencies(tob_frontend fonts)
+# Names read aloud on the desktop (scripts/setup.sh installs the library).
+pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+target_sources(tob_frontend PRIVATE src/frontend/espeak_speech.cpp)
+target_link_libraries(tob_frontend PUBLIC PkgConfig::ESPEAK_NG)
 
 file(GLOB TOBRENNA_FRONTEND_TEST_SOURCES CONFIGURE_DEPENDS tests/frontend/*_test.cpp)
 add_executable(frontend_tests ${TOBRENNA_FRONTEND_TEST_SOURCES})

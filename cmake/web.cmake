@@ -27,7 +27,7 @@ endforeach()
 file(GLOB_RECURSE _web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER _web_sources EXCLUDE REGEX "/src/main\\.cpp$")
 list(FILTER _web_sources EXCLUDE REGEX "/src/app/windowed_game\\.cpp$")
-list(FILTER _web_sources EXCLUDE REGEX "/src/frontend/(system_links|demo_main)\\.cpp$")
+list(FILTER _web_sources EXCLUDE REGEX "/src/frontend/(system_links|demo_main|espeak_speech)\\.cpp$")
 
 # The game's version, written as for the desktop build.
 set(_web_version_source ${CMAKE_BINARY_DIR}/generated/build_version.cpp)

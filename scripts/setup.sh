@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libespeak-ng-dev
   nlohmann-json3-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   desktop-file-utils appstream file

@@ -31,9 +31,10 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     }
     random = std::make_unique<RandomSource>(o.seed);
     registerWidgets(library, *soundInUse, stage);
-    root = std::make_unique<RootScreen>(PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *soundInUse,
-                                                       links, log, *random, *catalogue, settings, loadCredits(paths)},
-                                        ServiceClients{ads, games});
+    root = std::make_unique<RootScreen>(
+        PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *soundInUse, links, log, *random, *catalogue,
+                       settings, loadCredits(paths), &speech},
+        ServiceClients{ads, games});
     library.checkComplete();
     lifecycle.onIdleMode = [this](IdleMode m) {
         recorder.add({"idle", m == IdleMode::KeepAwake ? "keep-awake" : "normal", {}, 0});

@@ -65,6 +65,7 @@ public:
     RecordingLinks links{recorder, log};
     RecordingAds ads{recorder};
     RecordingGames games{recorder};
+    RecordingSpeech speech{recorder};
     std::unique_ptr<FileStoreProvider> stores;
     SavingNotice savingNotice{stage, library, loop};
     std::unique_ptr<VirtualSoundSystem> sound;  // null when the options brought their own

@@ -6,6 +6,7 @@
 #include "app/content_loader.h"
 #include "app/saving_notice.h"
 #include "app/stderr_log.h"
+#include "frontend/espeak_speech.h"
 #include "frontend/font_check.h"
 #include "frontend/mixer_sound.h"
 #include "frontend/system_links.h"
@@ -39,8 +40,9 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     RandomSource random(cl.seed.value_or(std::random_device{}()));
     const ScreenFacts screen = queryScreenFacts();
     registerWidgets(library, sound, stage);
-    const PlatformBundle platform{loop,   stage,     library,  lifecycle,         screen, stores, sound, links, log,
-                                  random, catalogue, settings, loadCredits(paths)};
+    EspeakSpeech speech(log, sound.hasDevice());
+    const PlatformBundle platform{loop,   stage,     library,  lifecycle,          screen, stores, sound, links, log,
+                                  random, catalogue, settings, loadCredits(paths), &speech};
     LocalServices services(platform, cl.dataDir.empty() ? FileStoreProvider::defaultDataDir() : cl.dataDir);
     RootScreen root(platform, services.clients());
     library.checkComplete();

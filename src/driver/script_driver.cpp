@@ -56,6 +56,8 @@ ScriptDriver::ScriptDriver(HeadlessWorld& world, std::ostream& out, Renderer ren
             if (!h.args.empty() && h.args[0] == "muted") f["muted"] = true;  // played, not heard
         } else if (h.kind == "sound-stop") {
             f["name"] = h.op;
+        } else if (h.kind == "speak") {
+            f["text"] = h.op;
         } else if (h.kind == "link") {
             f["url"] = h.args.at(0);
             f["window"] = h.args.at(1);

@@ -11,6 +11,7 @@
 #include "links.h"
 #include "services.h"
 #include "sound.h"
+#include "speech.h"
 #include "store.h"
 
 namespace tob {
@@ -46,6 +47,16 @@ class RecordingLog : public DebugLog {
 public:
     explicit RecordingLog(Recorder& r) : rec_(r) {}
     void write(const std::string& line) override { rec_.add({"log", "", {line}, 0}); }
+
+private:
+    Recorder& rec_;
+};
+
+// Each word read aloud is recorded as a "speak" happening with the word as its op.
+class RecordingSpeech : public Speech {
+public:
+    explicit RecordingSpeech(Recorder& r) : rec_(r) {}
+    void say(const std::string& text) override { rec_.add({"speak", text, {}, 0}); }
 
 private:
     Recorder& rec_;

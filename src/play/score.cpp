@@ -11,6 +11,7 @@ namespace tob {
 void RootScreen::delaycorrect() {
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
     show("greatJob");
+    readAloud(textOf("greatJob.ANIMALname_greatJob"));
     laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
     REALscore += double(totalScore);
     REALscore += score_stickere;

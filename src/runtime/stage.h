@@ -50,6 +50,10 @@ public:
     void stopDrag();
     bool dragging() const { return drag_.has_value(); }
 
+    // The press going on ends without a tap when the finger lifts (a hold that did
+    // something else).
+    void cancelTap() { pressed_.reset(); }
+
     // The control drawn pressed: the one a finger went down on, while the finger stays on it.
     ClipPtr pressedControl() const { return pressedLook_.lock(); }
 

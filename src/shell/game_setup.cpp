@@ -188,6 +188,7 @@ void RootScreen::wireGameScreen() {
 
     wireCredits();
     wireSoundButton(game("info_help.sound_btn"));
+    wireHoldToRead();
 }
 
 }  // namespace tob

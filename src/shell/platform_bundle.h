@@ -20,6 +20,7 @@ class GamesClient;
 class LinkOpener;
 class RandomSource;
 class SoundSystem;
+class Speech;
 class StoreProvider;
 struct Catalogue;
 struct Settings;
@@ -46,6 +47,8 @@ struct PlatformBundle {
     const Settings& settings;
     // The pictures' and fonts' credits, shown from the help panel.
     std::vector<CreditRow> credits = {};
+    // Names read aloud; none where the platform has no voice.
+    Speech* speech = nullptr;
 };
 
 // The clients of the outside services: the ad network and the game-services provider.

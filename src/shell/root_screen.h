@@ -138,6 +138,12 @@ public:
     void openSoundSettings(rt::Event& e);
     void closeSoundSettings(rt::Event& e);
     void toggleSoundSwitch(rt::Event& e);
+    // Names read aloud: an answer held for kHoldToReadMs, and the result panel's animal.
+    static constexpr double kHoldToReadMs = 500;
+    std::uint64_t holdPresses = 0;  // tells a press from the next one on the same answer
+    void readAloud(const std::string& text);
+    void wireHoldToRead();
+    void holdToRead(rt::Event& e);
 
     // ---- Sound cues ----
     void gameclickbutton(rt::Event& e);

@@ -65,6 +65,7 @@ void RootScreen::click_close_tutorial3(rt::Event&) {
 void RootScreen::click_close_tutorial5(rt::Event&) {
     hide("TUTORIAL.tut5");
     show("greatJob");
+    readAloud(textOf("greatJob.ANIMALname_greatJob"));
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
     laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
     REALscore += double(totalScore);

@@ -12,6 +12,7 @@
 #include "shell/root_screen.h"
 #include "standins/local_services.h"
 #include "web/browser_links.h"
+#include "web/browser_speech.h"
 #include "web/page.h"
 #include "widgets/widgets.h"
 
@@ -57,7 +58,7 @@ struct BrowserGame::World {
         registerWidgets(library, sound, stage);
         platform = std::make_unique<PlatformBundle>(PlatformBundle{loop, stage, library, lifecycle, screen,
                                                                    stores.stores, sound, links, log, random, catalogue,
-                                                                   settings, loadCredits(paths)});
+                                                                   settings, loadCredits(paths), &speech});
         services = std::make_unique<LocalServices>(*platform, dataDir);
         root = std::make_unique<RootScreen>(*platform, services->clients());
         library.checkComplete();
@@ -73,6 +74,7 @@ struct BrowserGame::World {
     PersistingStores stores;
     MixerSoundSystem sound;
     BrowserLinkOpener links;
+    BrowserSpeech speech;
     RandomSource random;
     ScreenFacts screen;
     Settings settings;
