@@ -15,6 +15,16 @@
 namespace tob {
 
 int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
+    // The script is opened before the game starts: a script that cannot be read starts
+    // nothing, leaves no scratch folder behind and prints no line of a game.
+    std::ifstream scriptFile;
+    if (cl.script != "-") {
+        if (!std::filesystem::is_directory(cl.script)) scriptFile.open(cl.script);
+        if (!scriptFile.is_open() || !scriptFile) {
+            std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
+            return 2;
+        }
+    }
     // Without a folder of its own, a script never touches the player's saved game, and
     // the folder it gets instead goes when the run ends.
     std::optional<ScratchFolder> scratch;
@@ -37,13 +47,7 @@ int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
     }
     ScriptDriver driver(world, std::cout, render);
     world.launch();
-    if (cl.script == "-") return driver.run(std::cin);
-    std::ifstream in(cl.script);
-    if (!in || std::filesystem::is_directory(cl.script)) {
-        std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
-        return 2;
-    }
-    return driver.run(in);
+    return cl.script == "-" ? driver.run(std::cin) : driver.run(scriptFile);
 }
 
 }  // namespace tob

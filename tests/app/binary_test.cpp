@@ -184,6 +184,21 @@ TEST(Binary, AFolderGivenAsSettingsIsRefusedLikeAMissingFile) {
     }
 }
 
+TEST(Binary, AScriptThatCannotBeReadStartsNoGame) {
+    const fs::path dir = scratch("script-unreadable");
+    fs::create_directories(dir / "data");
+    for (const fs::path& given : {dir / "absent.txt", dir}) {
+        int status = -1;
+        const std::string out = runCommand(std::string(TOBRENNA_BINARY) + " --headless --script " + given.string() +
+                                               " --data-dir " + (dir / "data").string() + " 2>&1",
+                                           &status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << given;
+        EXPECT_NE(out.find("the script " + given.string() + " cannot be read"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\"type\""), std::string::npos) << out;  // the game did not start
+        EXPECT_TRUE(fs::is_empty(dir / "data")) << given;           // nor saved anything
+    }
+}
+
 TEST(Binary, AHeadlessRunWithoutADataFolderRemovesTheFolderItMade) {
     const fs::path dir = scratch("tmp");
     int status = -1;
