@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -50,7 +51,8 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
         const double until = turns.elapsedMs() + std::max(0.0, ms);
         while (turns.step() && turns.clockMovedToMs() < until) {
             const double wait = std::min(turns.waitMs(), until - turns.elapsedMs());
-            if (wait >= 1) SDL_WaitEventTimeout(nullptr, int(wait));
+            // Rounded up: waking a little early would only turn the loop for nothing.
+            if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
         }
     };
     ScriptDriver::Renderer screenshot = [&window](rt::Stage& stage, const std::string& file, std::string* why) {

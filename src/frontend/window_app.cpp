@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <memory>
 
 #include "frontend/game_window.h"
@@ -35,7 +36,8 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
     turns.restFramesWhenStill(options.frames);
     while (turns.step()) {
         const double wait = turns.waitMs();
-        if (wait >= 1) SDL_WaitEventTimeout(nullptr, int(wait));
+        // Rounded up: waking a little early would only turn the loop for nothing.
+        if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
     }
     return 0;
 }

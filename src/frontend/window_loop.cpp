@@ -115,13 +115,13 @@ bool WindowLoop::step() {
 
 double WindowLoop::waitMs() const {
     if (presented_) return 0;
-    // Until the next scheduled task, briefly, so sound and timers stay on time.
+    // Until the next scheduled task (a frame at most one frame away), so sound and timers stay on time.
     const double now = elapsed();
     double wait = loop_.nextDue() - loop_.now();
     if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfterMs - now);
     if (options_.quitAfterMs >= 0) wait = std::min(wait, options_.quitAfterMs - now);
     // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
-    return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 8.0);
+    return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 17.0);
 }
 
 }  // namespace tob
