@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL_mixer.h>
+
 #include "frontend/mixer_sound.h"
 
 namespace tob {
@@ -239,6 +241,36 @@ TEST_P(MixerSoundTest, MissingOrDamagedSoundPlaysSilentlyAndIsReported) {
     now = 500;
     sys.pump();
     EXPECT_TRUE(done);
+}
+
+// The device volume of the one mixer channel that plays now, or -1.
+int deviceVolumeOfTheOnePlaying() {
+    int found = -1, count = 0;
+    for (int i = 0; i < tob::MixerSoundSystem::kChannels; ++i)
+        if (Mix_Playing(i)) {
+            found = Mix_Volume(i, -1);
+            ++count;
+        }
+    return count == 1 ? found : -1;
+}
+
+TEST_P(MixerSoundTest, ASilencedGroupPlaysOnAtNoVolumeUntilSwitchedOnAgain) {
+    if (GetParam() != Output::Device) GTEST_SKIP() << "silence has no device volume";
+    writeWav(dir / "sounds" / "music.wav", 4000, 0.3, 0.3);
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    ASSERT_TRUE(sys.hasDevice());
+    sys.setSilenced(tob::SoundGroup::Music, true);
+    auto music = sys.play("music", 0);
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), 0);
+    music->setVolume(0.5);  // the game's volume is kept, the device stays silent
+    EXPECT_DOUBLE_EQ(music->volume(), 0.5);
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), 0);
+    EXPECT_TRUE(music->playing());
+    sys.setSilenced(tob::SoundGroup::Music, false);
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), MIX_MAX_VOLUME / 2);
+    sys.setSilenced(tob::SoundGroup::Cues, true);  // the other group leaves it as it is
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), MIX_MAX_VOLUME / 2);
+    music->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, MixerSoundTest, ::testing::Values(Output::Device, Output::Silent),
