@@ -132,6 +132,25 @@ void BM_GameScreenFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenFrameUpdate)->Unit(benchmark::kMicrosecond);
 
+// A Tab press on the game screen: every control that takes taps is checked for a finger's
+// reach, sorted into screen order, and the ring moves.
+void BM_TabOnTheGameScreen(benchmark::State& state) {
+    Playing p(scratch("tab"));
+    for (auto _ : state) {
+        p.world.lifecycle.sendKey(tob::Key::Tab);
+        p.world.afterEvent();
+    }
+}
+BENCHMARK(BM_TabOnTheGameScreen)->Unit(benchmark::kMicrosecond);
+
+// A display frame while the focus ring shows: the ring follows its control.
+void BM_GameScreenFrameWithTheFocusRing(benchmark::State& state) {
+    Playing p(scratch("ring"));
+    p.world.lifecycle.sendKey(tob::Key::Tab);
+    for (auto _ : state) p.world.stage.frame();
+}
+BENCHMARK(BM_GameScreenFrameWithTheFocusRing)->Unit(benchmark::kMicrosecond);
+
 void BM_GameScreenFrameDrawn(benchmark::State& state) {
     Playing p(scratch("draw"));
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
