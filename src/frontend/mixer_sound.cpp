@@ -206,15 +206,21 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
         return a;
     }
     if (!device_ || a.clip->samples.empty()) return a;
-    // Converted once into the device's own format, so any start offset is a plain slice.
+    // A clip already in the device's format is played from its own samples: no second copy
+    // (the music is the largest of them).
+    if (deviceFormat_ == AUDIO_S16SYS && a.clip->channels == deviceChannels_ && a.clip->sampleRate == deviceRate_) {
+        a.direct = true;
+        return a;
+    }
+    // Otherwise converted once into the device's own format, so any start offset is a plain slice.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, Uint8(a.clip->channels), a.clip->sampleRate, deviceFormat_,
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(a.clip->channels), a.clip->sampleRate, deviceFormat_,
                           Uint8(deviceChannels_), deviceRate_) < 0) {
         log_.write("sound: " + relative + " cannot be converted for the device (" + SDL_GetError() +
                    "); it plays silently");
         return a;
     }
-    const size_t bytes = a.clip->samples.size() * sizeof(float);
+    const size_t bytes = a.clip->samples.size() * sizeof(std::int16_t);
     std::vector<std::uint8_t> buffer(bytes * size_t(std::max(1, cvt.len_mult)));
     std::memcpy(buffer.data(), a.clip->samples.data(), bytes);
     cvt.buf = buffer.data();
@@ -228,6 +234,16 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
     buffer.shrink_to_fit();  // the room the conversion needed is not kept
     a.converted = std::move(buffer);
     return a;
+}
+
+std::uint8_t* MixerSoundSystem::Asset::pcm() {
+    if (direct) return reinterpret_cast<std::uint8_t*>(clip->samples.data());
+    return converted.data();
+}
+
+std::size_t MixerSoundSystem::Asset::pcmBytes() const {
+    if (direct) return clip->samples.size() * sizeof(std::int16_t);
+    return converted.size();
 }
 
 int MixerSoundSystem::freeMixChannel() {
@@ -273,19 +289,20 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
     if (!std::isfinite(fromMs) || fromMs < 0) fromMs = 0;
     const std::uint64_t id = nextId_++;
     int mix = -1;
-    if (device_ && !a.converted.empty()) {
+    const size_t pcmBytes = a.pcmBytes();
+    if (device_ && pcmBytes > 0) {
         const int bytesPerFrame = int(SDL_AUDIO_BITSIZE(deviceFormat_) / 8) * deviceChannels_;
-        const size_t frames = a.converted.size() / size_t(bytesPerFrame);
+        const size_t frames = pcmBytes / size_t(bytesPerFrame);
         const size_t startFrame = std::min(frames, size_t(std::floor(fromMs * deviceRate_ / 1000.0)));
         const size_t offset = startFrame * size_t(bytesPerFrame);
-        if (offset < a.converted.size()) {
+        if (offset < pcmBytes) {
             mix = freeMixChannel();
             if (mix < 0) {
                 log_.write("sound: all " + std::to_string(kChannels) + " channels are busy; " + name +
                            " plays silently");
             } else {
                 if (slots_[mix].chunk) Mix_FreeChunk(slots_[mix].chunk);
-                slots_[mix].chunk = Mix_QuickLoad_RAW(a.converted.data() + offset, Uint32(a.converted.size() - offset));
+                slots_[mix].chunk = Mix_QuickLoad_RAW(a.pcm() + offset, Uint32(pcmBytes - offset));
                 {
                     std::lock_guard<std::mutex> lock(board.mutex);
                     board.playing[mix] = id;

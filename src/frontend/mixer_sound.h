@@ -48,8 +48,12 @@ private:
     class Channel;
     struct Asset {
         std::shared_ptr<PcmClip> clip;
-        std::vector<std::uint8_t> converted;  // in the device's format
+        std::vector<std::uint8_t> converted;  // in the device's format, when the clip's own is not
+        bool direct = false;                  // the clip's samples are already in the device's format
         bool missing = false;
+        // The bytes the device plays (the clip's own samples or the converted copy); empty when silent.
+        std::uint8_t* pcm();
+        std::size_t pcmBytes() const;
     };
     struct Slot {
         Mix_Chunk* chunk = nullptr;

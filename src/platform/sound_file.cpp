@@ -30,8 +30,7 @@ PcmClip parseOggVorbis(const std::vector<unsigned char>& bytes, const std::strin
     PcmClip clip;
     clip.sampleRate = rate;
     clip.channels = channels;
-    clip.samples.resize(size_t(frames) * size_t(channels));
-    for (size_t i = 0; i < clip.samples.size(); ++i) clip.samples[i] = float(decoded[i]) / 32768.0f;
+    clip.samples.assign(decoded, decoded + size_t(frames) * size_t(channels));
     return clip;
 }
 

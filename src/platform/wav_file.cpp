@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -83,11 +84,11 @@ double PcmClip::peak(int channel, double fromMs, double windowMs) const {
     const double first = std::clamp(std::ceil(fromMs * sampleRate / 1000.0), 0.0, n);
     const double last = std::clamp(std::ceil((fromMs + windowMs) * sampleRate / 1000.0), 0.0, n);
     const int ch = std::min(channel, channels - 1);
-    float best = 0.0f;
+    int best = 0;  // in 16-bit steps; -32768 is the loudest, 32768 steps
     for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i)
-        best =
-            std::max(best, std::fabs(samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)]));
-    return best;
+        best = std::max(best,
+                        std::abs(int{samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)]}));
+    return static_cast<double>(static_cast<float>(best) / 32768.0f);
 }
 
 PcmClip parseWav(const std::vector<unsigned char>& bytes, const std::string& name) {
@@ -129,7 +130,7 @@ PcmClip parseWav(const std::vector<unsigned char>& bytes, const std::string& nam
             clip.samples.resize(size / 2);
             const unsigned char* p = base + body;
             for (std::size_t i = 0; i < clip.samples.size(); ++i)
-                clip.samples[i] = static_cast<float>(static_cast<std::int16_t>(read16(p + 2 * i))) / 32768.0f;
+                clip.samples[i] = static_cast<std::int16_t>(read16(p + 2 * i));
             return clip;
         }
         // Chunks are padded to an even length; other chunks (lists, cue points...) are skipped.

@@ -1,17 +1,22 @@
 // Reading the game's sound files: 16-bit PCM WAV, mono or stereo.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tob {
 
-// A decoded sound, ready to hand to the mixer or to inspect.
+// A decoded sound, ready to hand to the mixer or to inspect. Kept as the file's own
+// 16-bit samples: half the room of floats, and the music is the largest thing in memory.
 struct PcmClip {
     int sampleRate = 0;
-    int channels = 0;            // 1 or 2
-    std::vector<float> samples;  // interleaved, -1..1
+    int channels = 0;                   // 1 or 2
+    std::vector<std::int16_t> samples;  // interleaved
+
+    // Sample i on the -1..1 scale.
+    float sample(std::size_t i) const { return static_cast<float>(samples[i]) / 32768.0f; }
 
     std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
     double durationMs() const;

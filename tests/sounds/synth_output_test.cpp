@@ -40,7 +40,7 @@ std::vector<float> channelOf(const tob::PcmClip& clip, int ch) {
     out.reserve(clip.frames());
     for (std::size_t i = static_cast<std::size_t>(ch); i < clip.samples.size();
          i += static_cast<std::size_t>(clip.channels))
-        out.push_back(clip.samples[i]);
+        out.push_back(clip.sample(i));
     return out;
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,7 @@ TEST(WavReader, DecodesStereoSamplesInOrder) {
     EXPECT_EQ(clip.channels, 2);
     ASSERT_EQ(clip.samples.size(), kStereoFrames.size());
     for (std::size_t i = 0; i < kStereoFrames.size(); ++i)
-        EXPECT_FLOAT_EQ(clip.samples[i], kStereoFrames[i] / 32768.0f) << "sample " << i;
+        EXPECT_EQ(clip.samples[i], kStereoFrames[i]) << "sample " << i;
     EXPECT_DOUBLE_EQ(clip.durationMs(), 3 * 1000.0 / 22050);
 }
 
@@ -99,7 +101,8 @@ TEST(WavReader, SkipsUnknownAndOddSizedChunks) {
     const tob::PcmClip clip = tob::parseWav(bytes, "fixture");
     EXPECT_EQ(clip.channels, 1);
     ASSERT_EQ(clip.samples.size(), 3u);
-    EXPECT_FLOAT_EQ(clip.samples[2], 300 / 32768.0f);
+    EXPECT_EQ(clip.samples[2], 300);
+    EXPECT_FLOAT_EQ(clip.sample(2), 300 / 32768.0f);
 }
 
 TEST(WavReader, AcceptsExtensiblePcmHeader) {
@@ -311,11 +314,21 @@ TEST(WavReader, LoadWavReadsFromDiskAndRefusesADirectory) {
     std::filesystem::remove_all(dir);
 }
 
+// One 16-bit step on the -1..1 scale: how far a peak of the stored samples may be from the exact level.
+constexpr double kStep = 1.0 / 32768.0;
+
+std::vector<std::int16_t> toPcm(std::initializer_list<float> levels) {
+    std::vector<std::int16_t> out;
+    for (float v : levels)
+        out.push_back(static_cast<std::int16_t>(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L)));
+    return out;
+}
+
 // Peak windows: a clip at 1000 Hz so one frame is one millisecond.
 class ClipPeak : public testing::Test {
 protected:
-    tob::PcmClip stereo{1000, 2, {0.1f, -0.9f, -0.5f, 0.2f, 0.3f, 0.0f, 0.0f, 0.05f}};
-    tob::PcmClip mono{1000, 1, {0.2f, -0.7f, 0.4f}};
+    tob::PcmClip stereo{1000, 2, toPcm({0.1f, -0.9f, -0.5f, 0.2f, 0.3f, 0.0f, 0.0f, 0.05f})};
+    tob::PcmClip mono{1000, 1, toPcm({0.2f, -0.7f, 0.4f})};
 };
 
 TEST_F(ClipPeak, CoversHalfOpenWindowsPerChannel) {
@@ -329,14 +342,14 @@ TEST_F(ClipPeak, CoversHalfOpenWindowsPerChannel) {
         {0, 0, 0, 0.0},   {0, 0, -3, 0.0},  {2, 0, 4, 0.0},     {-1, 0, 4, 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(stereo.peak(c.channel, c.from, c.window), c.expected, 1e-6)
+        EXPECT_NEAR(stereo.peak(c.channel, c.from, c.window), c.expected, kStep)
             << "channel " << c.channel << " from " << c.from << " for " << c.window;
 }
 
 TEST_F(ClipPeak, MonoAnswersTheSameForBothSides) {
-    EXPECT_NEAR(mono.peak(0, 0, 3), 0.7, 1e-6);
-    EXPECT_NEAR(mono.peak(1, 0, 3), 0.7, 1e-6);
-    EXPECT_NEAR(mono.peak(1, 2, 5), 0.4, 1e-6);
+    EXPECT_NEAR(mono.peak(0, 0, 3), 0.7, kStep);
+    EXPECT_NEAR(mono.peak(1, 0, 3), 0.7, kStep);
+    EXPECT_NEAR(mono.peak(1, 2, 5), 0.4, kStep);
     EXPECT_DOUBLE_EQ(mono.durationMs(), 3.0);
 }
 
@@ -344,4 +357,34 @@ TEST(ClipPeakEmpty, DefaultClipIsSilentAndZeroLength) {
     const tob::PcmClip none;
     EXPECT_EQ(none.durationMs(), 0.0);
     EXPECT_EQ(none.peak(0, 0, 100), 0.0);
+}
+
+// The loudest 16-bit sample, -32768, is a full-scale peak; the peak of the stored samples equals
+// the peak of the same sound held as floats within one step, over windows of every size.
+TEST(ClipPeakSixteenBit, MatchesTheFloatPeaksWithinOneStep) {
+    std::vector<std::int16_t> pcm;
+    std::vector<float> asFloat;
+    for (int i = 0; i < 4000; ++i) {  // a swelling, sign-flipping wave with both extremes in it
+        const int v = i == 1234   ? -32768
+                      : i == 2345 ? 32767
+                                  : static_cast<int>(std::lround(20000.0 * std::sin(i * 0.37) * (i % 97) / 96.0));
+        pcm.push_back(static_cast<std::int16_t>(v));
+        asFloat.push_back(static_cast<float>(v) / 32768.0f);
+    }
+    const tob::PcmClip clip{8000, 2, pcm};
+    const auto floatPeak = [&](int ch, std::size_t first, std::size_t last) {
+        float best = 0.0f;
+        for (std::size_t f = first; f < last; ++f) best = std::max(best, std::fabs(asFloat[f * 2 + std::size_t(ch)]));
+        return double{best};
+    };
+    for (int ch = 0; ch < 2; ++ch)
+        for (std::size_t first : {0u, 7u, 600u, 1170u, 1990u})
+            for (std::size_t frames : {1u, 8u, 100u, 2000u}) {
+                const std::size_t last = std::min<std::size_t>(first + frames, 2000);
+                const double fromMs = double(first) / 8.0;  // 8 frames a millisecond
+                const double windowMs = double(last - first) / 8.0;
+                EXPECT_NEAR(clip.peak(ch, fromMs, windowMs), floatPeak(ch, first, last), kStep)
+                    << "channel " << ch << " frames " << first << ".." << last;
+            }
+    EXPECT_DOUBLE_EQ(clip.peak(0, 0, 1000), 1.0);  // -32768 at frame 617
 }
