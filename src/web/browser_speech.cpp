@@ -4,16 +4,19 @@
 
 namespace {
 
-// The newest word cuts the one being read, as on the desktop.
+// The newest word cuts the one being read, as on the desktop. The body is JavaScript:
+// the formatter would split its operators, so it stays as written.
+// clang-format off
 EM_JS(void, tobrenna_say, (const char* text), {
     try {
-        if (!('speechSynthesis' in window) || typeof SpeechSynthesisUtterance == = 'undefined') return;
+        if (!('speechSynthesis' in window) || !('SpeechSynthesisUtterance' in window)) return;
         window.speechSynthesis.cancel();
         const words = new SpeechSynthesisUtterance(UTF8ToString(text));
         words.lang = 'en';
         window.speechSynthesis.speak(words);
     } catch (e) {}
 });
+// clang-format on
 
 }  // namespace
 
