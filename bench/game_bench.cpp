@@ -151,6 +151,34 @@ void BM_GameScreenFrameWithTheFocusRing(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenFrameWithTheFocusRing)->Unit(benchmark::kMicrosecond);
 
+// A display frame on the title screen (its level meter moves every frame), update only.
+void BM_TitleFrameUpdate(benchmark::State& state) {
+    tob::HeadlessWorld world(Playing::options(scratch("title-frame")));
+    world.launch();
+    world.advance(700);
+    for (auto _ : state) world.stage.frame();
+}
+BENCHMARK(BM_TitleFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+// A virtual hour through the driver's advance: 216 000 display frames and their timers,
+// on the title screen and on the game screen at rest.
+void BM_DriverAdvanceHour(benchmark::State& state) {
+    const bool onGame = state.range(0) == 1;
+    Playing p(scratch(onGame ? "hour-game" : "hour-game-first"));
+    tob::HeadlessWorld title(Playing::options(scratch("hour-title")));
+    title.launch();
+    title.advance(700);
+    tob::HeadlessWorld& world = onGame ? p.world : title;
+    std::ostringstream out;
+    tob::ScriptDriver driver(world, out);
+    for (auto _ : state) {
+        out.str({});
+        driver.runLine("advance 3600000");
+    }
+    state.SetLabel(onGame ? "game screen" : "title");
+}
+BENCHMARK(BM_DriverAdvanceHour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_GameScreenFrameDrawn(benchmark::State& state) {
     Playing p(scratch("draw"));
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -24,12 +24,17 @@ GraphicShape Graphic::shapeAt(int frame) const {
 
 namespace {
 std::uint64_t nextSerial = 0;  // clips live on the one runtime thread
-}
+std::uint64_t treeGeneration = 0;
+void treeChanged() { ++treeGeneration; }
+}  // namespace
+
+std::uint64_t displayTreeGeneration() { return treeGeneration; }
 
 Clip::Clip(std::string n, const ClipDef* def, Library* library)
     : name(std::move(n)), serial_(++nextSerial), def_(def), library_(library) {}
 
 Clip::~Clip() {
+    treeChanged();
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -76,6 +81,7 @@ Clip* Clip::find(const std::string& dotted) const {
 void Clip::addChild(ClipPtr c) {
     if (!c) return;
     if (c->parent_) c->parent_->removeChild(c.get());
+    treeChanged();
     c->parent_ = this;
     children_.push_back(std::move(c));
     childSpecIndex_.push_back(-1);
@@ -84,6 +90,7 @@ void Clip::addChild(ClipPtr c) {
 void Clip::removeChild(Clip* c) {
     for (size_t i = 0; i < children_.size(); ++i) {
         if (children_[i].get() == c) {
+            treeChanged();
             c->parent_ = nullptr;
             children_.erase(children_.begin() + long(i));
             childSpecIndex_.erase(childSpecIndex_.begin() + long(i));
@@ -118,18 +125,24 @@ int Clip::resolveFrame(const std::string& frameOrLabel) const {
     return def_ ? def_->frameOf(frameOrLabel) : 0;
 }
 
+void Clip::setPlaying(bool playing) {
+    if (playing == playing_) return;
+    playing_ = playing;
+    treeChanged();
+}
+
 void Clip::gotoAndStop(int frame) {
-    playing_ = false;
+    setPlaying(false);
     enterFrame(frame, true);
 }
 void Clip::gotoAndPlay(int frame) {
-    playing_ = true;
+    setPlaying(true);
     enterFrame(frame, true);
 }
 void Clip::gotoAndStop(const std::string& f) { gotoAndStop(resolveFrame(f)); }
 void Clip::gotoAndPlay(const std::string& f) { gotoAndPlay(resolveFrame(f)); }
-void Clip::play() { playing_ = totalFrames() > 1 || playing_; }
-void Clip::stop() { playing_ = false; }
+void Clip::play() { setPlaying(totalFrames() > 1 || playing_); }
+void Clip::stop() { setPlaying(false); }
 
 void Clip::setFrameScript(int frame, std::function<void()> fn) { codeScripts_[frame] = std::move(fn); }
 
@@ -157,6 +170,7 @@ void Clip::syncTimelineChildren() {
         if (placed < 0) continue;
         const ChildSpec& cs = def_->children[size_t(placed)];
         if (currentFrame_ < cs.firstFrame || currentFrame_ > cs.lastFrame) {
+            treeChanged();
             children_[i]->parent_ = nullptr;
             children_.erase(children_.begin() + long(i));
             childSpecIndex_.erase(childSpecIndex_.begin() + long(i));
@@ -189,6 +203,7 @@ void Clip::syncTimelineChildren() {
         size_t at = 0;
         for (size_t i = 0; i < childSpecIndex_.size(); ++i)
             if (childSpecIndex_[i] >= 0 && childSpecIndex_[i] < int(s)) at = i + 1;
+        treeChanged();
         c->parent_ = this;
         children_.insert(children_.begin() + long(at), c);
         childSpecIndex_.insert(childSpecIndex_.begin() + long(at), int(s));
@@ -228,9 +243,11 @@ void Clip::runScripts(int frame) {
 }
 
 void Clip::on(const std::string& type, const std::string& handlerName, Signal<Event>::Handler fn) {
+    treeChanged();
     listeners_[type].attach(handlerName, std::move(fn));
 }
 void Clip::off(const std::string& type, const std::string& handlerName) {
+    treeChanged();
     auto it = listeners_.find(type);
     if (it != listeners_.end()) it->second.detach(handlerName);
 }

@@ -119,6 +119,7 @@ public:
 
 private:
     void enterFrame(int frame, bool runScript);
+    void setPlaying(bool playing);
     void syncTimelineChildren();
     void runScripts(int frame);
     int resolveFrame(const std::string& frameOrLabel) const;
@@ -135,6 +136,11 @@ private:
     std::map<std::string, Signal<Event>> listeners_;
     std::map<int, std::function<void()>> codeScripts_;
 };
+
+// Goes up whenever any clip's place in a tree, its playing state or its every-frame
+// listeners change (clips live on the one runtime thread): what the stage's frame keeps
+// of the tree stays good while this stays the same.
+std::uint64_t displayTreeGeneration();
 
 // Sends an event to the target and then up through every container.
 void dispatchBubbling(Event& e);

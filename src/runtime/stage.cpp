@@ -46,16 +46,47 @@ ClipPtr Stage::hitTest(Point p) const {
     return nullptr;
 }
 
-void Stage::frame() {
+void Stage::refreshFrameWork() {
+    if (frameWork_.generation == displayTreeGeneration()) return;
+    frameWork_.all.clear();
+    frameWork_.playing.clear();
+    frameWork_.listening.clear();
     std::vector<ClipPtr> all;
     collect(root_, all);
-    for (auto& c : all)
+    for (size_t i = 0; i < all.size(); ++i) {
+        const ClipPtr& c = all[i];
+        frameWork_.all.push_back(c);
+        if (c->isPlaying() && c->totalFrames() > 1) frameWork_.playing.push_back(i);
+        if (c->hasListeners(ev::EnterFrame)) frameWork_.listening.push_back(c.get());
+    }
+    frameWork_.generation = displayTreeGeneration();
+}
+
+// Every playing timeline moves on, in tree order, then every every-frame handler runs, in
+// tree order as it stands after the timelines moved. What is known of the tree is kept
+// while nothing in it changes, so a frame costs only its timelines and handlers; when a
+// timeline's script changes the tree, the rest of the frame's clips are taken as the
+// frame found them, exactly as a walk over the whole tree would.
+void Stage::frame() {
+    refreshFrameWork();
+    const std::uint64_t found = frameWork_.generation;
+    const std::vector<size_t>& playing = frameWork_.playing;  // only refreshFrameWork changes it
+    for (size_t k = 0; k < playing.size(); ++k) {
+        if (displayTreeGeneration() != found) {
+            // The last timeline's script changed the tree: every clip after it may now play.
+            for (size_t i = playing[k - 1] + 1; i < frameWork_.all.size(); ++i) {
+                ClipPtr c = frameWork_.all[i].lock();
+                if (c && c->isPlaying() && root_->contains(c.get())) c->advanceFrame();
+            }
+            break;
+        }
+        ClipPtr c = frameWork_.all[playing[k]].lock();
         if (c->isPlaying() && root_->contains(c.get())) c->advanceFrame();
+    }
+    refreshFrameWork();
     std::vector<ClipPtr> listening;
-    all.clear();
-    collect(root_, all);
-    for (auto& c : all)
-        if (c->hasListeners(ev::EnterFrame)) listening.push_back(c);
+    listening.reserve(frameWork_.listening.size());
+    for (Clip* c : frameWork_.listening) listening.push_back(c->shared_from_this());
     for (auto& c : listening) {
         Event e{ev::EnterFrame, c, nullptr, pointer_, false};
         c->dispatchHere(e);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clip.h"
 #include "event_loop.h"
@@ -74,6 +75,7 @@ private:
     void send(const char* type, const ClipPtr& target, Point p);
     void updateDrag();
     void updatePressedLook();
+    void refreshFrameWork();
 
     EventLoop& loop_;
     double width_, height_;
@@ -91,6 +93,14 @@ private:
         Point offset;  // clip position minus pointer, in the parent's coordinates
     };
     std::optional<Drag> drag_;
+    // What a display frame walks, kept while the tree stays as it was (displayTreeGeneration).
+    struct FrameWork {
+        std::uint64_t generation = ~std::uint64_t(0);
+        std::vector<std::weak_ptr<Clip>> all;  // the whole tree, in tree order
+        std::vector<size_t> playing;           // indexes into all of the timelines that play
+        std::vector<Clip*> listening;          // clips with every-frame handlers, in tree order
+    };
+    FrameWork frameWork_;
 };
 
 }  // namespace rt
