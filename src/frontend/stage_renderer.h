@@ -54,7 +54,7 @@ public:
     // At most this many picture textures are kept, and at most so many bytes of their
     // pixels; the least recently drawn go first (one always stays, whatever its size).
     void setImageCacheLimit(size_t n) { imageLimit_ = n == 0 ? 1 : n; }
-    static constexpr size_t kDefaultImageCacheBytes = size_t(24) << 20;
+    static constexpr size_t kDefaultImageCacheBytes = size_t(12) << 20;
     void setImageCacheBytes(size_t bytes) { imageBytesLimit_ = bytes; }
     size_t cachedImageBytes() const { return imageBytes_; }
     // Where problems (a missing picture or font) are reported, once each. Default: SDL_Log.
