@@ -12,21 +12,7 @@
 
 int main(int argc, char** argv) {
     tob::CommandLine cl;
-    try {
-        cl = tob::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        std::cerr << "tobrenna: " << e.what() << "\n"
-                  << "Try 'tobrenna --help' for the options.\n";
-        return 2;
-    }
-    if (cl.help) {
-        std::cout << tob::usageText();
-        return 0;
-    }
-    if (cl.version) {
-        std::cout << tob::versionText();
-        return 0;
-    }
+    if (auto status = tob::readCommandLine(argc, argv, "tobrenna", cl)) return *status;
     return tob::reportingErrors(
         [&] {
             tob::checkContentFolders(tob::defaultContentPaths());

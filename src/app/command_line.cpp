@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/build_version.h"
@@ -155,6 +156,25 @@ std::string versionText() {
     std::string text = std::string("tobrenna ") + kBuildVersion;
     if (*kBuildRevision) text += std::string(" (revision ") + kBuildRevision + ")";
     return text + "\n";
+}
+
+std::optional<int> readCommandLine(int argc, char** argv, const std::string& invocation, CommandLine& cl) {
+    try {
+        cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "tobrenna: " << e.what() << "\n"
+                  << "Try '" << invocation << " --help' for the options.\n";
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << versionText();
+        return 0;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tob

@@ -43,4 +43,9 @@ std::string usageText();
 // "tobrenna 1.2.0" plus the source revision when built from a checkout.
 std::string versionText();
 
+// Reads the program's arguments into cl and answers what needs no game: --help and
+// --version (printed, status 0) and a bad command line (explained, status 2, with
+// `invocation` named as the way to ask for help). Empty when the game should run.
+std::optional<int> readCommandLine(int argc, char** argv, const std::string& invocation, CommandLine& cl);
+
 }  // namespace tob

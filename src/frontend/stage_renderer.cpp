@@ -26,17 +26,7 @@ SDL_Color withAlpha(rt::Color c, double alpha) {
 // Pixels per local unit, roughly, for choosing how finely to draw curves.
 double screenScale(const Matrix& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
 
-Rect boundsOf(const std::vector<Point>& pts) {
-    if (pts.empty()) return {};
-    double l = pts[0].x, t = pts[0].y, r = l, b = t;
-    for (const Point& p : pts) {
-        l = std::min(l, p.x);
-        t = std::min(t, p.y);
-        r = std::max(r, p.x);
-        b = std::max(b, p.y);
-    }
-    return {l, t, r - l, b - t};
-}
+Rect boundsOf(const std::vector<Point>& pts) { return rt::boxAround(pts.data(), pts.size()); }
 
 std::string framePath(const std::string& pattern, int frame) {
     const auto at = pattern.find("%03d");

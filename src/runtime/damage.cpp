@@ -22,20 +22,6 @@ bool sameMatrix(const Matrix& a, const Matrix& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
 }
 
-// The box of the corners of r under m.
-Rect mapped(const Rect& r, const Matrix& m) {
-    const Point ps[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x, r.y + r.h}),
-                         m.apply({r.x + r.w, r.y + r.h})};
-    double l = ps[0].x, t = ps[0].y, rr = l, b = t;
-    for (const Point& p : ps) {
-        l = std::min(l, p.x);
-        t = std::min(t, p.y);
-        rr = std::max(rr, p.x);
-        b = std::max(b, p.y);
-    }
-    return {l, t, rr - l, b - t};
-}
-
 // The last seen state of one clip, for one tracker.
 struct Seen {
     std::uint64_t tracker = 0;
@@ -89,11 +75,11 @@ Rect drawnBoundsOf(const Clip& clip, const Matrix& m) {
                 const double cx = c.x + c.w / 2, cy = c.y + c.h / 2;
                 gm = m * Matrix::of(cx, cy, 1, 1, s.rotation) * Matrix::of(-cx, -cy, 1, 1, 0);
             }
-            r = r.united(mapped(box, gm));
+            r = r.united(mappedBox(box, gm));
         }
     }
     if (clip.text && clip.textStyle && !clip.text->empty())
-        r = r.united(mapped({0, 0, clip.textStyle->width, clip.textStyle->height}, m));
+        r = r.united(mappedBox({0, 0, clip.textStyle->width, clip.textStyle->height}, m));
     return r;
 }
 

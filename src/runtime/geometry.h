@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace rt {
 
@@ -42,5 +43,25 @@ struct Matrix {
         return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
     }
 };
+
+// The upright box around n points (empty for none).
+inline Rect boxAround(const Point* ps, std::size_t n) {
+    if (n == 0) return {};
+    double l = ps[0].x, t = ps[0].y, r = l, b = t;
+    for (std::size_t i = 1; i < n; ++i) {
+        l = std::min(l, ps[i].x);
+        t = std::min(t, ps[i].y);
+        r = std::max(r, ps[i].x);
+        b = std::max(b, ps[i].y);
+    }
+    return {l, t, r - l, b - t};
+}
+
+// The upright box around r's corners under m.
+inline Rect mappedBox(const Rect& r, const Matrix& m) {
+    const Point corners[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x, r.y + r.h}),
+                              m.apply({r.x + r.w, r.y + r.h})};
+    return boxAround(corners, 4);
+}
 
 }  // namespace rt

@@ -224,20 +224,7 @@ std::string Stage::whyNotTappable(const Clip* c) {
     return {};
 }
 
-Rect Stage::stageBounds(const Clip& c) {
-    const Rect b = c.bounds();
-    const Matrix m = c.globalMatrix();
-    const Point corners[] = {m.apply({b.x, b.y}), m.apply({b.x + b.w, b.y}), m.apply({b.x, b.y + b.h}),
-                             m.apply({b.x + b.w, b.y + b.h})};
-    double l = corners[0].x, t = corners[0].y, r = l, bottom = t;
-    for (const Point& p : corners) {
-        l = std::min(l, p.x);
-        t = std::min(t, p.y);
-        r = std::max(r, p.x);
-        bottom = std::max(bottom, p.y);
-    }
-    return {l, t, r - l, bottom - t};
-}
+Rect Stage::stageBounds(const Clip& c) { return mappedBox(c.bounds(), c.globalMatrix()); }
 
 std::optional<Point> Stage::reachablePoint(const Clip* c) const {
     if (!c || !root_->contains(c) || !whyNotTappable(c).empty()) return std::nullopt;

@@ -35,21 +35,7 @@ void stepOnce() {
 
 int runHeadless(int argc, char** argv) {
     tob::CommandLine cl;
-    try {
-        cl = tob::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        std::cerr << "tobrenna: " << e.what() << "\n"
-                  << "Try 'node tobrenna.js --help' for the options.\n";
-        return 2;
-    }
-    if (cl.help) {
-        std::cout << tob::usageText();
-        return 0;
-    }
-    if (cl.version) {
-        std::cout << tob::versionText();
-        return 0;
-    }
+    if (auto status = tob::readCommandLine(argc, argv, "node tobrenna.js", cl)) return *status;
     if (!cl.headless) {
         std::cerr << "tobrenna: outside a page the browser version only runs scripts (--headless --script FILE)\n";
         return 2;
