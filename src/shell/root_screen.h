@@ -137,6 +137,8 @@ public:
     void wireSoundButton(rt::Clip* button);
     void openSoundSettings(rt::Event& e);
     void closeSoundSettings(rt::Event& e);
+    // Takes the panel off the screen; returns whether it was open (Back closes it first).
+    bool closeSoundSettingsIfOpen();
     void toggleSoundSwitch(rt::Event& e);
     // Names read aloud: an answer held for kHoldToReadMs, and the result panel's animal.
     static constexpr double kHoldToReadMs = 500;

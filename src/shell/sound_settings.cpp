@@ -73,8 +73,12 @@ void RootScreen::openSoundSettings(rt::Event&) {
     root_->addChild(soundSettings_mc);  // on top of everything the root shows
 }
 
-void RootScreen::closeSoundSettings(rt::Event&) {
-    if (soundSettings_mc && soundSettings_mc->parent()) soundSettings_mc->parent()->removeChild(soundSettings_mc.get());
+void RootScreen::closeSoundSettings(rt::Event&) { closeSoundSettingsIfOpen(); }
+
+bool RootScreen::closeSoundSettingsIfOpen() {
+    if (!soundSettings_mc || !soundSettings_mc->parent()) return false;
+    soundSettings_mc->parent()->removeChild(soundSettings_mc.get());
+    return true;
 }
 
 void RootScreen::toggleSoundSwitch(rt::Event& e) {

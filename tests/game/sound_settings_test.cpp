@@ -40,6 +40,34 @@ TEST(SoundSettings, OpenFromTheTitleAndTheHelpPanelAndCloseWithDone) {
     EXPECT_TRUE(g.shown("GAME.info_help"));
 }
 
+// Back closes the panel first, on the title and over the game; with the panel closed it
+// does what it always does there.
+TEST(SoundSettings, BackClosesThePanelAndThenActsAsOnTheScreenBelow) {
+    Game g(gamefix::freshDir("back"));
+    g.toTitle();
+    g.tap("Titlescreen.sound_btn");
+    g.mark();
+    g.key();
+    EXPECT_FALSE(g.shown("soundSettings_mc"));
+    EXPECT_TRUE(g.logsSince().empty());  // the title's own Back (removing the ad) waits for the next press
+    EXPECT_TRUE(g.tappable("Titlescreen.play_btn"));
+    g.key();
+    EXPECT_EQ(g.logsSince(), (std::vector<std::string>{"Destroying ad."}));
+    EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
+
+    g.tap("Titlescreen.play_btn");
+    g.advance(3700);
+    g.tap("PRELOADER.closeAd");
+    g.tap("GAME.extra.help_info");
+    g.tap("GAME.info_help.sound_btn");
+    g.key();
+    EXPECT_FALSE(g.shown("soundSettings_mc"));
+    EXPECT_FALSE(g.shown("confirmQuit_mc"));
+    EXPECT_TRUE(g.shown("GAME.info_help"));
+    g.key();
+    EXPECT_TRUE(g.shown("confirmQuit_mc"));
+}
+
 TEST(SoundSettings, SwitchedOffSoundsStillPlayUnheard) {
     Game g(gamefix::freshDir("muted"));
     g.toTitle();
