@@ -56,6 +56,7 @@ void RootScreen::showCreditsPage(int page) {
     for (int r = 0; r < kCreditRowsPerPage; ++r) {
         const std::string row = "info_help.credits_view.row" + std::to_string(r + 1);
         const CreditRow* c = from + size_t(r) < to ? &rows[from + size_t(r)] : nullptr;
+        show(row, c != nullptr);  // a short page ends with its last entry, no empty stripes
         setText(row + ".what", c ? c->what : "");
         setText(row + ".author", c ? c->author : "");
         setText(row + ".licence", c ? c->licence : "");

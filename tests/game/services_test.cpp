@@ -283,6 +283,8 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
         for (int r = 1; r <= 12; ++r) {
             const std::string row = "GAME.info_help.credits_view.row" + std::to_string(r);
             const std::string what = g.text(row + ".what");
+            // A short page ends with its last entry: a row with nothing to say is not drawn.
+            EXPECT_EQ(g.shown(row), !what.empty()) << "page " << page + 1 << ", row " << r;
             if (what.empty()) continue;
             ++rowsOf[what];
             const std::string line =
@@ -304,6 +306,8 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
     for (const auto& q : g.w().catalogue->questions)
         EXPECT_NE(all.find("  " + q.correctName + "|"), std::string::npos) << q.correctName;
     for (const auto& [what, n] : rowsOf) EXPECT_EQ(n, 1) << what << " shown more than once";
+    g.tap("GAME.info_help.credits_view.prev");  // from the short last page to a full one
+    EXPECT_TRUE(g.shown("GAME.info_help.credits_view.row12"));
     EXPECT_EQ(g.text("GAME.info_help.credits_view.close.label"), g.text("GAME.info_help.back_help.label"));
     EXPECT_NE(all.find("Lato"), std::string::npos);
     g.tap("GAME.info_help.credits_view.close");
