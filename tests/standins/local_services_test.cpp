@@ -194,6 +194,19 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     EXPECT_FALSE(games().view());
 }
 
+TEST_F(LocalServicesTest, BothViewsCloseWithBackAsTheGamesOwnPanelsDo) {
+    start();
+    games().create();
+    const rt::ClipPtr gameBack = rt::Clip::create("b", &library.get("BackButton"), &library);
+    for (auto open : {&tob::LocalGames::showLeaderboards, &tob::LocalGames::showAchievements}) {
+        (games().*open)();
+        ASSERT_TRUE(games().view());
+        EXPECT_EQ(*games().view()->find("closeBtn.label")->text, *gameBack->child("label")->text);
+        EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));  // the phone's Back key closes it too
+        EXPECT_FALSE(games().view());
+    }
+}
+
 TEST(Settings, DefaultsAreValidAndAFileChangesThem) {
     EXPECT_NO_THROW(tob::Settings{}.validate());
     tob::Settings s =
