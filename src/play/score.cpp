@@ -49,14 +49,25 @@ void RootScreen::star(rt::Event&) {
     rt::Clip* stars = game("greatJob.stars");
     if (!stars) return;
     const double shown = std::strtod(textOf("scor_level").c_str(), nullptr);
-    if (stars->currentFrame() == std::ceil(shown / 10) + 1) stars->stop();
+    stopStarsAt(*stars, std::ceil(shown / 10) + 1);
 }
 
 void RootScreen::star_highscore(rt::Event&) {
     rt::Clip* stars = game("stars_highscore");
     if (!stars) return;
     const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
-    if (stars->currentFrame() == std::floor(shown / 1000 + 0.5) + 1) stars->stop();
+    stopStarsAt(*stars, std::floor(shown / 1000 + 0.5) + 1);
+}
+
+// A score that earns no star aims at frame 1 or below. A restarted clip has moved past
+// frame 1 before its first check, so it would run through every star (or, below frame 1,
+// round and round) before showing none: it rests on frame 1, empty, at once instead.
+void RootScreen::stopStarsAt(rt::Clip& stars, double target) {
+    if (target <= 1) {
+        if (stars.isPlaying() || stars.currentFrame() != 1) stars.gotoAndStop(1);
+    } else if (stars.currentFrame() == target) {
+        stars.stop();
+    }
 }
 
 }  // namespace tob

@@ -177,6 +177,7 @@ public:
     // ---- Play ----
     void star(rt::Event& e);
     void star_highscore(rt::Event& e);
+    static void stopStarsAt(rt::Clip& stars, double target);
     void delaycorrect();
     void playRatingSoundLater();
     void variante(rt::Event& e);

@@ -92,7 +92,6 @@ TEST(ResultPanel, ReadsTheSameAtTheWorstAndAPerfectScoreAndTheStarsTellTheDiffer
     worst.advance(5100);
     worst.answerRight();
     ASSERT_EQ(worst.num("levelscore"), -200);
-    // No target frame exists for a score below 1: the stars run once and rest empty.
     worst.advance(3000);
     EXPECT_FALSE(worst.at("GAME.greatJob.stars")->isPlaying());
     EXPECT_EQ(worst.frame("GAME.greatJob.stars"), 1);
@@ -110,6 +109,47 @@ TEST(ResultPanel, ReadsTheSameAtTheWorstAndAPerfectScoreAndTheStarsTellTheDiffer
 
     EXPECT_FALSE(fixedWords(worst).empty());
     EXPECT_EQ(fixedWords(worst), fixedWords(best));
+}
+
+// Frame by frame, the star clip that a score earns no star on stays empty the whole time.
+void expectEmptyStarsFor(Game& g, const std::string& path, double ms) {
+    for (double t = 0; t < ms; t += 1000.0 / 60) {
+        g.advance(1000.0 / 60);
+        ASSERT_EQ(g.frame(path), 1) << path << " after " << t << " ms";
+    }
+    EXPECT_FALSE(g.at(path)->isPlaying());
+}
+
+TEST(Stars, ALevelScoreThatEarnsNoStarNeverFillsTheRating) {
+    for (bool hintAndWrongs : {false, true}) {  // a level score of 0, and of -200
+        Game g(freshDir(hintAndWrongs ? "worst" : "zero"));
+        g.toLevel1();
+        for (int i = 1; i <= 28; ++i) g.tap("GAME.stichere.sticker" + std::to_string(i));
+        if (hintAndWrongs) {
+            g.tap("GAME.extra.hint_info");
+            for (int i = 1; i <= 3; ++i) g.tap("GAME.variante.varianta_gresita" + std::to_string(i));
+        }
+        g.advance(5100);
+        g.tap("GAME.variante.varianta_corecta");
+        g.advance(650);
+        ASSERT_TRUE(g.shown("GAME.greatJob"));
+        ASSERT_EQ(g.num("levelscore"), hintAndWrongs ? -200 : 0);
+        expectEmptyStarsFor(g, "GAME.greatJob.stars", 3000);
+    }
+}
+
+TEST(Stars, ATotalThatEarnsNoStarLeavesTheMeterEmptyOnEnteringTheGame) {
+    for (int total : {280, -300}) {
+        Game g(savedGame(freshDir(std::to_string(total + 1000)), 5, total));
+        g.enterGame();
+        ASSERT_EQ(g.text("GAME.realscore"), std::to_string(total));
+        expectEmptyStarsFor(g, "GAME.stars_highscore", 2500);
+    }
+    Game g(savedGame(freshDir("earned"), 5, 3000));  // a total that earns stars still fills up to them
+    g.enterGame();
+    g.advance(2500);
+    EXPECT_EQ(g.frame("GAME.stars_highscore"), 4);
+    EXPECT_FALSE(g.at("GAME.stars_highscore")->isPlaying());
 }
 
 TEST(TitleScreen, SaysWhereTheSavedGameStands) {
