@@ -82,6 +82,19 @@
       persist();
       card('ended', true);
     },
+    // Links leave for a new tab, with no way back into the game's page from it; only
+    // web addresses (http, https) are opened. Returns whether one was.
+    openLink: function (url) {
+      var address;
+      try {
+        address = new URL(url);
+      } catch (e) {
+        return false;
+      }
+      if (address.protocol !== 'http:' && address.protocol !== 'https:') return false;
+      window.open(address.href, '_blank', 'noopener,noreferrer');
+      return true;
+    },
     titleShown: function () {
       if (page.titleShownAt === null) page.titleShownAt = performance.now();
     },
@@ -120,6 +133,17 @@
     if (!started) return;
     history.pushState({tobrenna: true}, '');
     call('tobrenna_back');
+  });
+
+  // Browsers hold sound back until the player touches the page, and count a touch only
+  // when the finger lifts (SDL asks once, at the first finger down). Every tap, click
+  // and key asks again until the sound plays; the game's sounds wait for it.
+  function letSoundPlay() {
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(function () {});
+  }
+  ['touchend', 'pointerup', 'mouseup', 'click', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, letSoundPlay, true);
   });
 
   // The keys reach the game when the canvas has the focus.

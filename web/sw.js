@@ -5,8 +5,11 @@
 var CACHE = 'tobrenna-@VERSION@';
 var FILES = [@FILES@];
 
+// The files come from the server itself, not from the browser's own cache, which may
+// still hold those of the version before.
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })
+  var fresh = FILES.map(function (f) { return new Request(f, {cache: 'reload'}); });
+  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(fresh); })
                       .then(function () { return self.skipWaiting(); }));
 });
 
@@ -21,9 +24,8 @@ self.addEventListener('activate', function (event) {
 // from the network.
 self.addEventListener('fetch', function (event) {
   if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(CACHE).then(function (cache) {
-    return cache.match(event.request, {ignoreSearch: true}).then(function (hit) {
-      return hit || fetch(event.request);
-    });
+  // (match, not open: opening the cache of a version already replaced would make it again)
+  event.respondWith(caches.match(event.request, {ignoreSearch: true, cacheName: CACHE}).then(function (hit) {
+    return hit || fetch(event.request);
   }));
 });

@@ -48,7 +48,9 @@ struct BrowserGame::World {
           catalogue(loadGameCatalogue(paths)),
           stage(loop, 1280, 800),
           stores(dataDir, log),
-          sound(paths, log),
+          // Sounds keep the time of the page's audio: it stands still until the first touch
+          // lets the browser play, so what was started before is heard from its start then.
+          sound(paths, log, MixerSoundSystem::Output::Device, page::soundClockMs),
           links(log),
           random(seed),
           screen(queryScreenFacts()) {
@@ -129,6 +131,18 @@ void BrowserGame::back() {
     if (ended()) return;
     w.lifecycle.sendKey(Key::Back);
     w.loop.afterEvent();
+}
+
+std::string BrowserGame::describe(const std::string& path) const {
+    const World& w = *world_;
+    const size_t dot = path.find('.');
+    rt::ClipPtr top = w.root->rootObject(path.substr(0, dot));
+    const rt::Clip* c = top && dot != std::string::npos ? top->find(path.substr(dot + 1)) : top.get();
+    if (!c) return R"({"exists":false,"shown":false,"frame":null})";
+    bool shown = w.stage.root().contains(c);
+    for (const rt::Clip* a = c; a && shown; a = a->parent()) shown = a->visible;
+    return std::string(R"({"exists":true,"shown":)") + (shown ? "true" : "false") + R"(,"frame":)" +
+           std::to_string(c->currentFrame()) + "}";
 }
 
 }  // namespace tob

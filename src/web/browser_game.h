@@ -5,6 +5,7 @@
 // calls step() once per animation frame; nothing here blocks.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace tob {
 
@@ -25,6 +26,9 @@ public:
     // The browser's Back button: the phone's Back key.
     void back();
     bool ended() const;
+    // What the page's tests ask of an object, by the driver's dotted path from the root
+    // ("confirmQuit_mc", "Titlescreen.play_btn"): {"exists","shown","frame"} as JSON.
+    std::string describe(const std::string& path) const;
 
 private:
     struct World;

@@ -1,6 +1,6 @@
 #include "web/browser_links.h"
 
-#include <emscripten.h>
+#include "web/page.h"
 
 namespace tob {
 
@@ -9,8 +9,7 @@ void BrowserLinkOpener::open(const std::string& url, const std::string&) {
         log_.write("link refused: " + url);
         return;
     }
-    // Always a new tab, with no way back into the game's page from it.
-    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
+    page::openLink(url.c_str());
 }
 
 }  // namespace tob

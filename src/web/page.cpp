@@ -22,4 +22,19 @@ void titleShown() {
     });
 }
 
+double soundClockMs() {
+    return EM_ASM_DOUBLE({
+        var audio = Module.SDL2 && Module.SDL2.audioContext;
+        return audio ? audio.currentTime * 1000 : performance.now();
+    });
+}
+
+void openLink(const char* url) {
+    EM_ASM(
+        {
+            if (Module.tobrennaPage) Module.tobrennaPage.openLink(UTF8ToString($0));
+        },
+        url);
+}
+
 }  // namespace tob::page

@@ -7,6 +7,12 @@ namespace tob::page {
 void persistStore();
 // The game has ended: the page offers to play again.
 void showEnded();
+// The time of the page's audio in ms: the audio context's own clock, which stands still
+// while the browser holds sound back (before the first touch); the page's clock when
+// there is no audio.
+double soundClockMs();
+// Opens a web address in a new tab (the page refuses anything but http and https).
+void openLink(const char* url);
 // The first frame of the title screen was drawn (for the page's timing).
 void titleShown();
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/content_check.h"
@@ -79,6 +80,12 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) 
 EMSCRIPTEN_KEEPALIVE void tobrenna_step() { stepOnce(); }
 EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
     if (game) game->back();
+}
+// For the page's tests: an object of the game by its dotted path, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tobrenna_describe(const char* path) {
+    static std::string answer;
+    answer = game && path ? game->describe(path) : std::string("null");
+    return answer.c_str();
 }
 }
 

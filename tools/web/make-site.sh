@@ -21,9 +21,4 @@ for size in 192 512; do
   fi
 done
 
-files=(index.html shell.js tobrenna.js tobrenna.wasm tobrenna.data manifest.webmanifest icon-192.png icon-512.png)
-version=$(cd "$site" && cat "${files[@]}" "$web/sw.js" | sha256sum | cut -c1-16)
-list=$(printf "'./%s', " "${files[@]}")
-list="'./', ${list%, }"
-sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" "$web/sw.js" >"$site/sw.js"
-echo "$version" >"$site/version.txt"
+bash "$here/make-sw.sh" "$site"
