@@ -18,26 +18,43 @@ export const SCREEN = {width: 915, height: 412};
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain'};
 
-// Serves the folder `site`; resolves to {address, stop()}.
-export async function serveSite(site) {
-  const root = path.resolve(site);
+// Serves the folder `site`; resolves to {address, stop(), serve(otherSite)}. By default
+// every answer says "no-cache"; with {asPlainServer: true} the answers are those of a
+// plain file server (python's http.server, as scripts/web.sh serves the game): a
+// Last-Modified date and no caching rules, so the browser may keep files by its own
+// reckoning, and a 304 to a request that already has the file.
+export async function serveSite(site, {asPlainServer = false} = {}) {
+  let root = path.resolve(site);
   const sockets = new Set();
   const server = http.createServer((req, res) => {
     let p = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     if (p.endsWith('/')) p += 'index.html';
     const file = path.join(root, path.normalize(p));
     if (!file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
-    fs.readFile(file, (err, data) => {
-      if (err) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-cache'});
-      res.end(data);
+    fs.stat(file, (statError, stat) => {
+      if (statError) { res.writeHead(404); res.end(); return; }
+      const headers = {'Content-Type': types[path.extname(file)] || 'application/octet-stream'};
+      if (asPlainServer) {
+        const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+        const since = Date.parse(req.headers['if-modified-since'] || '');
+        if (!Number.isNaN(since) && modified.getTime() <= since) { res.writeHead(304); res.end(); return; }
+        headers['Last-Modified'] = modified.toUTCString();
+      } else {
+        headers['Cache-Control'] = 'no-cache';
+      }
+      fs.readFile(file, (err, data) => {
+        if (err) { res.writeHead(404); res.end(); return; }
+        res.writeHead(200, headers);
+        res.end(data);
+      });
     });
   });
   server.on('connection', s => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   await new Promise(r => server.listen(0, '127.0.0.1', r));
   return {
     address: `http://127.0.0.1:${server.address().port}/`,
+    // From now on the same address serves another folder (a new version of the site).
+    serve(otherSite) { root = path.resolve(otherSite); },
     stop() {
       server.close();
       for (const s of sockets) s.destroy();
@@ -45,12 +62,16 @@ export async function serveSite(site) {
   };
 }
 
-// Chromium on this closed machine: no background traffic, no first-run pages, WebGL in
-// software (SwiftShader), a profile of its own that close() removes.
+// Chromium on this closed machine: no background traffic, no first-run pages, no host
+// names looked up (links to other sites open tabs that go nowhere), WebGL in software
+// (SwiftShader), a profile of its own that close() removes. (Headless Chromium lets every
+// page play sound whatever its autoplay switch says: the tests give a page a phone's rule
+// themselves.)
 export async function launchChromium() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-                '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
+                '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+                '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
                                           headless: true, userDataDir: profile, args});
