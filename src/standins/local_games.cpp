@@ -212,6 +212,9 @@ void LocalGames::showAlbumPage(int page) {
         if (rt::Clip* unknown = cell->child("unknown")) unknown->visible = !known;
         if (rt::Clip* name = cell->child("name")) name->text = known && rec ? rec->correctName : "?";
     }
+    // The first page has no page before it, the last none after: no button that turns nowhere.
+    if (rt::Clip* c = view_->child("prevBtn")) c->visible = albumPage_ > 0;
+    if (rt::Clip* c = view_->child("nextBtn")) c->visible = albumPage_ + 1 < pages;
     if (rt::Clip* t = view_->child("pageText"))
         t->text = "Page " + std::to_string(albumPage_ + 1) + " of " + std::to_string(pages) + "  \u2013  " +
                   std::to_string(got.size()) + " of 200 found";

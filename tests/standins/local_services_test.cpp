@@ -187,9 +187,17 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
     EXPECT_FALSE(v->find("cell2.pic")->visible);
     EXPECT_EQ(*v->find("cell2.name")->text, "?");
+    EXPECT_FALSE(v->child("prevBtn")->visible);  // no page before the first
     tap(v->child("nextBtn"));
     EXPECT_EQ(*v->find("cell2.name")->text, catalogue.find(52)->correctName);
     EXPECT_NE(v->child("pageText")->text->find("2 of 200 found"), std::string::npos);
+    EXPECT_TRUE(v->child("prevBtn")->visible);
+    tap(v->child("nextBtn"));
+    tap(v->child("nextBtn"));
+    EXPECT_NE(v->child("pageText")->text->find("Page 4 of 4"), std::string::npos);
+    EXPECT_FALSE(v->child("nextBtn")->visible);  // nor after the last
+    tap(v->child("prevBtn"));
+    EXPECT_TRUE(v->child("nextBtn")->visible);
     tap(v->child("closeBtn"));
     EXPECT_FALSE(games().view());
 }
