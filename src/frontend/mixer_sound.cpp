@@ -46,13 +46,13 @@ void channelFinished(int channel) {
 class MixerSoundSystem::Channel : public SoundChannel {
 public:
     Channel(MixerSoundSystem* system, std::weak_ptr<bool> alive, std::uint64_t id, int mixChannel,
-            std::shared_ptr<PcmClip> clip, double from, double duration, std::string asset)
+            std::shared_ptr<const PeakIndex> peaks, double from, double duration, std::string asset)
         : asset_(std::move(asset)),
           system_(system),
           alive_(std::move(alive)),
           id_(id),
           mix_(mixChannel),
-          clip_(std::move(clip)),
+          peaks_(std::move(peaks)),
           from_(std::clamp(from, 0.0, duration)),
           duration_(duration),
           start_(system->now()) {}
@@ -70,8 +70,8 @@ public:
         if (alive_.lock() && mix_ >= 0) system_->halt(mix_, id_);
     }
     double peakOf(int ch) const {
-        if (!playing_ || !clip_) return 0;
-        return std::min(1.0, clip_->peak(ch, position(), kPeakWindowMs) * volume_);
+        if (!playing_ || !peaks_) return 0;
+        return std::min(1.0, peaks_->peak(ch, position(), kPeakWindowMs) * volume_);
     }
     double leftPeak() const override { return peakOf(0); }
     double rightPeak() const override { return peakOf(1); }
@@ -115,7 +115,7 @@ private:
     std::weak_ptr<bool> alive_;
     std::uint64_t id_;
     int mix_;
-    std::shared_ptr<PcmClip> clip_;
+    std::shared_ptr<const PeakIndex> peaks_;
     double from_, duration_, start_;
     double stoppedAt_ = 0;
     double volume_ = 1;
@@ -200,6 +200,7 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
     }
     try {
         a.clip = std::make_shared<PcmClip>(loadSoundFile(full));
+        a.peaks = std::make_shared<const PeakIndex>(a.clip);
     } catch (const std::exception& e) {
         a.missing = true;
         log_.write(std::string("sound: ") + e.what() + "; it plays silently");
@@ -317,7 +318,7 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
             }
         }
     }
-    auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.clip, fromMs, duration, name);
+    auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.peaks, fromMs, duration, name);
     live_[id] = channel;
     return channel;
 }

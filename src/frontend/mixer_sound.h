@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/lifecycle.h"
+#include "platform/peak_index.h"
 #include "platform/sound.h"
 #include "platform/wav_file.h"
 #include "runtime/content_paths.h"
@@ -48,8 +49,9 @@ private:
     class Channel;
     struct Asset {
         std::shared_ptr<PcmClip> clip;
-        std::vector<std::uint8_t> converted;  // in the device's format, when the clip's own is not
-        bool direct = false;                  // the clip's samples are already in the device's format
+        std::shared_ptr<const PeakIndex> peaks;  // what the channels' peaks are read from
+        std::vector<std::uint8_t> converted;     // in the device's format, when the clip's own is not
+        bool direct = false;                     // the clip's samples are already in the device's format
         bool missing = false;
         // The bytes the device plays (the clip's own samples or the converted copy); empty when silent.
         std::uint8_t* pcm();

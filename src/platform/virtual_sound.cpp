@@ -10,12 +10,12 @@ namespace tob {
 
 class VirtualSoundSystem::Channel : public SoundChannel, public std::enable_shared_from_this<Channel> {
 public:
-    Channel(rt::EventLoop& loop, Recorder& rec, std::string asset, std::shared_ptr<PcmClip> clip, double from,
+    Channel(rt::EventLoop& loop, Recorder& rec, std::string asset, std::shared_ptr<const PeakIndex> peaks, double from,
             double duration)
         : loop_(loop),
           rec_(rec),
           asset_(std::move(asset)),
-          clip_(std::move(clip)),
+          peaks_(std::move(peaks)),
           from_(from),
           start_(loop.now()),
           duration_(duration) {}
@@ -48,8 +48,8 @@ public:
         playing_ = false;
     }
     double peakOf(int ch) const {
-        if (!playing_ || !clip_) return 0;
-        return std::min(1.0, clip_->peak(ch, position(), 50) * volume_);
+        if (!playing_ || !peaks_) return 0;
+        return std::min(1.0, peaks_->peak(ch, position(), 50) * volume_);
     }
     double leftPeak() const override { return peakOf(0); }
     double rightPeak() const override { return peakOf(1); }
@@ -61,7 +61,7 @@ private:
     rt::EventLoop& loop_;
     Recorder& rec_;
     std::string asset_;
-    std::shared_ptr<PcmClip> clip_;
+    std::shared_ptr<const PeakIndex> peaks_;
     double from_, start_, duration_;
     double stoppedAt_ = 0;
     double volume_ = 1;
@@ -76,10 +76,14 @@ std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset,
     // A silenced sound is played all the same; the record says it was not heard.
     rec_.add(
         {"sound", asset, silenced(asset) ? std::vector<std::string>{"muted"} : std::vector<std::string>{}, fromMs});
-    auto it = clips_.find(asset);
-    std::shared_ptr<PcmClip> clip = it == clips_.end() ? nullptr : it->second;
-    const double duration = clip ? clip->durationMs() : defaultMs_;
-    auto ch = std::make_shared<Channel>(loop_, rec_, asset, clip, fromMs, duration);
+    std::shared_ptr<const PeakIndex> peaks;
+    if (auto it = clips_.find(asset); it != clips_.end() && it->second) {
+        auto& index = peaks_[asset];
+        if (!index) index = std::make_shared<const PeakIndex>(it->second);
+        peaks = index;
+    }
+    const double duration = peaks ? peaks->clip().durationMs() : defaultMs_;
+    auto ch = std::make_shared<Channel>(loop_, rec_, asset, peaks, fromMs, duration);
     ch->arm();
     live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& c) { return !c->playing(); }), live_.end());
     live_.push_back(ch);

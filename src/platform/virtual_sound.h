@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/peak_index.h"
 #include "platform/recording.h"
 #include "platform/sound.h"
 #include "platform/wav_file.h"
@@ -29,6 +30,7 @@ private:
     rt::EventLoop& loop_;
     Recorder& rec_;
     std::map<std::string, std::shared_ptr<PcmClip>> clips_;
+    std::map<std::string, std::shared_ptr<const PeakIndex>> peaks_;  // made at a clip's first play
     double defaultMs_;
     std::vector<std::shared_ptr<Channel>> live_;  // a playback goes on though nobody holds it
 };

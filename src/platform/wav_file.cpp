@@ -76,19 +76,27 @@ double PcmClip::durationMs() const {
     return static_cast<double>(frames()) * 1000.0 / sampleRate;
 }
 
-double PcmClip::peak(int channel, double fromMs, double windowMs) const {
-    if (sampleRate <= 0 || channels <= 0 || channel < 0 || channel > 1) return 0.0;
-    if (!std::isfinite(fromMs) || !std::isfinite(windowMs) || windowMs <= 0.0) return 0.0;
+PcmClip::FrameRange PcmClip::framesIn(double fromMs, double windowMs) const {
+    if (sampleRate <= 0 || channels <= 0) return {};
+    if (!std::isfinite(fromMs) || !std::isfinite(windowMs) || windowMs <= 0.0) return {};
     const double n = static_cast<double>(frames());
     // Frame i sits at i / rate seconds; take the frames whose time falls in the window.
     const double first = std::clamp(std::ceil(fromMs * sampleRate / 1000.0), 0.0, n);
     const double last = std::clamp(std::ceil((fromMs + windowMs) * sampleRate / 1000.0), 0.0, n);
-    const int ch = std::min(channel, channels - 1);
+    if (last <= first) return {};
+    return {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
+}
+
+double PcmClip::peak(int channel, double fromMs, double windowMs) const {
+    if (channel < 0 || channel > 1) return 0.0;
+    const FrameRange range = framesIn(fromMs, windowMs);
+    if (range.first == range.last) return 0.0;
+    const auto stride = static_cast<std::size_t>(channels);
+    const auto ch = static_cast<std::size_t>(std::min(channel, channels - 1));
     int best = 0;  // in 16-bit steps; -32768 is the loudest, 32768 steps
-    for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i)
-        best = std::max(best,
-                        std::abs(int{samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)]}));
-    return static_cast<double>(static_cast<float>(best) / 32768.0f);
+    for (std::size_t i = range.first; i < range.last; ++i)
+        best = std::max(best, std::abs(int{samples[i * stride + ch]}));
+    return peakOfSteps(best);
 }
 
 PcmClip parseWav(const std::vector<unsigned char>& bytes, const std::string& name) {

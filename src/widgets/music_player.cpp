@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,36 @@ constexpr Bar kBars[26] = {{0, 12}, {0, 10}, {0, 8},  {0, 7},  {0, 5},  {0, 3}, 
                            {1, 8},  {0, 10}, {0, 12}, {0, 14}, {0, 10}, {0, 8}, {0, 6},  {0, 8}, {0, 12},
                            {0, 10}, {0, 8},  {0, 6},  {0, 4},  {0, 7},  {0, 9}, {0, 11}, {0, 13}};
 
+// The children the player reads at every frame, found by name again only when the display
+// tree has changed since: looking 26 bars up by name at every frame was most of the time a
+// title frame took.
+class FrameParts {
+public:
+    struct Found {
+        rt::Clip* knob = nullptr;
+        rt::Clip* equalizer = nullptr;
+        std::array<rt::Clip*, std::size(kBars)> bars{};
+    };
+    const Found& of(const rt::Clip& player) {
+        const std::uint64_t now = rt::displayTreeGeneration();
+        if (known_ && now == generation_) return found_;
+        found_ = {};
+        found_.knob = player.find("volumeSlider.sliderKnob");
+        found_.equalizer = player.child("_equalizer");
+        if (found_.equalizer)
+            for (std::size_t i = 0; i < found_.bars.size(); ++i)
+                found_.bars[i] = found_.equalizer->child("_eq" + std::to_string(i + 1));
+        known_ = true;
+        generation_ = now;
+        return found_;
+    }
+
+private:
+    Found found_;
+    bool known_ = false;
+    std::uint64_t generation_ = 0;
+};
+
 struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     rt::Clip* clip = nullptr;
     bool AutoPlay = true;
@@ -26,6 +57,7 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     std::shared_ptr<SoundChannel> channel;
     // The current channel as the stage's watch sees it, also after the player itself is gone.
     std::shared_ptr<std::weak_ptr<SoundChannel>> watched = std::make_shared<std::weak_ptr<SoundChannel>>();
+    FrameParts parts;
 
     rt::Clip* button() const { return clip->child("play_btn"); }
 
@@ -57,15 +89,15 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
         if (AutoPlay) playFrom(0);
     }
     void onEnterFrame() {
-        rt::Clip* knob = clip->find("volumeSlider.sliderKnob");
+        rt::Clip* knob = parts.of(*clip).knob;
         if (channel && knob) channel->setVolume(knob->x / 100);
     }
     void Update() {
-        rt::Clip* eq = clip->child("_equalizer");
-        if (!eq) return;
+        if (!parts.of(*clip).equalizer) return;
         const double peaks[2] = {channel ? channel->leftPeak() : 0, channel ? channel->rightPeak() : 0};
-        for (int i = 0; i < 26; ++i) {
-            rt::Clip* bar = eq->child("_eq" + std::to_string(i + 1));
+        for (std::size_t i = 0; i < std::size(kBars); ++i) {
+            // Asked again for each bar: moving a bar could, through its frame's script, change the tree.
+            rt::Clip* bar = parts.of(*clip).bars[i];
             if (!bar) continue;
             const int n = int(std::floor(peaks[kBars[i].channel] * kBars[i].multiplier + 0.5));
             // A bar shows 0 on its first frame, and values past its last frame on its last.

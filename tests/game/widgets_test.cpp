@@ -59,6 +59,34 @@ TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
     EXPECT_EQ(silent, std::set<int>{1});  // volume 0: the peaks drop to nothing
 }
 
+// The player keeps reading the meter's bars and the knob while they are replaced under it.
+TEST_F(WidgetTest, TheMeterAndTheVolumeFollowABarAndAKnobPutInPlaceOfTheOldOnes) {
+    rt::Clip* eq = player()->child("_equalizer");
+    rt::Clip* slider = player()->child("volumeSlider");
+    g.advance(1000);  // the player has read its parts many times
+    eq->removeChild(eq->child("_eq13"));
+    rt::ClipPtr bar = rt::Clip::create("_eq13", &g.w().library.get("MeterBar"), &g.w().library);
+    eq->addChild(bar);
+    std::set<int> heights;
+    for (int i = 0; i < 120; ++i) {
+        g.advance(1000.0 / 60);
+        heights.insert(bar->currentFrame());
+    }
+    EXPECT_GT(heights.size(), 3u);  // the new bar moves with the music
+    slider->removeChild(slider->child("sliderKnob"));
+    rt::ClipPtr knob = rt::Clip::create("sliderKnob", &g.w().library.get("SliderKnob"), &g.w().library);
+    knob->x = 0;  // volume 0
+    slider->addChild(knob);
+    g.advance(20);
+    std::set<int> silent;
+    for (int i = 0; i < 30; ++i) {
+        g.advance(1000.0 / 60);
+        silent.insert(bar->currentFrame());
+        silent.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq1"));
+    }
+    EXPECT_EQ(silent, std::set<int>{1});  // the new knob's volume holds the peaks at nothing
+}
+
 TEST_F(WidgetTest, StoppedFromOutsideThePlayerStillThinksItPlays) {
     g.w().sound->stopAll();
     g.mark();
