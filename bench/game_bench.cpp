@@ -12,6 +12,8 @@
 #include "frontend/offscreen.h"
 #include "frontend/stage_renderer.h"
 #include "platform/file_store.h"
+#include "platform/peak_index.h"
+#include "platform/sound_file.h"
 #include "runtime/clip.h"
 
 namespace fs = std::filesystem;
@@ -263,3 +265,24 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return 0;
 }
+
+// The level meter's question, twice a display frame: the loudest sample of 50 ms of the
+// music, at successive frames' positions through the whole piece; by scanning the samples
+// (0) and from the peak index (1).
+void BM_MusicPeakOfAFrame(benchmark::State& state) {
+    auto music = std::make_shared<const tob::PcmClip>(
+        tob::loadSoundFile(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/sounds/music.wav"));
+    const tob::PeakIndex index(music);
+    const bool indexed = state.range(0) == 1;
+    const double length = music->durationMs();
+    double at = 0, sum = 0;
+    for (auto _ : state) {
+        for (int ch = 0; ch < 2; ++ch) sum += indexed ? index.peak(ch, at, 50) : music->peak(ch, at, 50);
+        at += 1000.0 / 60;
+        if (at > length) at = 0;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetLabel(indexed ? "peak index" : "sample scan");
+    state.counters["index_bytes"] = double(index.bytes());
+}
+BENCHMARK(BM_MusicPeakOfAFrame)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);

@@ -19,7 +19,7 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     stores = std::make_unique<FileStoreProvider>(o.dataDir, [this](const std::string& m) { log.write(m); });
     stores->onCommit = [this] { ++storeCommits; };
     stores->onNotSaving = [this](const std::string&) { savingNotice.show(); };
-    loop.addAfterEventHook([this] { stores->flushAll(); });
+    loop.addAfterEventHook([this] { stores->flushAfterEvent(loop.now()); });
     soundInUse = o.sound;
     if (!soundInUse) {
         const std::string soundDir = paths.find("sounds");

@@ -44,7 +44,11 @@ public:
     }
     std::function<void(double ms)> waitInRealTime;
     // A player's tap through hit testing is done with stage; these go straight to an object.
-    void afterEvent() { loop.afterEvent(); }
+    // Ends a player's event: a save that failed is tried again now.
+    void afterEvent() {
+        stores->retryNext();
+        loop.afterEvent();
+    }
 
     // Objects by dotted path from the root ("GAME.variante.varianta_corecta", "confirmQuit_mc.yesBtn_mc"),
     // as scripts and tests name them. Null when absent, with the reason in why.

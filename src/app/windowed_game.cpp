@@ -32,7 +32,7 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     Lifecycle lifecycle;
     FileStoreProvider stores(cl.dataDir.empty() ? FileStoreProvider::defaultDataDir() : cl.dataDir,
                              [&log](const std::string& m) { log.write(m); });
-    loop.addAfterEventHook([&stores] { stores.flushAll(); });
+    loop.addAfterEventHook([&stores, &loop] { stores.flushAfterEvent(loop.now()); });
     SavingNotice savingNotice(stage, library, loop);
     stores.onNotSaving = [&savingNotice](const std::string&) { savingNotice.show(); };
     MixerSoundSystem sound(paths, log);
@@ -70,7 +70,12 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     options.fullRedraw = cl.fullRedraw;
     options.frames = &frames;
     const int rc = runWindowApp(
-        options, loop, stage, lifecycle, paths, [&loop] { loop.afterEvent(); }, [&sound] { sound.pump(); });
+        options, loop, stage, lifecycle, paths,
+        [&loop, &stores] {
+            stores.retryNext();  // a player's event: a save that failed is tried again now
+            loop.afterEvent();
+        },
+        [&sound] { sound.pump(); });
     stores.flushAll();
     return rc;
 }

@@ -178,6 +178,7 @@ void FileStore::set(const std::string& key, StoreValue value) { values_[key] = s
 
 void FileStore::commit() {
     dirty_ = true;
+    retryDue_ = true;  // new progress: worth a try even on a disk that failed a moment ago
     if (onCommit) onCommit();
     if (!groupCommits) flush();
 }
@@ -187,7 +188,7 @@ void FileStore::flush() {
     std::string why;
     if (!blocked_.empty()) {
         why = blocked_;
-    } else if (writeFileReplacing(path_, serialize(values_), &why)) {
+    } else if (writeFile(path_, serialize(values_), &why)) {
         // Written: the store is clean only now, so a failed write is tried again at the next flush.
         dirty_ = false;
         if (failing_ && log_) log_("saved progress is written again to " + path_);
@@ -200,6 +201,14 @@ void FileStore::flush() {
     failing_ = true;
     if (log_) log_(why + "; progress is not being saved");
     if (onNotSaving) onNotSaving(why);
+}
+
+void FileStore::flushAfterEvent(double nowMs) {
+    if (!dirty_) return;
+    if (failing_ && !retryDue_ && nowMs - lastTryMs_ < kRetryEveryMs) return;
+    retryDue_ = false;
+    lastTryMs_ = nowMs;
+    flush();
 }
 
 std::shared_ptr<KeyValueStore> FileStoreProvider::open(const std::string& name) {
@@ -219,6 +228,14 @@ std::shared_ptr<KeyValueStore> FileStoreProvider::open(const std::string& name) 
 
 void FileStoreProvider::flushAll() {
     for (auto& [n, s] : open_) s->flush();
+}
+
+void FileStoreProvider::flushAfterEvent(double nowMs) {
+    for (auto& [n, s] : open_) s->flushAfterEvent(nowMs);
+}
+
+void FileStoreProvider::retryNext() {
+    for (auto& [n, s] : open_) s->retryNext();
 }
 
 std::string FileStoreProvider::defaultDataDir() {

@@ -4,13 +4,15 @@
 // rename it over the old one, sync the folder). A damaged file is set aside under
 // another name and the store opens empty; nothing is destroyed. A file that cannot be
 // read (or a damaged one that cannot be set aside) is left alone: the store opens empty
-// and never writes over it. A failed write keeps the store dirty, so the next flush
-// tries again.
+// and never writes over it. A failed write keeps the store dirty and is tried again:
+// at once when there is new progress or a player's event, at the exit, and in between
+// only every few seconds, so a failing disk is not hit at every display frame.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/safe_file.h"
 #include "store.h"
 
 namespace tob {
@@ -23,6 +25,13 @@ public:
     void set(const std::string& key, StoreValue value) override;
     void commit() override;
     void flush() override;
+    // The flush at the end of a handled event (nowMs: the event loop's time). After a failed
+    // write it tries again only when the game committed since, when retryNext() asked, or
+    // kRetryEveryMs after the last try.
+    void flushAfterEvent(double nowMs);
+    // The next flushAfterEvent tries a failed write again whatever the time (a player's event).
+    void retryNext() { retryDue_ = true; }
+    static constexpr double kRetryEveryMs = 5000;
     std::map<std::string, StoreValue> all() const override { return values_; }
     std::string keepCopy() override;
 
@@ -30,6 +39,10 @@ public:
     // loop flushes at the end of each handled event.
     bool groupCommits = true;
     std::function<void()> onCommit;  // told of every commit request
+    // How the file reaches the disk: replaced whole, through a temporary file. Tests put a
+    // failing disk here.
+    std::function<bool(const std::string& path, const std::string& text, std::string* why)> writeFile =
+        writeFileReplacing;
     // Told once when progress stops reaching the disk (and again only after it reached it in between).
     std::function<void(const std::string& why)> onNotSaving;
     const std::string& path() const { return path_; }
@@ -49,8 +62,10 @@ private:
     std::function<void(const std::string&)> log_;
     std::map<std::string, StoreValue> values_;
     bool dirty_ = false;
-    bool failing_ = false;  // the last flush did not reach the disk and this was told
-    std::string blocked_;   // why this store must not write over the file it found; empty when it may
+    bool failing_ = false;   // the last flush did not reach the disk and this was told
+    bool retryDue_ = false;  // a failed write is to be tried at the next flushAfterEvent
+    double lastTryMs_ = 0;   // the loop's time of the last flushAfterEvent that wrote or tried
+    std::string blocked_;    // why this store must not write over the file it found; empty when it may
 };
 
 class FileStoreProvider : public StoreProvider {
@@ -58,7 +73,12 @@ public:
     FileStoreProvider(std::string dataDir, std::function<void(const std::string&)> log)
         : dir_(std::move(dataDir)), log_(std::move(log)) {}
     std::shared_ptr<KeyValueStore> open(const std::string& name) override;
+    // Writes every store that is dirty now, failed writes included (the exit, the driver's store command).
     void flushAll();
+    // At the end of each handled event: see FileStore::flushAfterEvent.
+    void flushAfterEvent(double nowMs);
+    // After a player's event: failed writes are tried again at the next flushAfterEvent.
+    void retryNext();
     std::function<void()> onCommit;
     std::function<void(const std::string& why)> onNotSaving;
     // The default data folder: $XDG_DATA_HOME/tobrenna or ~/.local/share/tobrenna.

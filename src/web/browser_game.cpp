@@ -27,15 +27,24 @@ public:
         : stores(dir, [&log](const std::string& m) { log.write(m); }) {
         stores.onCommit = [this] { pending_ = true; };
     }
+    // At the end of each handled event (nowMs: the loop's time).
+    void flushAfterEvent(double nowMs) {
+        stores.flushAfterEvent(nowMs);
+        persistIfCommitted();
+    }
+    // Everything now, a failed write included (the end).
     void flush() {
         stores.flushAll();
-        if (!pending_) return;
-        pending_ = false;
-        page::persistStore();
+        persistIfCommitted();
     }
     FileStoreProvider stores;
 
 private:
+    void persistIfCommitted() {
+        if (!pending_) return;
+        pending_ = false;
+        page::persistStore();
+    }
     bool pending_ = false;
 };
 
@@ -56,7 +65,7 @@ struct BrowserGame::World {
           screen(queryScreenFacts()) {
         loadScreens(library, paths);
         library.onError = [this](const std::string& m) { log.write(m); };
-        loop.addAfterEventHook([this] { stores.flush(); });
+        loop.addAfterEventHook([this] { stores.flushAfterEvent(loop.now()); });
         registerWidgets(library, sound, stage);
         platform = std::make_unique<PlatformBundle>(PlatformBundle{loop, stage, library, lifecycle, screen,
                                                                    stores.stores, sound, links, log, random, catalogue,
@@ -107,7 +116,12 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
         return;
     }
     w.turns = std::make_unique<WindowLoop>(
-        *w.window, options, w.loop, w.stage, w.lifecycle, [&w] { w.loop.afterEvent(); }, [&w] { w.sound.pump(); });
+        *w.window, options, w.loop, w.stage, w.lifecycle,
+        [&w] {
+            w.stores.stores.retryNext();  // a player's event: a save that failed is tried again now
+            w.loop.afterEvent();
+        },
+        [&w] { w.sound.pump(); });
 }
 
 BrowserGame::~BrowserGame() = default;
@@ -130,6 +144,7 @@ void BrowserGame::back() {
     World& w = *world_;
     if (ended()) return;
     w.lifecycle.sendKey(Key::Back);
+    w.stores.stores.retryNext();
     w.loop.afterEvent();
 }
 

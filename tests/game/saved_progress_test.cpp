@@ -266,4 +266,47 @@ TEST(SavedProgress, AFailingDiskIsToldOnceOnScreenAndTheProgressIsWrittenOnceItC
     EXPECT_EQ(g.diskNumber("storedrandomGen"), g.num("randomGen"));
 }
 
+// A disk that keeps failing is tried again when there is something new to save and at a
+// player's event, and otherwise only now and then: not at each of 60 display frames a second.
+TEST(SavedProgress, AFailingDiskIsTriedAgainAtThePlayersEventsAndNowAndThenNotAtEveryFrame) {
+    Game g(freshDir("a"));
+    int tries = 0;
+    bool diskFull = true;
+    auto store = std::dynamic_pointer_cast<tob::FileStore>(g.w().stores->open("tobrenna-"));
+    ASSERT_TRUE(store);
+    store->writeFile = [&](const std::string& path, const std::string& text, std::string* why) {
+        ++tries;
+        if (!diskFull) return tob::writeFileReplacing(path, text, why);
+        *why = "no space left on the device";
+        return false;
+    };
+    g.toTitle();  // the first run's defaults are the first write: it fails
+    ASSERT_GE(tries, 1);
+    tries = 0;
+    g.advance(60000);  // a minute on the title, 3600 display frames, nothing new to save
+    EXPECT_LE(tries, 13) << "a failing disk tried at every display frame";
+    EXPECT_GE(tries, 2);  // still tried now and then, so a disk that frees up is seen
+    tries = 0;
+    g.tap("Titlescreen.play_btn");  // a player's event: tried again at once
+    EXPECT_EQ(tries, 1);
+    g.advance(3700);
+    g.tap("PRELOADER.closeAd");
+    g.tap("GAME.TUTORIAL.tut1.close_tutorial1");
+    g.tap("GAME.TUTORIAL.tut2.close_tutorial2");
+    g.tap("GAME.TUTORIAL.tut3.close_tutorial3");
+    g.tap("GAME.variante.varianta_corecta");
+    tries = 0;
+    g.advance(1100);  // 66 display frames, and the level's advance 1000 ms on commits: tried then
+    EXPECT_EQ(tries, 1);
+    int told = 0;
+    for (auto& l : g.logsSince()) told += l.find("progress is not being saved") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    // The disk frees up: what the game holds is written within seconds, with no event of the player's.
+    diskFull = false;
+    g.advance(6000);
+    EXPECT_FALSE(store->dirty());
+    EXPECT_EQ(g.diskNumber("storedLevel"), 1);  // the tutorial answered
+    EXPECT_EQ(g.diskList("storedmyArray"), g.root().myArray);
+}
+
 }  // namespace
