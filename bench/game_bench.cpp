@@ -220,6 +220,44 @@ void BM_GameScreenAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenAtRest)->Unit(benchmark::kMicrosecond);
 
+// A house interstitial at rest over the result panel (answered while the ad loaded), as
+// the window game shows it: the frame's update and a draw that finds nothing changed.
+void BM_InterstitialAtRest(benchmark::State& state) {
+    tob::HeadlessOptions o = Playing::options(scratch("interstitial"));
+    o.localServices = true;
+    tob::HeadlessWorld world(o);
+    std::ostringstream out;
+    tob::ScriptDriver driver(world, out);
+    world.launch();
+    std::string script =
+        "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
+        "tap GAME.TUTORIAL.tut1.close_tutorial1\ntap GAME.TUTORIAL.tut2.close_tutorial2\n"
+        "tap GAME.TUTORIAL.tut3.close_tutorial3\ntap GAME.variante.varianta_corecta\nadvance 1100\n"
+        "tap GAME.TUTORIAL.tut5.close_tutorial5\nadvance 3600\ntap GAME.greatJob.next_photo\n";
+    for (int level = 1; level < 8; ++level)
+        script += "tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo\n";
+    script += "tap GAME.variante.varianta_corecta\nadvance 8000\n";
+    std::istringstream in(script);
+    driver.run(in);
+    if (!world.localServices->houseAds().interstitial()) state.SkipWithError("no interstitial shows");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    {
+        tob::StageRenderer renderer(r, world.paths);
+        renderer.draw(world.stage, 1280, 800);
+        size_t drawn = 0;
+        for (auto _ : state) {
+            world.stage.frame();
+            renderer.draw(world.stage, 1280, 800);
+            drawn += renderer.drawnRects();
+        }
+        state.counters["rectsPerFrame"] = double(drawn) / double(state.iterations());
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_InterstitialAtRest)->Unit(benchmark::kMicrosecond);
+
 // A screenshot through one warm renderer, as --render takes them, without the PNG.
 void BM_WarmScreenshotDraw(benchmark::State& state) {
     Playing p(scratch("shot"));

@@ -6,7 +6,11 @@
 #   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS_AT_REST=20 by default; LEVELS=15 for the memory run)
 #
 # Each state is reached by a driver script played in the window in real time
-# (tobrenna --script FILE); the measuring starts 2 s after the script says it is there.
+# (tobrenna --script FILE --local-services: the house ads and the local game-services
+# provider of the window game, so an interstitial is drawn over what it covers); the
+# measuring starts 2 s after the script says it is there. The interstitial is measured
+# over the three things it can cover: the result panel (answered while the ad loads),
+# the next question, and the help panel (opened while the ad loads).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${SECONDS_AT_REST:-20}
@@ -44,10 +48,21 @@ script() {  # NAME: the commands that lead to that resting state
         title) printf 'advance 3000\n%s\n' "$rest" ;;
         game) printf '%s\nadvance 7000\n%s\n' "$intro" "$rest" ;;
         interstitial)
-            # The interstitial comes with the Next that leads to level 8, over the result panel.
+            # The interstitial comes with the Next that leads to level 8 and loads a moment
+            # later; the answer given at once opens the result panel under it.
             printf '%s\n' "$intro"
             for _ in 1 2 3 4 5 6; do printf '%s\n' "$level"; done
-            printf 'tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo\nadvance 1500\n%s\n' "$rest" ;;
+            printf '%s\ntap GAME.variante.varianta_corecta\nadvance 1500\n%s\n' "$level" "$rest" ;;
+        interstitial-game)
+            # Over the question of level 8, its countdown held.
+            printf '%s\n' "$intro"
+            for _ in 1 2 3 4 5 6 7; do printf '%s\n' "$level"; done
+            printf 'advance 1500\n%s\n' "$rest" ;;
+        interstitial-help)
+            # Over the help panel, opened while the interstitial loads.
+            printf '%s\n' "$intro"
+            for _ in 1 2 3 4 5 6 7; do printf '%s\n' "$level"; done
+            printf 'tap GAME.extra.help_info\nadvance 1500\n%s\n' "$rest" ;;
         levels)
             printf '%s\n' "$intro"
             for ((n = 1; n < levels; ++n)); do
@@ -94,10 +109,16 @@ measure() {
 printf '%-28s %8s  %10s\n' "state (${seconds} s)" "CPU" "resident"
 printf '%-28s ' "bare SDL window, waiting"
 measure "" "$work/bare.out" "$bare"
-for state in ${STATES:-title game interstitial levels}; do
+for state in ${STATES:-title game interstitial interstitial-game interstitial-help levels}; do
     script $state >"$work/$state.txt"
     label=$state
-    [ $state = levels ] && label="game after $levels levels"
+    case $state in
+        levels) label="game after $levels levels" ;;
+        interstitial) label="interstitial, result panel" ;;
+        interstitial-game) label="interstitial, question" ;;
+        interstitial-help) label="interstitial, help panel" ;;
+    esac
     printf '%-28s ' "$label"
-    measure '"type":"value"' "$work/$state.out" "$game" --script "$work/$state.txt" --data-dir "$work/$state-data" ${EXTRA_ARGS:-}
+    measure '"type":"value"' "$work/$state.out" "$game" --script "$work/$state.txt" --local-services \
+        --data-dir "$work/$state-data" ${EXTRA_ARGS:-}
 done

@@ -69,6 +69,12 @@ const std::vector<CommandLineOption>& commandLineOptions() {
          "the driver's commands, one a line; - reads standard input. Without --headless they play in the window in "
          "real time",
          [](CommandLine& c, const std::vector<std::string>& v) { c.script = v[0]; }},
+        {{"--local-services"},
+         {},
+         kScript,
+         "with --script: the window game's own stand-ins play the outside services (house ads, the local "
+         "game-services provider, as the ADS and GAME_SERVICES settings choose), not the recording ones",
+         [](CommandLine& c, const std::vector<std::string>&) { c.localServices = true; }},
         {{"--render"},
          {},
          kScript,
@@ -128,6 +134,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (c.headless && c.script.empty())
         throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (c.render && !c.headless) throw std::invalid_argument("--render works with --headless");
+    if (c.localServices && c.script.empty()) throw std::invalid_argument("--local-services works with --script");
     return c;
 }
 

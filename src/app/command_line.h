@@ -16,6 +16,7 @@ struct CommandLine {
     std::string settingsFile;
     bool render = false;
     bool fullRedraw = false;
+    bool localServices = false;
     double screenshotAfterMs = -1;
     std::string screenshotPath;
     double quitAfterMs = -1;

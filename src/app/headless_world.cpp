@@ -31,10 +31,14 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
     }
     random = std::make_unique<RandomSource>(o.seed);
     registerWidgets(library, *soundInUse, stage);
-    root = std::make_unique<RootScreen>(
-        PlatformBundle{loop, stage, library, lifecycle, o.screen, *stores, *soundInUse, links, log, *random, *catalogue,
-                       settings, loadCredits(paths), &speech},
-        ServiceClients{ads, games});
+    const PlatformBundle platform{loop, stage,   library,    lifecycle, o.screen,           *stores, *soundInUse, links,
+                                  log,  *random, *catalogue, settings,  loadCredits(paths), &speech};
+    if (o.localServices) {
+        localServices = std::make_unique<LocalServices>(platform, o.dataDir);
+        ads.passOn(&localServices->ads());
+        games.passOn(&localServices->games());
+    }
+    root = std::make_unique<RootScreen>(platform, ServiceClients{ads, games});
     library.checkComplete();
     lifecycle.onIdleMode = [this](IdleMode m) {
         recorder.add({"idle", m == IdleMode::KeepAwake ? "keep-awake" : "normal", {}, 0});
@@ -49,6 +53,17 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
 HeadlessWorld::~HeadlessWorld() {
     frames.reset();
     root.reset();
+    ads.passOn(nullptr);
+    games.passOn(nullptr);
+    localServices.reset();
+}
+
+void HeadlessWorld::dismissAdScreen() {
+    if (localServices && localServices->houseAds().interstitial()) {
+        localServices->houseAds().dismissInterstitial();
+        return;
+    }
+    if (ads.onScreenDismissed) ads.onScreenDismissed();
 }
 
 void HeadlessWorld::launch() {
@@ -61,6 +76,8 @@ rt::ClipPtr HeadlessWorld::object(const std::string& path, std::string* why) con
     const size_t dot = path.find('.');
     const std::string first = path.substr(0, dot);
     rt::ClipPtr at = root->rootObject(first);
+    // What the stand-ins show lies on the stage beside the root object.
+    if (!at && localServices && first != root->clip().name) at = stage.root().childPtr(first);
     if (!at) {
         if (why) *why = "no object " + first + " on the root";
         return nullptr;

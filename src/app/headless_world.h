@@ -14,6 +14,7 @@
 #include "platform/virtual_sound.h"
 #include "runtime/content_paths.h"
 #include "shell/root_screen.h"
+#include "standins/local_services.h"
 
 namespace tob {
 
@@ -25,6 +26,9 @@ struct HeadlessOptions {
     rt::ContentPaths paths;                // empty: the default content folders
     const Catalogue* catalogue = nullptr;  // null: the game's own catalogue
     SoundSystem* sound = nullptr;          // null: sound on the virtual clock
+    // The app's own stand-ins for the outside services (house ads, the local provider)
+    // do the work behind the recording ones, which still report every call.
+    bool localServices = false;
 };
 
 class HeadlessWorld {
@@ -49,9 +53,13 @@ public:
         stores->retryNext();
         loop.afterEvent();
     }
+    // The ad network's full screen is closed: a house interstitial on the stage goes as
+    // its close button would have it; without one the game is told all the same.
+    void dismissAdScreen();
 
     // Objects by dotted path from the root ("GAME.variante.varianta_corecta", "confirmQuit_mc.yesBtn_mc"),
-    // as scripts and tests name them. Null when absent, with the reason in why.
+    // or from what the stand-ins put on the stage ("houseInterstitial.closeBtn"), as
+    // scripts and tests name them. Null when absent, with the reason in why.
     rt::ClipPtr object(const std::string& path, std::string* why = nullptr) const;
     // The object only while it is on the stage ("not on the stage" otherwise).
     rt::ClipPtr objectOnStage(const std::string& path, std::string* why = nullptr) const;
@@ -69,6 +77,7 @@ public:
     RecordingLinks links{recorder, log};
     RecordingAds ads{recorder};
     RecordingGames games{recorder};
+    std::unique_ptr<LocalServices> localServices;  // null unless the options ask for them
     RecordingSpeech speech{recorder};
     std::unique_ptr<FileStoreProvider> stores;
     SavingNotice savingNotice{stage, library, loop};

@@ -33,6 +33,7 @@ int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
     o.dataDir = scratch ? scratch->path() : cl.dataDir;
     o.seed = cl.seed.value_or(1);
     o.settings = settings;
+    o.localServices = cl.localServices;
     HeadlessWorld world(o);
     ScriptDriver::Renderer render;
     if (cl.render) checkFonts(world.paths);  // screenshots show the game's words

@@ -256,7 +256,7 @@ void ScriptDriver::ad(const std::string&, Args& args) {
     if (what == "failed") {
         if (world_.ads.onFailedToReceive) world_.ads.onFailedToReceive(text);
     } else if (what == "dismissed" && text.empty()) {
-        if (world_.ads.onScreenDismissed) world_.ads.onScreenDismissed();
+        world_.dismissAdScreen();
     } else {
         return error("ad needs: ad failed TEXT, or ad dismissed");
     }

@@ -33,6 +33,7 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
     o.settings = settings;
     o.screen = queryScreenFacts();
     o.paths = defaultContentPaths();
+    o.localServices = cl.localServices;
     std::optional<MixerSoundSystem> sound;
     sound.emplace(o.paths, soundLog);
     o.sound = &*sound;

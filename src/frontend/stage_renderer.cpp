@@ -136,6 +136,7 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const rt::ContentPaths& pat
     if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     targetsWork_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     fillShapes_ = software_ && targetsWork_;
+    keptCanvas_ = !software_;
 }
 
 StageRenderer::~StageRenderer() {
@@ -203,6 +204,15 @@ void StageRenderer::setIncremental(bool on) {
     everything_ = true;
 }
 
+void StageRenderer::setKeptCanvas(bool on) {
+    if (on == keptCanvas_) return;
+    flush();
+    keptCanvas_ = on;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    everything_ = true;
+}
+
 void StageRenderer::redrawAll() { everything_ = true; }
 
 SDL_Texture* StageRenderer::canvas(int w, int h) {
@@ -228,7 +238,7 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
         drawable ? Matrix{double(outW) / stage.width(), 0, 0, double(outH) / stage.height(), 0, 0} : Matrix{};
     // A window's back buffer forgets what was drawn; a texture of our own keeps it.
     SDL_Texture* target = nullptr;
-    if (incremental_ && !software_ && drawable) {
+    if (incremental_ && keptCanvas_ && drawable) {
         target = targetsWork_ ? canvas(outW, outH) : nullptr;
         if (!target) everything_ = true;
     }
@@ -243,7 +253,7 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
         if (everything_)
             drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
         else
-            dirtyRects(changed);
+            dirtyRects(unhiddenChanges(stage.root(), toScreen, changed));
         everything_ = false;
         if (target && !drawnRects_.empty()) SDL_SetRenderTarget(renderer_, target);
         for (const SDL_Rect& r : drawnRects_) drawArea(stage.root(), toScreen, r);
@@ -283,20 +293,50 @@ SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
 }
 }  // namespace
 
+bool StageRenderer::outputRect(const rt::Rect& d, SDL_Rect& out) const {
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.w) || !std::isfinite(d.h)) return false;
+    const double l = std::max(std::floor(d.x) - kDamageMargin, 0.0);
+    const double t = std::max(std::floor(d.y) - kDamageMargin, 0.0);
+    const double r = std::min(std::ceil(d.x + d.w) + kDamageMargin, double(outW_));
+    const double b = std::min(std::ceil(d.y + d.h) + kDamageMargin, double(outH_));
+    out = r > l && b > t ? SDL_Rect{int(l), int(t), int(r - l), int(b - t)} : SDL_Rect{0, 0, 0, 0};
+    return true;
+}
+
+const std::vector<rt::Rect>& StageRenderer::unhiddenChanges(const rt::Clip& root, const Matrix& toScreen,
+                                                            const std::vector<rt::Rect>& damage) {
+    unhidden_.clear();
+    const std::vector<const rt::Clip*>& sources = damage_.sources();
+    for (size_t i = 0; i < damage.size(); ++i) {
+        const rt::Clip* by = i < sources.size() ? sources[i] : nullptr;
+        SDL_Rect area;
+        if (by && outputRect(damage[i], area) && area.w > 0 && area.h > 0) {
+            // Something that went away has no place in the drawing order to hide below:
+            // only a change of a clip still shown is looked at.
+            area_ = area;
+            paintIndex_ = coverIndex_ = changedEnd_ = 0;
+            changedClip_ = by;
+            findCover(root, toScreen, 1.0);
+            changedClip_ = nullptr;
+            const bool hidden = changedEnd_ > 0 && coverIndex_ >= changedEnd_;
+            coverIndex_ = 0;
+            if (hidden) continue;
+        }
+        unhidden_.push_back(damage[i]);
+    }
+    return unhidden_;
+}
+
 void StageRenderer::dirtyRects(const std::vector<rt::Rect>& damage) {
     std::vector<SDL_Rect>& out = drawnRects_;
     SDL_Rect all{0, 0, 0, 0};
     for (const rt::Rect& d : damage) {
-        if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.w) || !std::isfinite(d.h)) {
+        SDL_Rect rect;
+        if (!outputRect(d, rect)) {
             out.assign(1, SDL_Rect{0, 0, outW_, outH_});
             return;
         }
-        const double l = std::max(std::floor(d.x) - kDamageMargin, 0.0);
-        const double t = std::max(std::floor(d.y) - kDamageMargin, 0.0);
-        const double r = std::min(std::ceil(d.x + d.w) + kDamageMargin, double(outW_));
-        const double b = std::min(std::ceil(d.y + d.h) + kDamageMargin, double(outH_));
-        if (!(r > l && b > t)) continue;
-        const SDL_Rect rect{int(l), int(t), int(r - l), int(b - t)};
+        if (!(rect.w > 0 && rect.h > 0)) continue;
         all = out.empty() ? rect : joined(all, rect);
         out.push_back(rect);
     }
@@ -392,7 +432,9 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
     const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
     const Matrix m = parent * clip.drawnMatrix();
-    if (!m.invertible() || !touchesArea(clip)) return;
+    // The changed clip is reached even where it was, not is, drawn: its place in the order counts.
+    const bool leadsToChange = changedClip_ && clip.contains(changedClip_);
+    if (!m.invertible() || (!touchesArea(clip) && !leadsToChange)) return;
     if (const rt::ClipDef* def = clip.def()) {
         const int frame = clip.currentFrame();
         for (const rt::Graphic& g : def->graphics)
@@ -402,6 +444,7 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
             }
     }
     if (clip.text && clip.textStyle && !clip.text->empty()) ++paintIndex_;
+    if (&clip == changedClip_) changedEnd_ = paintIndex_;
     for (const auto& child : clip.children()) findCover(*child, m, alpha);
 }
 

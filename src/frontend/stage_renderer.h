@@ -45,6 +45,13 @@ public:
     const std::vector<SDL_Rect>& drawnRectList() const { return drawnRects_; }
     // Off: every draw clears and draws the whole output, as a reference.
     void setIncremental(bool on);
+    // Drawing only what changed needs an output that keeps its pixels between draws.
+    // SDL's software renderer draws into the window's surface, which does; elsewhere
+    // (an accelerated window's back buffer forgets) the stage is drawn into a texture
+    // of our own, the kept canvas, copied whole to the output after each draw. On by
+    // default where the renderer is not the software one; needs render targets.
+    void setKeptCanvas(bool on);
+    bool drawsIntoKeptCanvas() const { return keptCanvas_ && targetsWork_; }
     // The next draw draws everything (the output's pixels were lost or changed).
     void redrawAll();
     size_t cachedTextures() const { return images_.size() + texts_.size() + solids_.size(); }
@@ -150,6 +157,12 @@ private:
     bool touchesArea(const rt::Clip& clip) const;
     // The rectangles of the output the changes touch, merged and clipped to it.
     void dirtyRects(const std::vector<rt::Rect>& damage);
+    // The changes less those an opaque graphic drawn above the changed clip hides all
+    // over: what plays under a full-screen panel costs no drawing.
+    const std::vector<rt::Rect>& unhiddenChanges(const rt::Clip& root, const rt::Matrix& toScreen,
+                                                 const std::vector<rt::Rect>& damage);
+    // Where the change d is redrawn on the output, with its margin; false when it cannot be said.
+    bool outputRect(const rt::Rect& d, SDL_Rect& out) const;
     void restoreClip();
     // The part src of tex stretched to w x h, made once and kept a while; nullptr when it cannot be.
     SDL_Texture* scaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h);
@@ -194,8 +207,11 @@ private:
     bool everything_ = true;  // the next draw draws all of the output
     bool areaMode_ = false;   // drawing one rectangle of the output, clipped to area_
     SDL_Rect area_{};
-    std::uint64_t paintIndex_ = 0;  // graphics and texts met so far in drawing order
-    std::uint64_t coverIndex_ = 0;  // what comes before this is hidden under an opaque cover
+    std::uint64_t paintIndex_ = 0;           // graphics and texts met so far in drawing order
+    std::uint64_t coverIndex_ = 0;           // what comes before this is hidden under an opaque cover
+    const rt::Clip* changedClip_ = nullptr;  // while looking for what hides a change: its clip
+    std::uint64_t changedEnd_ = 0;           // and the index after its own graphics and text
+    std::vector<rt::Rect> unhidden_;
     std::vector<SDL_Rect> drawnRects_;
     struct ScaledEntry {
         SDL_Texture* from;
@@ -211,6 +227,7 @@ private:
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
     bool software_ = false;  // SDL's software renderer: copies go to whole pixels
+    bool keptCanvas_ = false;
     bool fillShapes_ = false;
     bool targetsWork_ = false;  // shapes can be drawn into textures
     int outW_ = 0, outH_ = 0;

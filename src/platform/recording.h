@@ -78,46 +78,99 @@ private:
     DebugLog& log_;
 };
 
+// Records each call; when given a client to pass calls on to (passOn), that client
+// does the work too and its events reach the game through this one.
 class RecordingAds : public AdsClient {
 public:
     explicit RecordingAds(Recorder& r) : rec_(r) {}
-    void init(const std::string& unit) override { rec_.add({"ad", "init", {unit}, 0}); }
-    bool isSupported() const override { return supported; }
-    void selectUnit(const std::string& unit) override { rec_.add({"ad", "select-unit", {unit}, 0}); }
+    void passOn(AdsClient* inner) {
+        inner_ = inner;
+        if (!inner_) return;
+        inner_->onFailedToReceive = [this](const std::string& e) {
+            if (onFailedToReceive) onFailedToReceive(e);
+        };
+        inner_->onScreenDismissed = [this] {
+            if (onScreenDismissed) onScreenDismissed();
+        };
+    }
+    void init(const std::string& unit) override {
+        rec_.add({"ad", "init", {unit}, 0});
+        if (inner_) inner_->init(unit);
+    }
+    bool isSupported() const override { return inner_ ? inner_->isSupported() : supported; }
+    void selectUnit(const std::string& unit) override {
+        rec_.add({"ad", "select-unit", {unit}, 0});
+        if (inner_) inner_->selectUnit(unit);
+    }
     void showBanner(BannerKind k, HAlign h, VAlign v) override {
         if (!failWith.empty()) throw AdError(failWith);
         rec_.add({"ad", "show-banner", {toString(k), toString(h), toString(v)}, 0});
+        if (inner_) inner_->showBanner(k, h, v);
     }
     void removeBanner() override {
         if (!failWith.empty()) throw AdError(failWith);
         rec_.add({"ad", "remove-banner", {}, 0});
+        if (inner_) inner_->removeBanner();
     }
     void requestInterstitial(const std::string& unit, bool show) override {
         rec_.add({"ad", "request-interstitial", {unit, show ? "show-when-loaded" : "hold"}, 0});
+        if (inner_) inner_->requestInterstitial(unit, show);
     }
     bool supported = true;
     std::string failWith;  // when set, show and remove raise an error with this message
 
 private:
     Recorder& rec_;
+    AdsClient* inner_ = nullptr;
 };
 
+// Records each call, and passes it on as RecordingAds does.
 class RecordingGames : public GamesClient {
 public:
     explicit RecordingGames(Recorder& r) : rec_(r) {}
-    bool isSupported() const override { return supported; }
-    void create() override { rec_.add({"games", "create", {}, 0}); }
-    void requestSignIn() override { rec_.add({"games", "sign-in", {}, 0}); }
-    void unlockAchievement(const std::string& id) override { rec_.add({"games", "unlock", {id}, 0}); }
+    void passOn(GamesClient* inner) {
+        inner_ = inner;
+        if (!inner_) return;
+        inner_->onSignedIn = [this] {
+            if (onSignedIn) onSignedIn();
+        };
+        inner_->onSignInFailed = [this] {
+            if (onSignInFailed) onSignInFailed();
+        };
+        inner_->onSignedOut = [this] {
+            if (onSignedOut) onSignedOut();
+        };
+    }
+    bool isSupported() const override { return inner_ ? inner_->isSupported() : supported; }
+    void create() override {
+        rec_.add({"games", "create", {}, 0});
+        if (inner_) inner_->create();
+    }
+    void requestSignIn() override {
+        rec_.add({"games", "sign-in", {}, 0});
+        if (inner_) inner_->requestSignIn();
+    }
+    void unlockAchievement(const std::string& id) override {
+        rec_.add({"games", "unlock", {id}, 0});
+        if (inner_) inner_->unlockAchievement(id);
+    }
     void submitScore(const std::string& board, long long score) override {
         rec_.add({"games", "submit", {board, std::to_string(score)}, 0});
+        if (inner_) inner_->submitScore(board, score);
     }
-    void showLeaderboards() override { rec_.add({"games", "show-leaderboards", {}, 0}); }
-    void showAchievements() override { rec_.add({"games", "show-achievements", {}, 0}); }
+    void showLeaderboards() override {
+        rec_.add({"games", "show-leaderboards", {}, 0});
+        if (inner_) inner_->showLeaderboards();
+    }
+    void showAchievements() override {
+        rec_.add({"games", "show-achievements", {}, 0});
+        if (inner_) inner_->showAchievements();
+    }
     bool supported = true;
 
 private:
     Recorder& rec_;
+    GamesClient* inner_ = nullptr;
 };
 
 }  // namespace tob

@@ -94,12 +94,15 @@ void DamageTracker::forget() {
     id_ = ++nextTrackerId;
 }
 
-void DamageTracker::damage(const Rect& r) {
-    if (r.w > 0 && r.h > 0) damage_.push_back(r);
+void DamageTracker::damage(const Rect& r, const Clip* by) {
+    if (!(r.w > 0 && r.h > 0)) return;
+    damage_.push_back(r);
+    sources_.push_back(by);
 }
 
 const std::vector<Rect>& DamageTracker::collect(const Clip& root, const Matrix& toOutput) {
     damage_.clear();
+    sources_.clear();
     ++generation_;
     Walk walk{id_, generation_};
     visit(root, toOutput, 1.0, walk);
@@ -129,8 +132,8 @@ Rect DamageTracker::visit(const Clip& clip, const Matrix& parent, double parentA
                          !sameStyle(clip.textStyle, seen.style);
     if (changed) {
         const Rect own = drawnBoundsOf(clip, m);
-        if (wasShown) damage(seen.own);
-        damage(own);
+        if (wasShown) damage(seen.own, &clip);
+        damage(own, &clip);
         seen.own = own;
         seen.m = m;
         seen.alpha = alpha;

@@ -21,6 +21,10 @@ public:
     // differently since the last call. The first call (and the first after forget())
     // reports everything that is shown.
     const std::vector<Rect>& collect(const Clip& root, const Matrix& toOutput);
+    // After collect(), for each of its rectangles: the clip whose own graphics and text
+    // changed there (it is still shown), or null where something went away (hidden,
+    // removed, put elsewhere in the drawing order).
+    const std::vector<const Clip*>& sources() const { return sources_; }
     // Forgets what was seen: the next collect() treats every clip as new.
     void forget();
 
@@ -30,11 +34,12 @@ public:
 private:
     struct Walk;
     Rect visit(const Clip& clip, const Matrix& parent, double parentAlpha, Walk& walk);
-    void damage(const Rect& r);
+    void damage(const Rect& r, const Clip* by = nullptr);
 
     std::uint64_t id_;          // tells this tracker's records from another's
     std::uint64_t generation_;  // one per collect()
     std::vector<Rect> damage_;
+    std::vector<const Clip*> sources_;
 };
 
 // What a clip's own graphics (of its current frame) and text cover, under m.

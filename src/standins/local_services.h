@@ -93,6 +93,8 @@ public:
     LocalServices(const PlatformBundle& platform, const std::string& dataDir);
     AdsClient& ads() { return ads_; }
     GamesClient& games() { return games_; }
+    HouseAds& houseAds() { return ads_; }
+    LocalGames& localGames() { return games_; }
     ServiceClients clients() { return {ads_, games_}; }
 
 private:

@@ -13,14 +13,15 @@ using tob::CommandLine;
 using tob::parseCommandLine;
 
 TEST(CommandLine, OptionsFillTheirFields) {
-    const CommandLine c = parseCommandLine(
-        {"--headless", "--script", "-", "--data-dir", "/tmp/d", "--seed", "42", "--settings", "s.conf", "--render"});
+    const CommandLine c = parseCommandLine({"--headless", "--script", "-", "--data-dir", "/tmp/d", "--seed", "42",
+                                            "--settings", "s.conf", "--render", "--local-services"});
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(c.script, "-");
     EXPECT_EQ(c.dataDir, "/tmp/d");
     EXPECT_EQ(c.seed, 42u);
     EXPECT_EQ(c.settingsFile, "s.conf");
     EXPECT_TRUE(c.render);
+    EXPECT_TRUE(c.localServices);
 
     const CommandLine w = parseCommandLine({"--screenshot-after", "2500", "shot.png", "--quit-after", "3500.5"});
     EXPECT_EQ(w.screenshotAfterMs, 2500);
@@ -59,16 +60,17 @@ TEST_P(CommandLineRefuses, WithAMessageNamingTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineRefuses,
-    testing::Values(BadLine{"UnknownOption", {"--bogus"}, "unknown option \"--bogus\""},
-                    BadLine{"SeedWithoutValue", {"--seed"}, "--seed needs 1 value"},
-                    BadLine{"NegativeSeed", {"--seed", "-3"}, "--seed needs a whole number, not \"-3\""},
-                    BadLine{"SeedWithLetters", {"--seed", "12x"}, "--seed needs a whole number"},
-                    BadLine{
-                        "ScreenshotWithoutFile", {"--screenshot-after", "100"}, "--screenshot-after needs 2 values"},
-                    BadLine{"QuitAfterWords", {"--quit-after", "soon"}, "--quit-after needs a number of milliseconds"},
-                    BadLine{"QuitAfterNegative", {"--quit-after", "-5"}, "--quit-after needs a number of milliseconds"},
-                    BadLine{"HeadlessWithoutScript", {"--headless"}, "--headless needs --script"},
-                    BadLine{"RenderInAWindow", {"--render"}, "--render works with --headless"}),
+    testing::Values(
+        BadLine{"UnknownOption", {"--bogus"}, "unknown option \"--bogus\""},
+        BadLine{"SeedWithoutValue", {"--seed"}, "--seed needs 1 value"},
+        BadLine{"NegativeSeed", {"--seed", "-3"}, "--seed needs a whole number, not \"-3\""},
+        BadLine{"SeedWithLetters", {"--seed", "12x"}, "--seed needs a whole number"},
+        BadLine{"ScreenshotWithoutFile", {"--screenshot-after", "100"}, "--screenshot-after needs 2 values"},
+        BadLine{"QuitAfterWords", {"--quit-after", "soon"}, "--quit-after needs a number of milliseconds"},
+        BadLine{"QuitAfterNegative", {"--quit-after", "-5"}, "--quit-after needs a number of milliseconds"},
+        BadLine{"HeadlessWithoutScript", {"--headless"}, "--headless needs --script"},
+        BadLine{"RenderInAWindow", {"--render"}, "--render works with --headless"},
+        BadLine{"LocalServicesWithoutScript", {"--local-services"}, "--local-services works with --script"}),
     [](const testing::TestParamInfo<BadLine>& p) { return p.param.name; });
 
 TEST(CommandLine, HelpListsEveryOptionOnce) {

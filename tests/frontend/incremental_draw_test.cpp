@@ -1,6 +1,8 @@
 // Drawing only what changed gives the very pixels of drawing everything: each change
 // to a stage drawn by a renderer that keeps its output is compared with a renderer
-// that clears and draws all of it every time.
+// that clears and draws all of it every time. Both ways of keeping the output are
+// tried: the software renderer's own memory, and the kept canvas of a renderer whose
+// output forgets (as an accelerated window's back buffer does), forced on here.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/stage_renderer.h"
@@ -23,13 +26,16 @@ namespace fs = std::filesystem;
 
 // A software renderer drawing into memory that stays between draws, as a window's does.
 struct Canvas {
-    Canvas(int w, int h, const rt::ContentPaths& paths, bool incremental)
+    Canvas(int w, int h, const rt::ContentPaths& paths, bool incremental, bool keptCanvas = false)
         : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           sdl(SDL_CreateSoftwareRenderer(surface)),
           renderer(std::make_unique<tob::StageRenderer>(sdl, paths)) {
         renderer->setIncremental(incremental);
+        renderer->setKeptCanvas(keptCanvas);
         renderer->setLog([](const std::string&) {});
     }
+    // The output forgets what it showed: with a kept canvas, nothing may depend on it.
+    void scribble() { SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 255)); }
     ~Canvas() {
         renderer.reset();
         SDL_DestroyRenderer(sdl);
@@ -94,9 +100,12 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class IncrementalDrawTest : public ::testing::TestWithParam<ChangeCase> {
+// A change, and whether the kept canvas is drawn into.
+using DrawCase = std::tuple<ChangeCase, bool>;
+
+class DrawFixture {
 protected:
-    void SetUp() override {
+    void SetUp() {
         dir = fs::temp_directory_path() / ("tob-incremental-" + std::to_string(::getpid()));
         fs::create_directories(dir / "pics");
         // Pictures with detail, so a picture stretched differently would show.
@@ -113,21 +122,30 @@ protected:
         }
         paths.roots = {dir.string(), TOBRENNA_TEST_CONTENT_DIR};
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() { fs::remove_all(dir); }
     fs::path dir;
     rt::ContentPaths paths;
 };
 
+class IncrementalDrawTest : public DrawFixture, public ::testing::TestWithParam<DrawCase> {
+protected:
+    void SetUp() override { DrawFixture::SetUp(); }
+    void TearDown() override { DrawFixture::TearDown(); }
+};
+
 TEST_P(IncrementalDrawTest, GivesThePixelsOfAFullRedraw) {
+    const auto& [change, keptCanvas] = GetParam();
     scenefix::Scene scene(kScene, 320, 200);
     // Stretched, so copies and shapes land between the stage's units.
-    Canvas kept(400, 250, paths, true), full(400, 250, paths, false);
+    Canvas kept(400, 250, paths, true, keptCanvas), full(400, 250, paths, false);
+    ASSERT_EQ(kept.renderer->drawsIntoKeptCanvas(), keptCanvas);
     ASSERT_EQ(kept.draw(scene.stage), full.draw(scene.stage));
     EXPECT_EQ(kept.renderer->drawnRects(), 1u) << "the first draw draws everything";
     kept.draw(scene.stage);
     EXPECT_EQ(kept.renderer->drawnRects(), 0u) << "nothing changed, nothing drawn";
 
-    GetParam().change(*scene.clip, scene.library);
+    change.change(*scene.clip, scene.library);
+    if (keptCanvas) kept.scribble();
     const std::vector<std::uint32_t> after = kept.draw(scene.stage);
     EXPECT_GT(kept.renderer->drawnRects(), 0u);
     EXPECT_EQ(differences(after, full.draw(scene.stage), 400), "");
@@ -137,9 +155,7 @@ TEST_P(IncrementalDrawTest, GivesThePixelsOfAFullRedraw) {
 
 rt::Clip& at(rt::Clip& top, const char* path) { return *top.find(path); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, IncrementalDrawTest,
-    ::testing::Values(
+const ChangeCase kChanges[] = {
         ChangeCase{"Move", [](rt::Clip& top, rt::Library&) { at(top, "box").x += 7.4; }},
         ChangeCase{"MoveOntoAnother", [](rt::Clip& top, rt::Library&) { at(top, "box").y = 100; }},
         ChangeCase{"Scale", [](rt::Clip& top, rt::Library&) { at(top, "star").scaleX = at(top, "star").scaleY = 1.4; }},
@@ -182,22 +198,69 @@ INSTANTIATE_TEST_SUITE_P(
                        c->x = 200;
                        c->y = 20;
                        top.addChild(c);
-                   }}),
-    [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
+                   }}};
+
+INSTANTIATE_TEST_SUITE_P(Changes, IncrementalDrawTest,
+                         ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<DrawCase>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "_KeptCanvas" : "");
+                         });
 
 TEST(IncrementalDrawTest, ChangesWhileHiddenShowWhenShownAgain) {
-    scenefix::Scene scene(kScene, 320, 200);
-    rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
-    Canvas kept(320, 200, paths, true), full(320, 200, paths, false);
-    kept.draw(scene.stage);
-    rt::Clip& panel = *scene.clip->find("panel");
-    panel.visible = false;
-    kept.draw(scene.stage);
-    panel.child("inner")->x = 70;
-    panel.x = 150;
-    kept.draw(scene.stage);
-    panel.visible = true;
-    EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 320), "");
+    for (bool keptCanvas : {false, true}) {
+        SCOPED_TRACE(keptCanvas ? "kept canvas" : "the output's own pixels");
+        scenefix::Scene scene(kScene, 320, 200);
+        rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+        Canvas kept(320, 200, paths, true, keptCanvas), full(320, 200, paths, false);
+        kept.draw(scene.stage);
+        rt::Clip& panel = *scene.clip->find("panel");
+        panel.visible = false;
+        kept.draw(scene.stage);
+        panel.child("inner")->x = 70;
+        panel.x = 150;
+        kept.draw(scene.stage);
+        panel.visible = true;
+        if (keptCanvas) kept.scribble();
+        EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 320), "");
+    }
+}
+
+// What plays under an opaque panel over the whole stage (a full-screen ad over the
+// result panel, say) changes no pixel, and so draws nothing; once the panel goes, all of
+// it shows as it now is.
+TEST(IncrementalDrawTest, ChangesHiddenUnderAnOpaqueCoverDrawNothing) {
+    for (bool keptCanvas : {false, true}) {
+        SCOPED_TRACE(keptCanvas ? "kept canvas" : "the output's own pixels");
+        scenefix::Scene scene(kScene, 320, 200);
+        rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+        Canvas kept(400, 250, paths, true, keptCanvas), full(400, 250, paths, false);
+        rt::ClipPtr cover = rt::Clip::create("cover", &scene.library.get("Back"), &scene.library);
+        scene.stage.root().addChild(cover);
+        kept.draw(scene.stage);
+        rt::Clip& top = *scene.clip;
+        const std::function<void()> hiddenChanges[] = {
+            [&] { top.find("box")->x += 31; },
+            [&] { top.find("flip")->gotoAndStop(3); },
+            [&] { *top.find("label")->text = "Under the cover"; },
+            [&] { top.find("panel.inner")->rotation = 30; },
+            [&] { top.find("star")->alpha = 0.5; },
+        };
+        for (const auto& change : hiddenChanges) {
+            change();
+            kept.draw(scene.stage);
+            EXPECT_EQ(kept.renderer->drawnRects(), 0u);
+        }
+        EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
+        cover->x = 120;  // the cover moves half away: what changed under it shows
+        if (keptCanvas) kept.scribble();
+        EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
+        top.find("box")->x -= 31;  // half under the cover now, half not
+        EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
+        EXPECT_GT(kept.renderer->drawnRects(), 0u);
+        scene.stage.root().removeChild(cover.get());
+        EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
+    }
 }
 
 TEST(IncrementalDrawTest, ATextChangeRedrawsAboutTheTextAlone) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,97 @@ TEST(WindowAppTest, TurnsOneStepAtATimeAsABrowserFrameWould) {
     EXPECT_FALSE(turns.step());
     EXPECT_TRUE(turns.over());
     EXPECT_FALSE(turns.step()) << "an ended loop stays ended";
+}
+
+// What the window shows after each change, read back once presented, is what drawing
+// everything afresh gives; here with the window's drawing forced into the kept canvas,
+// the path of an accelerated window, on SDL's software renderer.
+TEST(WindowAppTest, TheKeptCanvasShowsThePixelsOfAFullRedrawAfterEachPresent) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    rt::Library library;
+    library.loadText(R"({
+        "Back": {"graphics": [{"rect": [0, 0, 640, 400], "fill": "#203040"}]},
+        "Box": {"graphics": [{"rect": [0, 0, 90, 60], "radius": 14, "fill": "#c08040", "stroke": "#ffffff", "strokeWidth": 3}]},
+        "Cover": {"graphics": [{"rect": [0, 0, 640, 400], "fill": "#3b8fc2"}, {"ellipse": [200, 100, 240, 200], "fill": "#ffc93c"}]},
+        "Top": {"children": [
+            {"name": "back", "clip": "Back"},
+            {"name": "box", "clip": "Box", "x": 40, "y": 50},
+            {"name": "label", "text": "Level 7", "x": 300, "y": 40,
+             "style": {"font": "body", "size": 28, "color": "#ffffff", "width": 220, "height": 40}}]}})",
+                     "kept");
+    rt::EventLoop loop;
+    rt::Stage stage(loop, 640, 400);
+    rt::ClipPtr top = rt::Clip::create("top", &library.get("Top"), &library);
+    stage.root().addChild(top);
+    tob::Lifecycle lifecycle;
+    const rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+    auto window = tob::GameWindow::open("kept canvas", 640, 400, paths);
+    ASSERT_NE(window, nullptr);
+    window->stageRenderer().setLog([](const std::string&) {});
+    window->stageRenderer().setKeptCanvas(true);
+    ASSERT_TRUE(window->stageRenderer().drawsIntoKeptCanvas()) << "the software renderer draws into textures";
+    tob::WindowLoop turns(*window, tob::WindowAppOptions{}, loop, stage, lifecycle, {}, {});
+    int w = 0, h = 0;
+    window->outputSize(w, h);
+    ASSERT_GT(w, 0);
+
+    // The reference: everything drawn afresh into memory of its own.
+    SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* referenceSdl = SDL_CreateSoftwareRenderer(reference);
+    auto full = std::make_unique<tob::StageRenderer>(referenceSdl, paths);
+    full->setIncremental(false);
+    full->setLog([](const std::string&) {});
+    auto pixels = [w, h](SDL_Renderer* r) {
+        std::vector<std::uint32_t> px(size_t(w) * size_t(h));
+        SDL_RenderFlush(r);
+        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
+        for (auto& p : px) p &= 0xffffff;
+        return px;
+    };
+    auto differing = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+
+    rt::ClipPtr cover;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool draws;
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}, true},
+        {"a move", [&] { top->child("box")->x += 57.5; }, true},
+        {"a text", [&] { *top->child("label")->text = "Level 8"; }, true},
+        {"a cover over everything",
+         [&] {
+             cover = rt::Clip::create("cover", &library.get("Cover"), &library);
+             stage.root().addChild(cover);
+         },
+         true},
+        {"a change under the cover", [&] { top->child("box")->y += 100; }, false},
+        {"the cover gone",
+         [&] {
+             stage.root().removeChild(cover.get());
+             cover.reset();
+         },
+         true},
+        {"a hidden box", [&] { top->child("box")->visible = false; }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        loop.setTimeout(0, step.change);
+        const std::uint64_t presented = turns.presents();
+        ASSERT_TRUE(turns.step());
+        EXPECT_EQ(turns.presents() > presented, step.draws);
+        EXPECT_EQ(window->stageRenderer().drawnRects() > 0, step.draws);
+        full->draw(stage, w, h);
+        EXPECT_EQ(differing(pixels(window->renderer()), pixels(referenceSdl)), 0u);
+    }
+    full.reset();
+    SDL_DestroyRenderer(referenceSdl);
+    SDL_FreeSurface(reference);
 }
 
 TEST(WindowAppTest, WindowPixelsMapToStageCoordinates) {

@@ -27,13 +27,14 @@ inline std::string freshDir(const std::string& tag) {
 class Game {
 public:
     explicit Game(std::string dataDir, std::uint64_t seed = 7, tob::ScreenFacts screen = {160, 1280},
-                  std::optional<tob::Settings> settings = std::nullopt)
+                  std::optional<tob::Settings> settings = std::nullopt, bool localServices = false)
         : dir(std::move(dataDir)) {
         tob::HeadlessOptions o;
         o.dataDir = dir;
         o.seed = seed;
         o.screen = screen;
         o.settings = settings;
+        o.localServices = localServices;
         world = std::make_unique<tob::HeadlessWorld>(o);
         world->launch();
     }
