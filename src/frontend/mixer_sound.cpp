@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
+#include "platform/mapped_file.h"
 #include "platform/sound_file.h"
 
 namespace tob {
@@ -20,6 +22,12 @@ constexpr double kPeakWindowMs = 50;
 // A device that has not reported a sound's end this long after it was due (a lost or
 // stalled device) is not waited for any more.
 constexpr double kDeviceGraceMs = 1500;
+// Sound files at least this large are played from the file as they go (the music, the
+// wind): only the stretch round what is playing stays in memory.
+constexpr std::uintmax_t kReadAsPlayedBytes = std::uintmax_t(1) << 20;
+// How often the stretches played are handed back, and how much round each position is kept.
+constexpr double kReleaseEveryMs = 250;
+constexpr double kKeepBehindMs = 250, kKeepAheadMs = 1000;
 
 // What the audio thread tells the main thread: which plays reached their end (or were
 // halted) on which mixing channel. SDL_mixer has one device per process, so one of these.
@@ -86,6 +94,7 @@ public:
         Mix_Volume(mix_, system_->silenced(asset_) ? 0 : int(std::lround(volume_ * MIX_MAX_VOLUME)));
     }
     bool playing() const override { return playing_; }
+    const PcmClip* clip() const { return peaks_ ? &peaks_->clip() : nullptr; }
 
     // The end was reached: returns whether the game is to hear of it.
     bool finish() {
@@ -199,14 +208,18 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
         return a;
     }
     try {
-        a.clip = std::make_shared<PcmClip>(loadSoundFile(full));
+        std::error_code ec;
+        const bool wav = full.size() > 4 && full.compare(full.size() - 4, 4, ".wav") == 0;
+        const std::uintmax_t bytes = wav ? std::filesystem::file_size(full, ec) : 0;
+        const bool large = wav && !ec && bytes >= kReadAsPlayedBytes;
+        a.clip = std::make_shared<PcmClip>(large ? mapWav(full) : loadSoundFile(full));
         a.peaks = std::make_shared<const PeakIndex>(a.clip);
     } catch (const std::exception& e) {
         a.missing = true;
         log_.write(std::string("sound: ") + e.what() + "; it plays silently");
         return a;
     }
-    if (!device_ || a.clip->samples.empty()) return a;
+    if (!device_ || a.clip->sampleCount() == 0) return a;
     // A clip already in the device's format is played from its own samples: no second copy
     // (the music is the largest of them).
     if (deviceFormat_ == AUDIO_S16SYS && a.clip->channels == deviceChannels_ && a.clip->sampleRate == deviceRate_) {
@@ -221,9 +234,9 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
                    "); it plays silently");
         return a;
     }
-    const size_t bytes = a.clip->samples.size() * sizeof(std::int16_t);
+    const size_t bytes = a.clip->sampleCount() * sizeof(std::int16_t);
     std::vector<std::uint8_t> buffer(bytes * size_t(std::max(1, cvt.len_mult)));
-    std::memcpy(buffer.data(), a.clip->samples.data(), bytes);
+    std::memcpy(buffer.data(), a.clip->data(), bytes);
     cvt.buf = buffer.data();
     cvt.len = int(bytes);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
@@ -238,12 +251,14 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
 }
 
 std::uint8_t* MixerSoundSystem::Asset::pcm() {
-    if (direct) return reinterpret_cast<std::uint8_t*>(clip->samples.data());
+    // The mixer only reads a chunk's bytes (no effects are set), so a clip mapped
+    // read-only from its file can be played where it lies.
+    if (direct) return const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(clip->data()));
     return converted.data();
 }
 
 std::size_t MixerSoundSystem::Asset::pcmBytes() const {
-    if (direct) return clip->samples.size() * sizeof(std::int16_t);
+    if (direct) return clip->sampleCount() * sizeof(std::int16_t);
     return converted.size();
 }
 
@@ -358,11 +373,48 @@ void MixerSoundSystem::pump() {
             ++it;
     }
     if (device_) freeFinishedChunks();
+    releasePlayed();
     for (auto& c : completed)
         if (c->onComplete) {
             auto fn = c->onComplete;
             fn();
         }
+}
+
+void MixerSoundSystem::releasePlayed() {
+    const double t = now();
+    if (t - lastRelease_ < kReleaseEveryMs && t >= lastRelease_) return;
+    lastRelease_ = t;
+    for (auto& [name, a] : assets_) {
+        if (!a.clip || !a.clip->file) continue;
+        const PcmClip& clip = *a.clip;
+        // The frames kept: round the position of each play of this sound.
+        std::vector<std::pair<size_t, size_t>> keep;
+        for (const auto& [id, c] : live_) {
+            if (!c->playing() || c->clip() != a.clip.get()) continue;
+            const double at = c->position();
+            auto frame = [&clip](double ms) { return size_t(std::max(0.0, ms) * clip.sampleRate / 1000.0); };
+            keep.emplace_back(frame(at - kKeepBehindMs), frame(at + kKeepAheadMs));
+            clip.prefetchFrames(frame(at), frame(at + kKeepAheadMs));
+        }
+        std::sort(keep.begin(), keep.end());
+        size_t from = 0;
+        for (const auto& [begin, end] : keep) {
+            if (begin > from) clip.releaseFrames(from, begin);
+            from = std::max(from, end);
+        }
+        clip.releaseFrames(from, clip.frames());
+    }
+}
+
+size_t MixerSoundSystem::heldSoundBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, a] : assets_) {
+        if (a.clip)
+            bytes += a.clip->file ? a.clip->file->residentBytes() : a.clip->samples.size() * sizeof(std::int16_t);
+        bytes += a.converted.size();
+    }
+    return bytes;
 }
 
 size_t MixerSoundSystem::playingCount() const {

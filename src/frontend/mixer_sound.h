@@ -1,6 +1,7 @@
 #pragma once
 // The game's sounds on the speakers, through SDL_mixer. Each sound file is read
-// the first time it plays and kept. Without a sound device the same channels run
+// the first time it plays and kept; a large one (the music) is played from the file
+// itself, with only the stretch round what is playing in memory. Without a sound device the same channels run
 // silently on real time, with the same positions, peaks and completions.
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ public:
     void pump();
 
     bool hasDevice() const { return device_; }
+    // Bytes of sound samples in memory: those of sounds held whole, converted copies, and
+    // of sounds played from their files the part in memory now (peak indexes aside).
+    size_t heldSoundBytes() const;
     size_t playingCount() const;
 
 protected:
@@ -66,6 +70,8 @@ private:
     void halt(int mixChannel, std::uint64_t id);
     double now() const { return clock_(); }
     void freeFinishedChunks();
+    // Sounds played from their files hand back what is not near a playing position.
+    void releasePlayed();
 
     rt::ContentPaths paths_;
     DebugLog& log_;
@@ -82,6 +88,7 @@ private:
     // plays to its end and completes.
     std::map<std::uint64_t, std::shared_ptr<Channel>> live_;
     std::shared_ptr<bool> alive_;
+    double lastRelease_ = -1e300;
 };
 
 }  // namespace tob

@@ -19,7 +19,7 @@ PeakIndex::PeakIndex(std::shared_ptr<const PcmClip> clip) : clip_(std::move(clip
 
 int PeakIndex::loudestSample(std::size_t ch, std::size_t first, std::size_t last) const {
     const auto stride = static_cast<std::size_t>(clip_->channels);
-    const std::int16_t* s = clip_->samples.data();
+    const std::int16_t* s = clip_->data();
     int best = 0;
     for (std::size_t i = first; i < last; ++i) best = std::max(best, std::abs(int{s[i * stride + ch]}));
     return best;

@@ -1,12 +1,15 @@
 #include "platform/wav_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "platform/mapped_file.h"
 
 namespace tob {
 
@@ -69,6 +72,53 @@ Format readFormat(const unsigned char* p, std::size_t size, const std::string& n
     return f;
 }
 
+// Where the samples lie in a WAV file's bytes, after every check of its header.
+struct Layout {
+    Format format;
+    std::size_t dataOffset = 0, dataBytes = 0;
+};
+
+Layout readLayout(const unsigned char* base, std::size_t fileSize, const std::string& name) {
+    if (fileSize == 0) fail(name, "file is empty");
+    if (fileSize < 12) fail(name, "file is too short for a WAV header (" + std::to_string(fileSize) + " bytes)");
+    if (!tagIs(base, "RIFF")) fail(name, "not a WAV file (no RIFF header)");
+    if (!tagIs(base + 8, "WAVE")) fail(name, "not a WAV file (RIFF type is '" + tagText(base + 8) + "')");
+    const std::uint64_t riffEnd = std::uint64_t{read32(base + 4)} + 8;
+    if (riffEnd > fileSize)
+        fail(name, "file is truncated (header promises " + std::to_string(riffEnd) + " bytes, file has " +
+                       std::to_string(fileSize) + ")");
+    const auto end = static_cast<std::size_t>(riffEnd);
+
+    bool haveFormat = false;
+    Layout layout;
+    std::size_t pos = 12;
+    while (pos < end) {
+        if (end - pos < 8) fail(name, "damaged chunk header at byte " + std::to_string(pos));
+        const unsigned char* chunk = base + pos;
+        const std::uint32_t size = read32(chunk + 4);
+        const std::size_t body = pos + 8;
+        if (size > end - body)
+            fail(name, "chunk '" + tagText(chunk) + "' at byte " + std::to_string(pos) + " claims " +
+                           std::to_string(size) + " bytes but only " + std::to_string(end - body) + " remain");
+        if (tagIs(chunk, "fmt ")) {
+            if (haveFormat) fail(name, "more than one format chunk");
+            layout.format = readFormat(base + body, size, name);
+            haveFormat = true;
+        } else if (tagIs(chunk, "data")) {
+            if (!haveFormat) fail(name, "sample data comes before the format chunk");
+            if (size % layout.format.blockAlign != 0)
+                fail(name, "sample data of " + std::to_string(size) + " bytes is not a whole number of frames");
+            if (size == 0) fail(name, "contains no samples");
+            layout.dataOffset = body;
+            layout.dataBytes = size;
+            return layout;
+        }
+        // Chunks are padded to an even length; other chunks (lists, cue points...) are skipped.
+        pos = body + size + (size & 1u);
+    }
+    fail(name, haveFormat ? "no sample data chunk" : "no format chunk");
+}
+
 }  // namespace
 
 double PcmClip::durationMs() const {
@@ -93,58 +143,22 @@ double PcmClip::peak(int channel, double fromMs, double windowMs) const {
     if (range.first == range.last) return 0.0;
     const auto stride = static_cast<std::size_t>(channels);
     const auto ch = static_cast<std::size_t>(std::min(channel, channels - 1));
+    const std::int16_t* data = this->data();
     int best = 0;  // in 16-bit steps; -32768 is the loudest, 32768 steps
-    for (std::size_t i = range.first; i < range.last; ++i)
-        best = std::max(best, std::abs(int{samples[i * stride + ch]}));
+    for (std::size_t i = range.first; i < range.last; ++i) best = std::max(best, std::abs(int{data[i * stride + ch]}));
     return peakOfSteps(best);
 }
 
 PcmClip parseWav(const std::vector<unsigned char>& bytes, const std::string& name) {
-    if (bytes.empty()) fail(name, "file is empty");
-    if (bytes.size() < 12)
-        fail(name, "file is too short for a WAV header (" + std::to_string(bytes.size()) + " bytes)");
-    const unsigned char* base = bytes.data();
-    if (!tagIs(base, "RIFF")) fail(name, "not a WAV file (no RIFF header)");
-    if (!tagIs(base + 8, "WAVE")) fail(name, "not a WAV file (RIFF type is '" + tagText(base + 8) + "')");
-    const std::uint64_t riffEnd = std::uint64_t{read32(base + 4)} + 8;
-    if (riffEnd > bytes.size())
-        fail(name, "file is truncated (header promises " + std::to_string(riffEnd) + " bytes, file has " +
-                       std::to_string(bytes.size()) + ")");
-    const auto end = static_cast<std::size_t>(riffEnd);
-
-    bool haveFormat = false;
-    Format format;
-    std::size_t pos = 12;
-    while (pos < end) {
-        if (end - pos < 8) fail(name, "damaged chunk header at byte " + std::to_string(pos));
-        const unsigned char* chunk = base + pos;
-        const std::uint32_t size = read32(chunk + 4);
-        const std::size_t body = pos + 8;
-        if (size > end - body)
-            fail(name, "chunk '" + tagText(chunk) + "' at byte " + std::to_string(pos) + " claims " +
-                           std::to_string(size) + " bytes but only " + std::to_string(end - body) + " remain");
-        if (tagIs(chunk, "fmt ")) {
-            if (haveFormat) fail(name, "more than one format chunk");
-            format = readFormat(base + body, size, name);
-            haveFormat = true;
-        } else if (tagIs(chunk, "data")) {
-            if (!haveFormat) fail(name, "sample data comes before the format chunk");
-            if (size % format.blockAlign != 0)
-                fail(name, "sample data of " + std::to_string(size) + " bytes is not a whole number of frames");
-            if (size == 0) fail(name, "contains no samples");
-            PcmClip clip;
-            clip.sampleRate = static_cast<int>(format.sampleRate);
-            clip.channels = format.channels;
-            clip.samples.resize(size / 2);
-            const unsigned char* p = base + body;
-            for (std::size_t i = 0; i < clip.samples.size(); ++i)
-                clip.samples[i] = static_cast<std::int16_t>(read16(p + 2 * i));
-            return clip;
-        }
-        // Chunks are padded to an even length; other chunks (lists, cue points...) are skipped.
-        pos = body + size + (size & 1u);
-    }
-    fail(name, haveFormat ? "no sample data chunk" : "no format chunk");
+    const Layout layout = readLayout(bytes.data(), bytes.size(), name);
+    PcmClip clip;
+    clip.sampleRate = static_cast<int>(layout.format.sampleRate);
+    clip.channels = layout.format.channels;
+    clip.samples.resize(layout.dataBytes / 2);
+    const unsigned char* p = bytes.data() + layout.dataOffset;
+    for (std::size_t i = 0; i < clip.samples.size(); ++i)
+        clip.samples[i] = static_cast<std::int16_t>(read16(p + 2 * i));
+    return clip;
 }
 
 PcmClip loadWav(const std::string& path) {
@@ -158,6 +172,51 @@ PcmClip loadWav(const std::string& path) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) fail(path, "read error");
     return parseWav(bytes, path);
+}
+
+PcmClip mapWav(const std::string& path) {
+    std::string error;
+    std::shared_ptr<const MappedFile> file = MappedFile::open(path, error);
+    if (!file) return loadWav(path);
+    if (file->size() > kMaxFileBytes) fail(path, "file is too large to be a game sound");
+    const Layout layout = readLayout(file->data(), file->size(), path);
+    // The samples are used where they lie: little-endian, and on a 16-bit boundary
+    // (chunks start at even bytes, and the mapping at a page).
+    if constexpr (std::endian::native != std::endian::little) return loadWav(path);
+    if (layout.dataOffset % alignof(std::int16_t) != 0) return loadWav(path);
+    PcmClip clip;
+    clip.sampleRate = static_cast<int>(layout.format.sampleRate);
+    clip.channels = layout.format.channels;
+    clip.fileSamples = reinterpret_cast<const std::int16_t*>(file->data() + layout.dataOffset);
+    clip.fileSampleCount = layout.dataBytes / 2;
+    clip.file = std::move(file);
+    return clip;
+}
+
+namespace {
+// The byte range in the clip's file of the frames [from, to), to clipped to the clip.
+bool fileBytes(const PcmClip& clip, std::size_t from, std::size_t to, std::size_t& begin, std::size_t& end) {
+    if (!clip.file || clip.channels <= 0) return false;
+    to = std::min(to, clip.frames());
+    if (from >= to) return false;
+    const auto bytesPerFrame = static_cast<std::size_t>(clip.channels) * sizeof(std::int16_t);
+    const auto first =
+        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(clip.fileSamples) - clip.file->data());
+    // Before the first frame and after the last only the file's header and end remain.
+    begin = from == 0 ? 0 : first + from * bytesPerFrame;
+    end = to == clip.frames() ? clip.file->size() : first + to * bytesPerFrame;
+    return true;
+}
+}  // namespace
+
+void PcmClip::releaseFrames(std::size_t from, std::size_t to) const {
+    std::size_t begin = 0, end = 0;
+    if (fileBytes(*this, from, to, begin, end)) file->release(begin, end);
+}
+
+void PcmClip::prefetchFrames(std::size_t from, std::size_t to) const {
+    std::size_t begin = 0, end = 0;
+    if (fileBytes(*this, from, to, begin, end)) file->prefetch(begin, end);
 }
 
 }  // namespace tob

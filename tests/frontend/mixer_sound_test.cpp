@@ -243,6 +243,43 @@ TEST_P(MixerSoundTest, MissingOrDamagedSoundPlaysSilentlyAndIsReported) {
     EXPECT_TRUE(done);
 }
 
+TEST_P(MixerSoundTest, ALargeSoundPlaysFromItsFileAndHoldsOnlyWhatIsPlaying) {
+    // Seven seconds in the device's own format: over a megabyte, read as it plays.
+    writeWav(dir / "sounds" / "big.wav", 7000, 0.3, 0.6, 44100);
+    double now = 0;
+    tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
+    auto ch = sys.play("big", 1000);
+    ASSERT_NE(ch, nullptr);
+    now = 100;
+    sys.pump();
+#ifdef __linux__
+    EXPECT_LT(sys.heldSoundBytes(), size_t(400) << 10) << "about a second round the position, not 1.2 MB";
+#endif
+    EXPECT_DOUBLE_EQ(ch->position(), 1100);
+    EXPECT_NEAR(ch->leftPeak(), 0.3, 0.01);
+    EXPECT_NEAR(ch->rightPeak(), 0.6, 0.01);
+    now = 4000;  // position 5000: the left half has ended
+    sys.pump();
+    EXPECT_EQ(ch->leftPeak(), 0);
+    EXPECT_NEAR(ch->rightPeak(), 0.6, 0.01);
+    ch->stop();
+    EXPECT_DOUBLE_EQ(ch->position(), 5000);
+
+    // From near its end it completes, once, and then nothing of it stays in memory.
+    int completions = 0;
+    auto last = sys.play("big", 6900);
+    last->onComplete = [&] { ++completions; };
+    now += 150;
+    ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return completions > 0; }));
+    EXPECT_DOUBLE_EQ(last->position(), 7000);
+    now += 1000;
+    pumpUntil(sys, 50, [] { return false; });
+    EXPECT_EQ(completions, 1);
+#ifdef __linux__
+    EXPECT_EQ(sys.heldSoundBytes(), 0u);
+#endif
+}
+
 // The device volume of the one mixer channel that plays now, or -1.
 int deviceVolumeOfTheOnePlaying() {
     int found = -1, count = 0;
