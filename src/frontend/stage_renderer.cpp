@@ -144,7 +144,7 @@ StageRenderer::~StageRenderer() {
     for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
     forgetTextures(false);
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [file, f] : fonts_) TTF_CloseFont(f.first);
     if (ttfReady_) TTF_Quit();
 }
 
@@ -1144,9 +1144,21 @@ TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize)
         logOnce("role:" + role, "no font for the text role \"" + role + "\"; body text is used");
         file = bold ? "fonts/body-bold.ttf" : "fonts/body.ttf";
     }
-    const auto key = std::make_pair(file, pixelSize);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
+    // One face a file, set to each size as it is wanted: a face of its own for every
+    // size would hold the font's tables and glyph data again each time.
+    auto it = fonts_.find(file);
+    if (it != fonts_.end()) {
+        if (it->second.second != pixelSize) {
+            if (TTF_SetFontSize(it->second.first, pixelSize) != 0) {
+                logOnce("font-size:" + file + std::to_string(pixelSize),
+                        "font " + file + " cannot be set to " + std::to_string(pixelSize) + " px: " + TTF_GetError());
+                it->second.second = 0;  // no size known: the next call sets it again
+                return nullptr;
+            }
+            it->second.second = pixelSize;
+        }
+        return it->second.first;
+    }
     if (missingFonts_.count(file)) return nullptr;
     const std::string full = paths_.find(file);
     TTF_Font* f = full.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
@@ -1158,7 +1170,7 @@ TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize)
         return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = f;
+    fonts_[file] = {f, pixelSize};
     return f;
 }
 

@@ -266,7 +266,7 @@ private:
     std::uint64_t imageLoads_ = 0;
 
     std::unordered_map<std::string, TextEntry> texts_;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, std::pair<TTF_Font*, int>> fonts_;  // by file: the face and the size it is set to
     std::set<std::string> missingFonts_;
     std::uint64_t drawCount_ = 0;
     bool ttfReady_ = false;
