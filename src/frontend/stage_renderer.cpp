@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint64_t kTextKeepDraws = 90;  // a text unseen for this many draws is dropped
 constexpr size_t kTextCacheMax = 1000;
+constexpr std::uint64_t kImageKeepDraws = 90;  // a picture no clip shows is dropped after this many draws
 
 SDL_Color withAlpha(rt::Color c, double alpha) {
     const double a = std::clamp(double(c.a) * alpha, 0.0, 255.0);
@@ -262,6 +263,16 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
             SDL_RenderCopy(renderer_, target, nullptr, nullptr);
         }
     }
+    drawing_ = nullptr;
+    // Pictures no clip has shown for a while are let go, with their stretched copies.
+    for (auto it = images_.begin(); it != images_.end();) {
+        ImageEntry& e = it->second;
+        if (e.lastUsed != drawCount_ && stillShown(it->first, e)) e.lastUsed = drawCount_;
+        if (e.lastUsed + kImageKeepDraws < drawCount_)
+            dropImage(it++);
+        else
+            ++it;
+    }
     // Texts not shown for a while are let go. A text still on screen but not drawn
     // again (nothing changed there) counts as shown.
     for (auto it = texts_.begin(); it != texts_.end();) {
@@ -436,6 +447,7 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
     const bool leadsToChange = changedClip_ && clip.contains(changedClip_);
     if (!m.invertible() || (!touchesArea(clip) && !leadsToChange)) return;
     if (const rt::ClipDef* def = clip.def()) {
+        drawing_ = &clip;
         const int frame = clip.currentFrame();
         for (const rt::Graphic& g : def->graphics)
             if (g.showsOn(frame)) {
@@ -456,6 +468,7 @@ void StageRenderer::drawClip(const rt::Clip& clip, const Matrix& parent, double 
     if (!m.invertible()) return;
     if (areaMode_ && !touchesArea(clip)) return;
     if (const rt::ClipDef* def = clip.def()) {
+        drawing_ = &clip;
         const int frame = clip.currentFrame();
         for (const rt::Graphic& g : def->graphics)
             if (g.showsOn(frame) && paintIndex_++ >= coverIndex_) drawGraphic(g, frame, m, alpha);
@@ -1085,8 +1098,11 @@ void StageRenderer::texturedQuad(SDL_Texture* tex, const Point corners[4], const
 const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relative) {
     auto it = images_.find(relative);
     if (it != images_.end()) {
-        imageOrder_.splice(imageOrder_.begin(), imageOrder_, it->second.order);
-        return &it->second;
+        ImageEntry& e = it->second;
+        imageOrder_.splice(imageOrder_.begin(), imageOrder_, e.order);
+        e.lastUsed = drawCount_;
+        if (drawing_ && e.owner.expired()) e.owner = drawing_->weak_from_this();
+        return &e;
     }
     if (missingImages_.count(relative)) return nullptr;
     const std::string full = paths_.find(relative);
@@ -1117,21 +1133,39 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     const size_t bytes = size_t(w) * size_t(h) * 4;
     while ((images_.size() >= imageLimit_ || imageBytes_ + bytes > imageBytesLimit_) && !imageOrder_.empty()) {
-        const std::string oldest = imageOrder_.back();
-        imageOrder_.pop_back();
-        auto old = images_.find(oldest);
-        if (old != images_.end()) {
-            dropScaled(old->second.texture);
-            SDL_DestroyTexture(old->second.texture);
-            imageBytes_ -= size_t(old->second.w) * size_t(old->second.h) * 4;
-            images_.erase(old);
-        }
+        auto old = images_.find(imageOrder_.back());
+        if (old == images_.end())
+            imageOrder_.pop_back();
+        else
+            dropImage(old);
     }
     imageBytes_ += bytes;
     imageOrder_.push_front(relative);
     ImageEntry& entry = images_[relative];
-    entry = ImageEntry{tex, w, h, opaque, imageOrder_.begin()};
+    entry = ImageEntry{tex, w, h, opaque, imageOrder_.begin(), drawCount_, {}};
+    if (drawing_) entry.owner = drawing_->weak_from_this();
     return &entry;
+}
+
+void StageRenderer::dropImage(std::unordered_map<std::string, ImageEntry>::iterator it) {
+    ImageEntry& e = it->second;
+    flush();  // nothing pending may still use the texture
+    dropScaled(e.texture);
+    SDL_DestroyTexture(e.texture);
+    imageBytes_ -= size_t(e.w) * size_t(e.h) * 4;
+    imageOrder_.erase(e.order);
+    images_.erase(it);
+}
+
+bool StageRenderer::stillShown(const std::string& relative, const ImageEntry& e) const {
+    const auto owner = e.owner.lock();
+    if (!owner || !(damage_.drawnArea(*owner).w > 0)) return false;
+    const rt::ClipDef* def = owner->def();
+    if (!def) return false;
+    const int frame = owner->currentFrame();
+    for (const rt::Graphic& g : def->graphics)
+        if (g.kind == rt::GraphicKind::Image && g.showsOn(frame) && framePath(g.image, frame) == relative) return true;
+    return false;
 }
 
 TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize) {

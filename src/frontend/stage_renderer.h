@@ -60,6 +60,8 @@ public:
 
     // At most this many picture textures are kept, and at most so many bytes of their
     // pixels; the least recently drawn go first (one always stays, whatever its size).
+    // A picture no clip shows any more is let go a little after (a level's picture,
+    // once the level is over).
     void setImageCacheLimit(size_t n) { imageLimit_ = n == 0 ? 1 : n; }
     static constexpr size_t kDefaultImageCacheBytes = size_t(12) << 20;
     void setImageCacheBytes(size_t bytes) { imageBytesLimit_ = bytes; }
@@ -105,6 +107,8 @@ private:
         int w = 0, h = 0;
         bool opaque = false;  // no pixel lets anything through
         std::list<std::string>::iterator order;
+        std::uint64_t lastUsed = 0;
+        std::weak_ptr<const rt::Clip> owner;  // a clip that shows it
     };
     struct TextEntry {
         SDL_Texture* texture = nullptr;
@@ -198,6 +202,9 @@ private:
     void flush();
 
     const ImageEntry* image(const std::string& relative);
+    // Whether the clip that last drew the picture still shows it.
+    bool stillShown(const std::string& relative, const ImageEntry& e) const;
+    void dropImage(std::unordered_map<std::string, ImageEntry>::iterator it);
     TTF_Font* font(const std::string& role, bool bold, int pixelSize);
     void logOnce(const std::string& key, const std::string& line);
 
@@ -212,6 +219,7 @@ private:
     const rt::Clip* changedClip_ = nullptr;  // while looking for what hides a change: its clip
     std::uint64_t changedEnd_ = 0;           // and the index after its own graphics and text
     std::vector<rt::Rect> unhidden_;
+    const rt::Clip* drawing_ = nullptr;  // the clip whose graphics are being drawn
     std::vector<SDL_Rect> drawnRects_;
     struct ScaledEntry {
         SDL_Texture* from;

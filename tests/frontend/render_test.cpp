@@ -459,6 +459,53 @@ TEST_F(ImageTest, KeepsPicturesWithinItsBytes) {
     SDL_FreeSurface(target);
 }
 
+TEST_F(ImageTest, LetsGoOfAPictureNoClipShowsAnyMore) {
+    writePng("pics/001.png", {255, 0, 0}, 64);
+    writePng("pics/002.png", {0, 0, 255}, 64);
+    Scene s(R"({"Pic": {"frames": 2, "scripts": {"1": "stop"},
+                        "graphics": [{"image": "pics/%03d.png", "box": [0, 0, 64, 64]}]},
+                "Dot": {"graphics": [{"rect": [0, 0, 4, 4], "fill": "#ffffff"}]},
+                "Top": {"children": [{"name": "pic", "clip": "Pic"}, {"name": "dot", "clip": "Dot", "x": 150}]}})");
+    rt::Clip& pic = *s.clip->find("pic");
+    rt::Clip& dot = *s.clip->find("dot");
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    {
+        tob::StageRenderer renderer(r, paths);
+        // Only the dot moves, far from the picture: many draws that never touch it.
+        auto drawMany = [&] {
+            for (int i = 0; i < 200; ++i) {
+                dot.y = i % 50;
+                renderer.draw(s.stage, 200, 100);
+            }
+        };
+        renderer.draw(s.stage, 200, 100);
+        drawMany();
+        EXPECT_EQ(renderer.cachedImages(), 1u) << "a picture still shown stays, drawn again or not";
+        EXPECT_EQ(renderer.imageLoads(), 1u);
+
+        pic.gotoAndStop(2);  // the next level's picture
+        renderer.draw(s.stage, 200, 100);
+        EXPECT_EQ(renderer.cachedImages(), 2u) << "not at once";
+        drawMany();
+        EXPECT_EQ(renderer.cachedImages(), 1u) << "the picture no clip shows is let go";
+        EXPECT_EQ(renderer.cachedImageBytes(), size_t(64 * 64 * 4));
+        EXPECT_EQ(renderer.imageLoads(), 2u);
+
+        pic.visible = false;
+        drawMany();
+        EXPECT_EQ(renderer.cachedImages(), 0u) << "nor is a hidden one kept";
+        pic.visible = true;
+        renderer.draw(s.stage, 200, 100);
+        EXPECT_EQ(renderer.imageLoads(), 3u);
+    }
+    SDL_DestroyRenderer(r);
+    const std::uint32_t shown = static_cast<std::uint32_t*>(target->pixels)[32 * target->pitch / 4 + 32];
+    EXPECT_EQ(shown & 0xffffffu, 0x0000ffu) << "the picture read again shows as before";
+    SDL_FreeSurface(target);
+}
+
 TEST(OffscreenTest, WritesAPngOfTheStage) {
     Scene s(R"({"Top": {"graphics": [{"rect": [0, 0, 100, 100], "fill": "#ff0000"}]}})");
     const fs::path png = fs::temp_directory_path() / ("tob-front-shot-" + std::to_string(::getpid()) + ".png");
