@@ -18,7 +18,8 @@ add_library(tob_platform STATIC
   src/platform/links.cpp
   src/platform/service_names.cpp
   src/platform/settings.cpp
-  src/platform/virtual_sound.cpp)
+  src/platform/virtual_sound.cpp
+  src/platform/memory_release.cpp)
 target_link_libraries(tob_platform PUBLIC tob_runtime tob_wav)
 
 add_executable(runtime_tests

@@ -9,8 +9,10 @@
 #include "driver/headless_run.h"
 #include "driver/window_script.h"
 #include "frontend/font_check.h"
+#include "platform/memory_release.h"
 
 int main(int argc, char** argv) {
+    tob::returnFreedMemoryPromptly();
     tob::CommandLine cl;
     if (auto status = tob::readCommandLine(argc, argv, "tobrenna", cl)) return *status;
     return tob::reportingErrors(
