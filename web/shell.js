@@ -56,6 +56,7 @@
   var page = window.tobrennaPage = {
     titleShownAt: null,
     ready: function () {
+      window.tobrennaFilesLoaded = true;  // the module, its data and the page: one version, all in
       try {
         FS.mkdir(dataDir);
         FS.mount(IDBFS, {}, dataDir);

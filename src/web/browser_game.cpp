@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/content_loader.h"
 #include "app/stderr_log.h"
 #include "frontend/game_window.h"
@@ -153,11 +155,14 @@ std::string BrowserGame::describe(const std::string& path) const {
     const size_t dot = path.find('.');
     rt::ClipPtr top = w.root->rootObject(path.substr(0, dot));
     const rt::Clip* c = top && dot != std::string::npos ? top->find(path.substr(dot + 1)) : top.get();
-    if (!c) return R"({"exists":false,"shown":false,"frame":null})";
+    nlohmann::json answer = {{"exists", c != nullptr}, {"shown", false}, {"frame", nullptr}, {"text", nullptr}};
+    if (!c) return answer.dump();
     bool shown = w.stage.root().contains(c);
     for (const rt::Clip* a = c; a && shown; a = a->parent()) shown = a->visible;
-    return std::string(R"({"exists":true,"shown":)") + (shown ? "true" : "false") + R"(,"frame":)" +
-           std::to_string(c->currentFrame()) + "}";
+    answer["shown"] = shown;
+    answer["frame"] = c->currentFrame();
+    if (c->text) answer["text"] = *c->text;
+    return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tob

@@ -27,7 +27,7 @@ public:
     void back();
     bool ended() const;
     // What the page's tests ask of an object, by the driver's dotted path from the root
-    // ("confirmQuit_mc", "Titlescreen.play_btn"): {"exists","shown","frame"} as JSON.
+    // ("confirmQuit_mc", "Titlescreen.play_btn"): {"exists","shown","frame","text"} as JSON.
     std::string describe(const std::string& path) const;
 
 private:

@@ -81,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_step() { stepOnce(); }
 EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
     if (game) game->back();
 }
-// For the page's tests: an object of the game by its dotted path, as JSON.
+// For the page's tests: an object of the game by its dotted path, as JSON ({exists, shown, frame, text}).
 EMSCRIPTEN_KEEPALIVE const char* tobrenna_describe(const char* path) {
     static std::string answer;
     answer = game && path ? game->describe(path) : std::string("null");

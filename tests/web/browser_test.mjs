@@ -8,10 +8,15 @@
 // saved progress must be what the scripted driver (the same module, under node, on
 // the same seed and taps) saves, the screenshots must not be blank, a reload must keep
 // the level, Back must open the quit dialog and its No keep the game, and with the
-// server stopped a reload must still start the game. Sound waits for the first touch
-// and the music is heard from its start then; links open new tabs (web addresses
-// only); a new version of the site replaces the cached one. A browser without
-// WebAssembly, and a phone held upright, get a message.
+// server stopped a reload must still start the game. The progress reaches IndexedDB at
+// the end of the event that saved it and when the page is hidden, and a reload, the
+// "tap to play again" card and a restarted browser all resume it exactly; a damaged
+// store is set aside, its bytes kept. The page hidden and shown again is the app sent
+// away and back. Sound waits for the first touch and the music is heard from its start
+// then; one touch is one tap at any screen size; links open new tabs (web addresses
+// only); a new version of the site replaces the cached one, also for a page that was
+// still loading when it took over. A browser without WebAssembly, and a phone held
+// upright, get a message.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -59,6 +64,25 @@ const route = [
 const STORE_LINK = 'PRELOADER.addsPre';
 const QUIT_NO = 'confirmQuit_mc.noBtn_mc';
 const METER = 'Titlescreen.musicPlayer._equalizer._eq';
+function drive(lines, name) {
+  const script = path.join(outDir, `${name}.txt`);
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  const out = execFileSync('node', [path.join(site, 'tobrenna.js'), '--headless', '--script', script,
+                                    '--seed', String(SEED), '--data-dir', path.join(outDir, `${name}-data`)],
+                           {encoding: 'utf8'});
+  const parsed = out.trim().split('\n').map(l => JSON.parse(l));
+  const errors = parsed.filter(l => l.type === 'error');
+  if (errors.length) throw new Error(`the driver refused ${name}: ` + JSON.stringify(errors));
+  return parsed;
+}
+// The title's sound settings panel: its button, a switch and its close button.
+const SOUND_PANEL = ['Titlescreen.sound_btn', 'soundSettings_mc.cues', 'soundSettings_mc.done'];
+function driverPanel() {
+  const [button, ...inPanel] = SOUND_PANEL;
+  const parsed = drive(['advance 1533', `bounds ${button}`, `tap ${button}`, 'advance 300',
+                        ...inPanel.map(p => `bounds ${p}`)], 'panel');
+  return parsed.filter(l => l.type === 'bounds');
+}
 function driverRun() {
   const lines = ['advance 533'];  // the splash, until the title's first frame
   for (const [what, arg] of route) {
@@ -67,14 +91,7 @@ function driverRun() {
     if (arg === 'Titlescreen.play_btn') lines.push(`bounds ${STORE_LINK}`);
   }
   lines.push('store', 'key back', 'advance 300', `bounds ${QUIT_NO}`, `tap ${QUIT_NO}`);
-  const script = path.join(outDir, 'route.txt');
-  fs.writeFileSync(script, lines.join('\n') + '\n');
-  const out = execFileSync('node', [path.join(site, 'tobrenna.js'), '--headless', '--script', script,
-                                    '--seed', String(SEED), '--data-dir', path.join(outDir, 'driver-data')],
-                           {encoding: 'utf8'});
-  const parsed = out.trim().split('\n').map(l => JSON.parse(l));
-  const errors = parsed.filter(l => l.type === 'error');
-  if (errors.length) throw new Error('the driver refused the route: ' + JSON.stringify(errors));
+  const parsed = drive(lines, 'route');
   return {bounds: parsed.filter(l => l.type === 'bounds'),
           meterAtStart: parsed.filter(l => l.type === 'clip' && l.path.startsWith(METER)).map(l => l.frame), store: parsed.find(l => l.type === 'store').values};
 }
@@ -160,7 +177,9 @@ function soundState(page) {
 const server = await serveSite(site);
 const address = server.address;
 const stopServer = () => server.stop();
-const browser = await launchChromium();
+// The browser is restarted once on its profile folder.
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-chromium-'));
+let browser = await launchChromium({profile});
 const pageErrors = [];
 const mobilePage = () => phonePage(browser, m => pageErrors.push(m));
 async function waitForTitle(page, what) {
@@ -170,8 +189,12 @@ async function waitForTitle(page, what) {
 }
 // Where a tap on an object lands on the phone's screen: the stage is stretched over the
 // whole page, as on the desktop.
-function screenPoint(b) {
-  return {x: (b.x + b.width / 2) * SCREEN.width / STAGE.w, y: (b.y + b.height / 2) * SCREEN.height / STAGE.h};
+function screenPoint(b, screen = SCREEN) {
+  return {x: (b.x + b.width / 2) * screen.width / STAGE.w, y: (b.y + b.height / 2) * screen.height / STAGE.h};
+}
+async function tapOn(page, b, screen = SCREEN) {
+  const {x, y} = screenPoint(b, screen);
+  await page.touchscreen.tap(x, y);
 }
 // An object of the game as the page sees it: {exists, shown, frame}.
 function describe(page, objectPath) {
@@ -190,10 +213,58 @@ function parseStore(text) {
   const values = {};
   for (const line of (text || '').split('\n')) {
     const m = /^(\w+) = (.*)$/.exec(line);
-    if (m) values[m[1]] = m[2].trim().startsWith('[') ? JSON.parse(m[2]) : Number(m[2]);
+    if (!m) continue;
+    try {
+      values[m[1]] = m[2].trim().startsWith('[') ? JSON.parse(m[2]) : Number(m[2]);
+    } catch (e) {
+      values[m[1]] = null;  // not a store the game wrote
+    }
   }
   return values;
 }
+// What IndexedDB itself holds (not the page's copy in memory): file path -> its bytes.
+// The page keeps the data folder there, one record a file.
+function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const files = {};
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(files); return; }
+      const cursor = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+      cursor.onerror = () => reject(cursor.error);
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) { db.close(); resolve(files); return; }
+        if (c.value.contents) files[c.key] = Array.from(c.value.contents);
+        c.continue();
+      };
+    };
+  }));
+}
+async function storedProgress(page) {
+  const bytes = (await storedFiles(page))['/data/tobrenna-.store'];
+  return bytes ? parseStore(Buffer.from(bytes).toString('utf8')) : null;
+}
+// The game the store holds: its level, total, deck and the question drawn for the next level.
+const GAME_KEYS = ['storedLevel', 'storedREALscore', 'storedmyArray', 'storedrandomGen'];
+function sameGame(a, b) {
+  return !!a && !!b && GAME_KEYS.every(k => a[k] !== undefined && JSON.stringify(a[k]) === JSON.stringify(b[k]));
+}
+function gameText(g) {
+  return g ? `level ${g.storedLevel}, total ${g.storedREALscore}, next ${g.storedrandomGen}, ` +
+                 `deck of ${(g.storedmyArray || []).length}` : 'none';
+}
+// The page sent to the background (hidden) or back (shown), as the browser tells it.
+function setHidden(page, hidden) {
+  return page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', {get: () => h, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {get: () => h ? 'hidden' : 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+const endCardShown = page => page.evaluate(() => document.getElementById('ended').classList.contains('shown'));
 async function screenshot(page, name) {
   const file = path.join(outDir, name);
   await page.screenshot({path: file});
@@ -212,6 +283,7 @@ function notBlank(files) {
 try {
   const expected = driverRun();
   const where = Object.fromEntries(expected.bounds.map(b => [b.path, b]));
+  const panel = Object.fromEntries(driverPanel().map(b => [b.path, b]));
 
   // --- A phone held upright is asked to turn ---------------------------------------
   const upright = await mobilePage();
@@ -219,8 +291,11 @@ try {
   await upright.goto('about:blank');
   await upright.setContent(fs.readFileSync(path.join(site, 'index.html'), 'utf8').replace(
       '<script src="shell.js"></script>', ''));
-  const turn = await upright.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
-  check(turn !== 'none', 'a phone held upright is asked to turn it');
+  const turnCard = () => upright.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  const turn = await turnCard();
+  await upright.setViewport({...SCREEN, isMobile: true, hasTouch: true, isLandscape: true});
+  const turned = await turnCard();
+  check(turn !== 'none' && turned === 'none', `a phone held upright is asked to turn it, and not once turned`);
   await upright.close();
 
   // --- No WebAssembly: a message, not a blank page --------------------------------
@@ -280,16 +355,38 @@ try {
       for (let i = 0; i < 3; i++) { await sleep(150); moving.push((await soundState(heard)).meter.join(',')); }
       check(new Set([atStart, ...moving]).size > 2, `after the touch the meter moves with the music (${moving.join(' ')})`);
 
+      // --- Another screen size; one touch is one tap ----------------------------------
+      // The page changes size (another phone, the address bar going): the stage is stretched
+      // over the new size, and a touch at a control's centre still reaches it. A switch of
+      // the sound settings turns once a touch: a touch also taken as a mouse click would
+      // turn it twice, back to where it was.
+      const small = {width: 740, height: 360};
+      await heard.setViewport({...small, isMobile: true, hasTouch: true, isLandscape: true});
+      await sleep(300);
+      const [soundButton, cuesSwitch, panelDone] = SOUND_PANEL.map(p => panel[p]);
+      await tapOn(heard, soundButton, small);
+      await sleep(300);
+      const switchFrames = [];
+      for (let i = 0; i < 3; i++) {
+        const cues = await describe(heard, SOUND_PANEL[1]);
+        switchFrames.push(cues.shown ? cues.frame : 'hidden');
+        if (i < 2) { await tapOn(heard, cuesSwitch, small); await sleep(300); }
+      }
+      await tapOn(heard, panelDone, small);
+      await sleep(300);
+      const panelAfter = await describe(heard, 'soundSettings_mc');
+      check(switchFrames.join() === '2,1,2' && !panelAfter.shown,
+            `at ${small.width}x${small.height} touches open the sound settings, turn a switch once a touch ` +
+                `(frames ${switchFrames.join(' -> ')}) and close them`);
+
       // --- A link opens a new tab ----------------------------------------------------
-      await heard.touchscreen.tap(screenPoint(where['Titlescreen.play_btn']).x,
-                                  screenPoint(where['Titlescreen.play_btn']).y);
+      await tapOn(heard, where['Titlescreen.play_btn'], small);
       await sleep(800);
       const tabs = () => heard.browserContext().targets().filter(t => t.type() === 'page').length;
       const tabsBefore = tabs();
       const opened = heard.browserContext().waitForTarget(t => t.url() === STORE_URL, {timeout: 5000})
                          .then(() => true, () => false);
-      const link = screenPoint(where[STORE_LINK]);
-      await heard.touchscreen.tap(link.x, link.y);
+      await tapOn(heard, where[STORE_LINK], small);
       check(await opened, `a tap on the preloader's store link opens ${STORE_URL} in a new tab`);
       const stays = heard.url().startsWith(soundServer.address);
       // Only web addresses leave the game.
@@ -317,14 +414,29 @@ try {
   if (await waitForTitle(page, 'first visit')) {
     console.log(`title screen's first frame ${Date.now() - opened} ms after opening`);
     const shots = [await screenshot(page, 'title.png')];
-    for (const [what, arg] of route) {
-      if (what === 'wait') { await sleep(arg); continue; }
+    // At the sticker: what the level's sticker count shows before and after the touch. At
+    // the last answer: the deck in IndexedDB before it and a moment after (the time
+    // taken is taken from the next wait).
+    const STICKER = 'GAME.stichere.sticker5', STICKER_COST = 'GAME.text2', LAST_ANSWER = route.length - 2;
+    let stickerCost = [], inStorage = [], early = 0;
+    for (const [i, [what, arg]] of route.entries()) {
+      if (what === 'wait') { await sleep(Math.max(0, arg - early)); early = 0; continue; }
       const b = where[arg];
       if (!b || !b.exists) { check(false, `the driver knows no ${arg}`); continue; }
-      const {x, y} = screenPoint(b);
-      await page.touchscreen.tap(x, y);
+      if (arg === STICKER) stickerCost.push((await describe(page, STICKER_COST)).text);
+      if (i === LAST_ANSWER) inStorage.push(await storedProgress(page));
+      await tapOn(page, b);
+      if (arg === STICKER) { await sleep(150); early = 150; stickerCost.push((await describe(page, STICKER_COST)).text); }
+      if (i === LAST_ANSWER) { await sleep(200); early = 200; inStorage.push(await storedProgress(page)); }
       if (arg === 'GAME.greatJob.next_photo') { await sleep(600); shots.push(await screenshot(page, 'question.png')); }
     }
+    check(stickerCost.length === 2 && Number(stickerCost[1]) === Number(stickerCost[0]) - 10,
+          `a touch on a sticker peels it for 10 points, once (sticker points ${stickerCost.join(' -> ')})`);
+    const [beforeAnswer, afterAnswer] = inStorage;
+    check(!!beforeAnswer && !!afterAnswer && afterAnswer.storedrandomGen === expected.store.storedrandomGen &&
+              beforeAnswer.storedrandomGen !== afterAnswer.storedrandomGen,
+          `the question drawn at the answer is in IndexedDB 200 ms after the touch ` +
+              `(${beforeAnswer && beforeAnswer.storedrandomGen} -> ${afterAnswer && afterAnswer.storedrandomGen})`);
     shots.push(await screenshot(page, 'answered.png'));
     check(notBlank(shots), 'the title, the first question and the answer are drawn (not blank, all different)');
 
@@ -335,6 +447,8 @@ try {
                 `(driver: ${JSON.stringify(expected.store[key])})`);
     }
     check(saved.storedLevel === 2, `the game stands at level 2 after the first question (${saved.storedLevel})`);
+    const savedInStorage = await storedProgress(page);
+    check(sameGame(savedInStorage, saved), `IndexedDB holds the game as saved: ${gameText(savedInStorage)}`);
 
     // Back is the phone's Back key: on the game screen it opens the quit dialog, and No
     // keeps the game, with Back still inside it (the page keeps its own history entry on top).
@@ -361,9 +475,7 @@ try {
     if (await waitForTitle(page, 'reload')) {
       await sleep(300);
       const again = parseStore(await savedProgress(page));
-      check(again.storedLevel === saved.storedLevel && JSON.stringify(again.storedmyArray) ===
-                                                            JSON.stringify(saved.storedmyArray),
-            `a reload keeps the stored game (level ${again.storedLevel})`);
+      check(sameGame(again, saved), `a reload resumes the stored game exactly (${gameText(again)})`);
     }
 
     // --- Offline: the service worker has every file -------------------------------
@@ -377,49 +489,120 @@ try {
       check(notBlank([await screenshot(page, 'offline.png'), shots[1]]), 'the offline title screen is drawn');
 
       // --- Sent to the background: the game ends as on a phone, the page offers another
-      await page.evaluate(() => {
-        const setHidden = hidden => {
-          Object.defineProperty(document, 'hidden', {get: () => hidden, configurable: true});
-          Object.defineProperty(document, 'visibilityState', {get: () => hidden ? 'hidden' : 'visible',
-                                                               configurable: true});
-          document.dispatchEvent(new Event('visibilitychange'));
-        };
-        window.tobrennaTestSetHidden = setHidden;
-        setHidden(true);
-      });
-      await sleep(2600);
-      await page.evaluate(() => window.tobrennaTestSetHidden(false));
+      // Hidden, the page writes what is not in IndexedDB yet (here a file put in the data
+      // folder without the game saving anything).
+      await page.evaluate(() => FS.writeFile('/data/written-when-hidden', 'x'));
+      await setHidden(page, true);
+      await sleep(400);
+      const writtenHidden = '/data/written-when-hidden' in await storedFiles(page);
+      check(writtenHidden, 'the page hidden writes the data folder to IndexedDB');
+      await page.evaluate(() => FS.unlink('/data/written-when-hidden'));
+      await sleep(2200);
+      await setHidden(page, false);
       await sleep(300);
-      const endCard = await page.evaluate(() => document.getElementById('ended').classList.contains('shown'));
-      check(endCard, 'hidden for longer than the game waits, the game ends and the page offers "Tap to play again"');
-      if (endCard) {
+      const endText = await page.evaluate(() => document.getElementById('ended').innerText.split('\n').map(t => t.trim()));
+      check(await endCardShown(page) && endText.includes('tap to play again'),
+            `hidden for longer than the game waits, the game ends and the page reads "${endText.join(' / ')}"`);
+      if (await endCardShown(page)) {
         await page.touchscreen.tap(SCREEN.width / 2, SCREEN.height / 2);
-        check(await titleShown(page), 'a tap on the card starts the game again (offline still)');
+        const restarted = await titleShown(page);
+        const resumed = parseStore(await savedProgress(page));
+        check(restarted && sameGame(resumed, saved),
+              `a tap on the card starts the game again (offline still) with the saved game (${gameText(resumed)})`);
+
+        // Shown again is the app's return: it arms the exit again. Entering the game disarms
+        // it for 5 s, so a first stay in the background ends nothing; after the return, the
+        // next one ends the game.
+        await tapOn(page, where['Titlescreen.play_btn']);
+        await sleep(4500);
+        await tapOn(page, where['PRELOADER.closeAd']);
+        await sleep(300);
+        await setHidden(page, true);
+        await sleep(1000);
+        await setHidden(page, false);
+        await sleep(300);
+        const inGame = !(await endCardShown(page)) && (await describe(page, 'GAME')).shown;
+        await setHidden(page, true);
+        await sleep(2000);
+        await setHidden(page, false);
+        await sleep(300);
+        check(inGame && await endCardShown(page),
+              'entering the game, a second in the background ends nothing; back, the next time away ends the game');
       }
     }
     await page.close();
+
+    // --- A browser restarted on the same profile resumes the game --------------------
+    await browser.close();
+    browser = await launchChromium({profile});
+    const restartedPage = await mobilePage();
+    const logged = [];
+    restartedPage.on('console', m => logged.push(m.text()));
+    await restartedPage.goto(address + `?seed=${SEED}`);
+    if (await waitForTitle(restartedPage, 'browser restarted')) {
+      const resumed = parseStore(await savedProgress(restartedPage));
+      check(sameGame(resumed, saved), `a restarted browser resumes the saved game (${gameText(resumed)})`);
+
+      // --- A damaged store is set aside, its bytes kept, and the game starts afresh ---
+      const damaged = [...Buffer.from('# Tobrenna saved progress.\nstoredLevel = 7\nstoredmyArray = [3, 1'),
+                       0xff, 0xfe, 0x0a];
+      await restartedPage.evaluate(bytes => new Promise((resolve, reject) => {
+        FS.writeFile('/data/tobrenna-.store', new Uint8Array(bytes));
+        FS.syncfs(false, err => err ? reject(err) : resolve());
+      }), damaged);
+      await restartedPage.reload();
+      if (await waitForTitle(restartedPage, 'damaged store')) {
+        await sleep(300);
+        const files = await storedFiles(restartedPage);
+        const aside = Object.keys(files).filter(f => /^\/data\/tobrenna-\.store\.damaged-/.test(f));
+        const kept = aside.length === 1 && JSON.stringify(files[aside[0]]) === JSON.stringify(damaged);
+        const fresh = files['/data/tobrenna-.store'] && parseStore(Buffer.from(files['/data/tobrenna-.store']).toString());
+        const full = Array.from({length: 200}, (_, i) => i + 1);
+        const said = logged.find(l => /is damaged/.test(l) && /set aside/.test(l));
+        check(kept && fresh && fresh.storedLevel === 0 && JSON.stringify(fresh.storedmyArray) === JSON.stringify(full),
+              `a damaged store is kept in IndexedDB as it was (${aside.join(' ') || 'not kept'}) and the game ` +
+                  `starts afresh (${gameText(fresh)})`);
+        check(!!said, `and says so in its log: "${said || ''}"`);
+      }
+    }
+    await restartedPage.close();
   }
 
   // --- A new version replaces the cached one ---------------------------------------
   // Served by a plain file server (dates, no caching rules) as scripts/web.sh does, from
   // a site published an hour ago; then the same address serves a new build whose page
-  // script changed, with the service worker the site maker writes for it.
+  // script and module changed, with the service worker the site maker writes for it. The
+  // visit that finds the new build is slow to load, as on a slow phone: it asks for the
+  // module only once the new version has taken over; it must not start with files of
+  // both versions.
   const sites = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-sites-'));
   const siteA = path.join(sites, 'a'), siteB = path.join(sites, 'b');
   fs.cpSync(site, siteA, {recursive: true});
   const hourAgo = new Date(Date.now() - 3600 * 1000);
   for (const f of fs.readdirSync(siteA)) fs.utimesSync(path.join(siteA, f), hourAgo, hourAgo);
   fs.cpSync(siteA, siteB, {recursive: true, preserveTimestamps: true});
-  fs.appendFileSync(path.join(siteB, 'shell.js'), "\nwindow.tobrennaTestBuild = 'B';\n");
+  fs.writeFileSync(path.join(siteB, 'shell.js'),
+                   "window.tobrennaTestBuild = 'B';\n" + fs.readFileSync(path.join(siteB, 'shell.js'), 'utf8'));
+  fs.appendFileSync(path.join(siteB, 'tobrenna.js'), "\nwindow.tobrennaTestModule = 'B';\n");
   execFileSync('bash', [path.join(repo, 'tools', 'web', 'make-sw.sh'), siteB]);
   const version = dir => 'tobrenna-' + fs.readFileSync(path.join(dir, 'version.txt'), 'utf8').trim();
   const updateServer = await serveSite(siteA, {asPlainServer: true});
   try {
     const cacheNames = p => p.evaluate(() => caches.keys());
-    const build = p => p.evaluate(() => window.tobrennaTestBuild || 'A');
+    const build = p => p.evaluate(() => (window.tobrennaTestBuild || 'A') + (window.tobrennaTestModule || 'A'));
     const cachedScript = (p, name) => p.evaluate(n => caches.open(n).then(c => c.match('./shell.js'))
                                                           .then(r => r ? r.text() : ''), name);
     const upd = await mobilePage();
+    await upd.evaluateOnNewDocument(() => {
+      const append = Node.prototype.appendChild;
+      Node.prototype.appendChild = function (node) {
+        const slow = node.tagName === 'SCRIPT' && /tobrenna\.js$/.test(node.src) && !window.tobrennaTestBuild &&
+                     navigator.serviceWorker.controller;
+        if (!slow) return append.call(this, node);
+        navigator.serviceWorker.addEventListener('controllerchange', () => append.call(this, node), {once: true});
+        return node;
+      };
+    });
     await upd.goto(updateServer.address + '?seed=1');
     if (await waitForTitle(upd, 'version A')) {
       await upd.evaluate(() => navigator.serviceWorker.ready.then(() => true));
@@ -432,14 +615,17 @@ try {
                                                  {timeout: 20000}, version(siteB)).then(() => true, () => false);
       const names = await cacheNames(upd);
       const script = await cachedScript(upd, version(siteB));
+      const mixed = await build(upd);
       check(loadedB && replaced && /tobrennaTestBuild = 'B'/.test(script),
-            `the next visit starts (version ${await build(upd)}), fills ${names.join(' ')} with the new ` +
-                `files and drops ${version(siteA)}`);
+            `the next visit starts, fills ${names.join(' ')} with the new files and drops ${version(siteA)}`);
+      check(loadedB && (mixed === 'AA' || mixed === 'BB'),
+            `the visit still loading when the new version took over plays one version, not two ` +
+                `(page and module: ${mixed})`);
       await upd.reload();
-      check(await titleShown(upd) && await build(upd) === 'B', `the visit after that plays the new version`);
+      check(await titleShown(upd) && await build(upd) === 'BB', `the visit after that plays the new version`);
       updateServer.stop();
       await upd.reload();
-      check(await titleShown(upd) && await build(upd) === 'B', 'with the server stopped, the new version starts');
+      check(await titleShown(upd) && await build(upd) === 'BB', 'with the server stopped, the new version starts');
     }
     await upd.close();
   } finally {
@@ -452,6 +638,7 @@ try {
   check(false, `the browser test stopped: ${e.stack || e}`);
 } finally {
   await browser.close();
+  fs.rmSync(profile, {recursive: true, force: true});
   stopServer();
 }
 console.log(`${passed} passed, ${failed} failed`);

@@ -64,11 +64,12 @@ export async function serveSite(site, {asPlainServer = false} = {}) {
 
 // Chromium on this closed machine: no background traffic, no first-run pages, no host
 // names looked up (links to other sites open tabs that go nowhere), WebGL in software
-// (SwiftShader), a profile of its own that close() removes. (Headless Chromium lets every
-// page play sound whatever its autoplay switch says: the tests give a page a phone's rule
-// themselves.)
-export async function launchChromium() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-chromium-'));
+// (SwiftShader), a profile of its own that close() removes, or the profile folder given,
+// kept at close() so that another start finds what the first left (a browser restarted).
+// (Headless Chromium lets every page play sound whatever its autoplay switch says: the
+// tests give a page a phone's rule themselves.)
+export async function launchChromium({profile: keptProfile} = {}) {
+  const profile = keptProfile || fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
                 '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
                 '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
@@ -78,7 +79,7 @@ export async function launchChromium() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    if (!keptProfile) fs.rmSync(profile, {recursive: true, force: true});
   };
   return browser;
 }
