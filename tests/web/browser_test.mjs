@@ -298,16 +298,29 @@ try {
   check(turn !== 'none' && turned === 'none', `a phone held upright is asked to turn it, and not once turned`);
   await upright.close();
 
-  // --- No WebAssembly: a message, not a blank page --------------------------------
-  const old = await mobilePage();
-  await old.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-  await old.goto(address);
-  const message = await old.evaluate(() => {
-    const u = document.getElementById('unsupported');
-    return getComputedStyle(u).display !== 'none' ? u.innerText : '';
-  });
-  check(/WebAssembly/.test(message), `a browser without WebAssembly reads: "${message.split('\n')[0]}"`);
-  await old.close();
+  // --- No WebAssembly, or no WebGL: a message, not a blank page -------------------
+  const lacking = {
+    WebAssembly: () => { delete window.WebAssembly; },
+    WebGL: () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+      };
+    },
+  };
+  for (const [what, take] of Object.entries(lacking)) {
+    const old = await mobilePage();
+    await old.evaluateOnNewDocument(take);
+    await old.goto(address);
+    const message = await old.evaluate(() => {
+      const u = document.getElementById('unsupported');
+      return getComputedStyle(u).display !== 'none' ? u.innerText : '';
+    });
+    const loading = await old.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
+    check(new RegExp(what).test(message) && loading === 'none',
+          `a browser without ${what} reads: "${message.split('\n')[0]}"`);
+    await old.close();
+  }
 
   // --- Storage refused: the game plays and says so once -----------------------------
   const noStore = await mobilePage();
@@ -482,6 +495,17 @@ try {
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
     check(controlled, 'the service worker controls the page after the first visit');
+    // Installable: the browser finds nothing missing (manifest with its icons, a worker).
+    const cdp = await page.createCDPSession();
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    const {errors: manifestErrors, data: manifestText} = await cdp.send('Page.getAppManifest');
+    await cdp.detach();
+    const manifest = JSON.parse(manifestText || '{}');
+    const problems = [...installabilityErrors.map(e => e.errorId), ...manifestErrors.map(e => e.message)];
+    check(problems.length === 0 && manifest.display === 'fullscreen' && manifest.orientation === 'landscape' &&
+              manifest.name === 'Tobrenna',
+          `the browser can install the game (${problems.join(', ') || 'nothing missing'}; ` +
+              `${manifest.name}, ${manifest.display}, ${manifest.orientation})`);
     stopServer();
     await page.reload();
     if (await waitForTitle(page, 'offline')) {
