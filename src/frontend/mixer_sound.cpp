@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -79,7 +80,13 @@ public:
     }
     double peakOf(int ch) const {
         if (!playing_ || !peaks_) return 0;
-        return std::min(1.0, peaks_->peak(ch, position(), kPeakWindowMs) * volume_);
+        // Left and right are asked one after the other, often at the same position: both are found at once.
+        const double at = position();
+        if (at != peaksAt_) {
+            peaksAt_ = at;
+            lastPeaks_ = peaks_->peaks(at, kPeakWindowMs);
+        }
+        return std::min(1.0, lastPeaks_[std::size_t(ch)] * volume_);
     }
     double leftPeak() const override { return peakOf(0); }
     double rightPeak() const override { return peakOf(1); }
@@ -125,6 +132,8 @@ private:
     std::uint64_t id_;
     int mix_;
     std::shared_ptr<const PeakIndex> peaks_;
+    mutable double peaksAt_ = std::nan("");  // the position the last peaks were found at (none yet)
+    mutable std::array<double, 2> lastPeaks_{};
     double from_, duration_, start_;
     double stoppedAt_ = 0;
     double volume_ = 1;

@@ -6,51 +6,86 @@
 namespace tob {
 
 PeakIndex::PeakIndex(std::shared_ptr<const PcmClip> clip) : clip_(std::move(clip)) {
-    if (!clip_ || clip_->channels <= 0) return;
-    const auto channels = static_cast<std::size_t>(clip_->channels);
+    if (!clip_ || clip_->channels <= 0 || clip_->sampleCount() == 0) return;
+    channels_ = static_cast<std::size_t>(clip_->channels);
+    // Each block's maxima are taken with the same scan that answers a window's ends, each
+    // run's from its blocks.
     const std::size_t frames = clip_->frames();
-    const std::size_t count = (frames + kBlockFrames - 1) / kBlockFrames;
-    blocks_.assign(channels, std::vector<std::uint16_t>(count, 0));
-    for (std::size_t ch = 0; ch < channels; ++ch)
-        for (std::size_t b = 0; b < count; ++b)
-            blocks_[ch][b] = static_cast<std::uint16_t>(
-                loudestSample(ch, b * kBlockFrames, std::min(frames, (b + 1) * kBlockFrames)));
+    const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+    blocks_.resize(blocks * channels_);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        Steps best{0, 0};
+        loudestSamples(b * kBlockFrames, std::min(frames, (b + 1) * kBlockFrames), best);
+        for (std::size_t ch = 0; ch < channels_; ++ch)
+            blocks_[b * channels_ + ch] = static_cast<std::uint16_t>(best[ch]);
+    }
+    const std::size_t runs = (blocks + kRunBlocks - 1) / kRunBlocks;
+    runs_.resize(runs * channels_);
+    for (std::size_t r = 0; r < runs; ++r) {
+        Steps best{0, 0};
+        loudestOf(blocks_, r * kRunBlocks, std::min(blocks, (r + 1) * kRunBlocks), best);
+        for (std::size_t ch = 0; ch < channels_; ++ch) runs_[r * channels_ + ch] = static_cast<std::uint16_t>(best[ch]);
+    }
 }
 
-int PeakIndex::loudestSample(std::size_t ch, std::size_t first, std::size_t last) const {
-    const auto stride = static_cast<std::size_t>(clip_->channels);
+void PeakIndex::loudestSamples(std::size_t first, std::size_t last, Steps& best) const {
     const std::int16_t* s = clip_->data();
-    int best = 0;
-    for (std::size_t i = first; i < last; ++i) best = std::max(best, std::abs(int{s[i * stride + ch]}));
-    return best;
+    if (channels_ == 1) {
+        for (std::size_t i = first; i < last; ++i) best[0] = std::max(best[0], std::abs(int{s[i]}));
+        return;
+    }
+    for (std::size_t i = 2 * first; i < 2 * last; i += 2) {
+        best[0] = std::max(best[0], std::abs(int{s[i]}));
+        best[1] = std::max(best[1], std::abs(int{s[i + 1]}));
+    }
 }
 
-int PeakIndex::loudestBlock(std::size_t ch, std::size_t first, std::size_t last) const {
-    const std::uint16_t* b = blocks_[ch].data();
-    int best = 0;
-    for (std::size_t i = first; i < last; ++i) best = std::max(best, int{b[i]});
-    return best;
+void PeakIndex::loudestOf(const std::vector<std::uint16_t>& table, std::size_t first, std::size_t last,
+                          Steps& best) const {
+    const std::uint16_t* t = table.data();
+    if (channels_ == 1) {
+        for (std::size_t i = first; i < last; ++i) best[0] = std::max(best[0], int{t[i]});
+        return;
+    }
+    for (std::size_t i = 2 * first; i < 2 * last; i += 2) {
+        best[0] = std::max(best[0], int{t[i]});
+        best[1] = std::max(best[1], int{t[i + 1]});
+    }
+}
+
+void PeakIndex::loudestBlocks(std::size_t first, std::size_t last, Steps& best) const {
+    // Whole runs inside the blocks, and the blocks before and after them.
+    const std::size_t firstRun = (first + kRunBlocks - 1) / kRunBlocks;
+    const std::size_t endRun = last / kRunBlocks;
+    if (firstRun >= endRun) return loudestOf(blocks_, first, last, best);
+    loudestOf(blocks_, first, firstRun * kRunBlocks, best);
+    loudestOf(runs_, firstRun, endRun, best);
+    loudestOf(blocks_, endRun * kRunBlocks, last, best);
+}
+
+std::array<double, 2> PeakIndex::peaks(double fromMs, double windowMs) const {
+    if (channels_ == 0) return {0.0, 0.0};
+    const PcmClip::FrameRange range = clip_->framesIn(fromMs, windowMs);
+    Steps best{0, 0};
+    // Whole blocks inside the window, and the frames before and after them.
+    const std::size_t firstBlock = (range.first + kBlockFrames - 1) / kBlockFrames;
+    const std::size_t endBlock = range.last / kBlockFrames;
+    if (firstBlock >= endBlock) {
+        loudestSamples(range.first, range.last, best);
+    } else {
+        loudestSamples(range.first, firstBlock * kBlockFrames, best);
+        loudestBlocks(firstBlock, endBlock, best);
+        loudestSamples(endBlock * kBlockFrames, range.last, best);
+    }
+    if (channels_ == 1) best[1] = best[0];  // mono answers the same for both sides
+    return {PcmClip::peakOfSteps(best[0]), PcmClip::peakOfSteps(best[1])};
 }
 
 double PeakIndex::peak(int channel, double fromMs, double windowMs) const {
-    if (!clip_ || blocks_.empty() || channel < 0 || channel > 1) return 0.0;
-    const PcmClip::FrameRange range = clip_->framesIn(fromMs, windowMs);
-    if (range.first == range.last) return 0.0;
-    const std::size_t ch = std::min(static_cast<std::size_t>(channel), blocks_.size() - 1);
-    // Whole blocks inside the window, and the frames before and after them.
-    const std::size_t firstWhole = (range.first + kBlockFrames - 1) / kBlockFrames;
-    const std::size_t endWhole = range.last / kBlockFrames;
-    if (firstWhole >= endWhole) return PcmClip::peakOfSteps(loudestSample(ch, range.first, range.last));
-    const int best =
-        std::max({loudestSample(ch, range.first, firstWhole * kBlockFrames), loudestBlock(ch, firstWhole, endWhole),
-                  loudestSample(ch, endWhole * kBlockFrames, range.last)});
-    return PcmClip::peakOfSteps(best);
+    if (channel < 0 || channel > 1) return 0.0;
+    return peaks(fromMs, windowMs)[static_cast<std::size_t>(channel)];
 }
 
-std::size_t PeakIndex::bytes() const {
-    std::size_t n = 0;
-    for (const auto& b : blocks_) n += b.capacity() * sizeof(std::uint16_t);
-    return n;
-}
+std::size_t PeakIndex::bytes() const { return (blocks_.capacity() + runs_.capacity()) * sizeof(std::uint16_t); }
 
 }  // namespace tob

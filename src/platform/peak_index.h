@@ -1,10 +1,11 @@
 #pragma once
-// A clip's loudness, looked up instead of scanned. The level meter asks for the peak of a
-// 50 ms window of the music twice a display frame; scanning the window's thousands of
+// A clip's loudness, looked up instead of scanned. The level meter asks for the peaks of a
+// 50 ms window of the music at every display frame; scanning the window's thousands of
 // samples each time made the title screen the slowest thing the game does. The index
-// keeps the loudest sample of each block of frames per channel: a window is answered
-// from the whole blocks it covers and the exact samples at its two ends, so it gives
-// exactly what PcmClip::peak gives.
+// keeps the loudest sample of each block of frames, and of each run of blocks, per
+// channel: a window is answered from the runs and blocks it covers and the exact samples
+// at its two ends, so it gives exactly what PcmClip::peak gives.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,22 +18,29 @@ namespace tob {
 class PeakIndex {
 public:
     static constexpr std::size_t kBlockFrames = 32;
+    static constexpr std::size_t kRunBlocks = 16;
 
     explicit PeakIndex(std::shared_ptr<const PcmClip> clip);
-    // The same as clip().peak(channel, fromMs, windowMs).
+    // The left and right peaks of the window, the same as clip().peak(0 and 1, fromMs, windowMs).
+    std::array<double, 2> peaks(double fromMs, double windowMs) const;
+    // One channel's (0 left, 1 right; 0 for any other).
     double peak(int channel, double fromMs, double windowMs) const;
     const PcmClip& clip() const { return *clip_; }
     // The room the index takes beside the clip.
     std::size_t bytes() const;
 
 private:
-    int loudestSample(std::size_t ch, std::size_t first, std::size_t last) const;
-    int loudestBlock(std::size_t ch, std::size_t first, std::size_t last) const;
+    using Steps = std::array<int, 2>;  // the loudest sample per channel, in 16-bit steps (0 to 32768)
+    void loudestSamples(std::size_t first, std::size_t last, Steps& best) const;
+    void loudestOf(const std::vector<std::uint16_t>& table, std::size_t first, std::size_t last, Steps& best) const;
+    void loudestBlocks(std::size_t first, std::size_t last, Steps& best) const;
 
     std::shared_ptr<const PcmClip> clip_;
-    // The loudest absolute sample of each block, in 16-bit steps (0 to 32768), one list per
-    // channel of the clip.
-    std::vector<std::vector<std::uint16_t>> blocks_;
+    std::size_t channels_ = 0;
+    // The loudest absolute sample of each block, and of each run of kRunBlocks blocks, in
+    // 16-bit steps, the channels side by side as in the clip.
+    std::vector<std::uint16_t> blocks_;
+    std::vector<std::uint16_t> runs_;
 };
 
 }  // namespace tob

@@ -15,10 +15,11 @@
 namespace {
 
 constexpr std::size_t kBlock = tob::PeakIndex::kBlockFrames;
+constexpr std::size_t kRun = tob::PeakIndex::kRunBlocks * kBlock;  // frames in a run of blocks
 
 // A quiet stereo clip of `frames` frames at 8000 Hz (8 frames a millisecond) with single loud
-// samples on and around block edges, so a window that takes one frame too many or too few
-// at either end answers differently.
+// samples on and around the edges of blocks and runs, so a window that takes one frame too
+// many or too few at either end answers differently.
 std::shared_ptr<const tob::PcmClip> spikyStereo(std::size_t frames) {
     auto clip = std::make_shared<tob::PcmClip>();
     clip->sampleRate = 8000;
@@ -33,12 +34,24 @@ std::shared_ptr<const tob::PcmClip> spikyStereo(std::size_t frames) {
         int channel;
         int value;
     } spikes[] = {
-        {0, 0, 9000},           {kBlock - 1, 0, -12000},    {kBlock, 0, 11000},           {2 * kBlock + 1, 1, -20000},
-        {5 * kBlock, 1, 25000}, {7 * kBlock - 1, 0, 30000}, {10 * kBlock + 5, 0, -32768}, {frames - 1, 1, -32768},
-        {frames - 2, 0, 32767}, {frames / 2, 1, 32767},     {frames / 2 + 1, 0, -31000},
+        {0, 0, 9000},
+        {kBlock - 1, 0, -12000},
+        {kBlock, 0, 11000},
+        {2 * kBlock + 1, 1, -20000},
+        {5 * kBlock, 1, 25000},
+        {7 * kBlock - 1, 0, 30000},
+        {10 * kBlock + 5, 0, -32768},
+        {frames - 1, 1, -32768},
+        {frames - 2, 0, 32767},
+        {frames / 2, 1, 32767},
+        {frames / 2 + 1, 0, -31000},
+        {kRun - 1, 1, 26000},
+        {kRun, 0, 27000},
+        {2 * kRun + kBlock, 1, -28000},
+        {3 * kRun - 1, 0, -29000},
     };
     for (const auto& s : spikes)
-        clip->samples[2 * s.frame + std::size_t(s.channel)] = static_cast<std::int16_t>(s.value);
+        if (s.frame < frames) clip->samples[2 * s.frame + std::size_t(s.channel)] = static_cast<std::int16_t>(s.value);
     return clip;
 }
 
@@ -47,10 +60,14 @@ void expectSameAsScan(const tob::PeakIndex& index, int channel, double fromMs, d
     // Exactly equal: the meter's bars must not move by a step.
     EXPECT_EQ(index.peak(channel, fromMs, windowMs), scanned)
         << "channel " << channel << " from " << fromMs << " ms for " << windowMs << " ms";
+    if (channel == 0 || channel == 1) {
+        EXPECT_EQ(index.peaks(fromMs, windowMs)[std::size_t(channel)], scanned)
+            << "both channels, channel " << channel << " from " << fromMs << " ms for " << windowMs << " ms";
+    }
 }
 
 TEST(PeakIndex, AnswersAsTheSampleScanOverATableOfWindows) {
-    const std::size_t frames = 40 * kBlock + 13;  // the last block is a part block
+    const std::size_t frames = 3 * kRun + 5 * kBlock + 13;  // the last run and the last block are part ones
     const tob::PeakIndex index(spikyStereo(frames));
     const double clipMs = double(frames) / 8.0;
     const double inf = std::numeric_limits<double>::infinity();
@@ -69,7 +86,11 @@ TEST(PeakIndex, AnswersAsTheSampleScanOverATableOfWindows) {
         {double(2 * kBlock + 1) / 8, double(3 * kBlock) / 8},
         {double(2 * kBlock + 2) / 8, double(3 * kBlock - 1) / 8},  // ends one frame before the spike at 5 blocks
         {double(2 * kBlock + 2) / 8, double(3 * kBlock) / 8 - 0.1},
-        {3, 17.3},               // ragged ends, several whole blocks between
+        {3, 17.3},                                     // ragged ends, several whole blocks between
+        {double(kRun) / 8, double(kRun) / 8},          // exactly the second run
+        {double(kRun + 1) / 8, double(2 * kRun) / 8},  // two runs long, from a frame past a run's start
+        {double(kRun - 1) / 8, double(kRun + 2) / 8},  // a frame before a run, through it and a frame on
+        {double(kRun - kBlock) / 8, double(kRun + kBlock) / 8 - 0.3},
         {clipMs - 50, 50},       // the last 50 ms: the part block at the end
         {clipMs - 0.125, 50},    // the last frame and past the end
         {clipMs - 0.25, 0.125},  // the frame before the last
@@ -92,12 +113,12 @@ TEST(PeakIndex, AnswersAsTheSampleScanOverATableOfWindows) {
 }
 
 TEST(PeakIndex, AnswersAsTheSampleScanForEveryStartAndManySizes) {
-    const std::size_t frames = 12 * kBlock + 7;
+    const std::size_t frames = 3 * kRun + 5 * kBlock + 7;
     const tob::PeakIndex index(spikyStereo(frames));
     for (int channel = 0; channel < 2; ++channel)
         for (std::size_t first = 0; first <= frames; ++first)
             for (std::size_t size : {std::size_t{1}, std::size_t{2}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock - 1,
-                                     2 * kBlock, 3 * kBlock + 2, 10 * kBlock})
+                                     2 * kBlock, 3 * kBlock + 2, kRun - 1, kRun, kRun + 1, 2 * kRun + kBlock + 3})
                 // Frame-aligned windows and windows a little off the frames at both ends.
                 for (double nudge : {0.0, 0.01, -0.01})
                     expectSameAsScan(index, channel, (double(first) + nudge) / 8, double(size) / 8);
@@ -138,7 +159,7 @@ TEST(PeakIndex, AnswersAsTheSampleScanOnTheGamesMusicAtEveryDisplayFrame) {
         for (int channel = 0; channel < 2; ++channel) expectSameAsScan(index, channel, t, 50);
     EXPECT_GT(checked, 60 * 30);
     // The index is small beside the samples it indexes.
-    EXPECT_LT(index.bytes(), music->samples.size() * sizeof(std::int16_t) / 8);
+    EXPECT_LT(index.bytes(), music->sampleCount() * sizeof(std::int16_t) / 8);
 }
 
 }  // namespace
