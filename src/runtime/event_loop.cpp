@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace rt {
 
@@ -19,7 +20,9 @@ void EventLoop::afterEvent() {
 
 void EventLoop::runUntil(double t) {
     while (!stopped_ && !queue_.empty() && queue_.top().due <= t) {
-        Entry e = queue_.top();
+        // Moved out rather than copied (a copy of its task allocates); the due time and order,
+        // all the queue compares, stay in place for the pop.
+        Entry e = std::move(const_cast<Entry&>(queue_.top()));
         queue_.pop();
         if (e.due > now_) now_ = e.due;
         ++tasksRun_;

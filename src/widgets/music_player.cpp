@@ -28,6 +28,8 @@ public:
         rt::Clip* equalizer = nullptr;
         std::array<rt::Clip*, std::size(kBars)> bars{};
     };
+    // Whether what was found still holds: nothing in the tree changed since.
+    bool current() const { return known_ && rt::displayTreeGeneration() == generation_; }
     const Found& of(const rt::Clip& player) {
         const std::uint64_t now = rt::displayTreeGeneration();
         if (known_ && now == generation_) return found_;
@@ -93,11 +95,13 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
         if (channel && knob) channel->setVolume(knob->x / 100);
     }
     void Update() {
-        if (!parts.of(*clip).equalizer) return;
+        const FrameParts::Found* found = &parts.of(*clip);
+        if (!found->equalizer) return;
         const double peaks[2] = {channel ? channel->leftPeak() : 0, channel ? channel->rightPeak() : 0};
         for (std::size_t i = 0; i < std::size(kBars); ++i) {
-            // Asked again for each bar: moving a bar could, through its frame's script, change the tree.
-            rt::Clip* bar = parts.of(*clip).bars[i];
+            // Moving a bar could, through its frame's script, change the tree: then the bars are found again.
+            if (!parts.current()) found = &parts.of(*clip);
+            rt::Clip* bar = found->bars[i];
             if (!bar) continue;
             const int n = int(std::floor(peaks[kBars[i].channel] * kBars[i].multiplier + 0.5));
             // A bar shows 0 on its first frame, and values past its last frame on its last.
