@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # What the game costs at rest in its real window, under a virtual display: the share of
-# one core it uses (user + system time over SECONDS_AT_REST seconds) and its resident memory,
-# in each resting state, beside a bare SDL window that only waits for events.
+# one core it uses and its resident memory, in each resting state, beside a bare SDL
+# window that only waits for events. The SECONDS_AT_REST seconds are cut into WINDOWS
+# windows; the share printed is their median (the time on a core of all the process's
+# threads, in nanoseconds), with the lowest and highest beside it, so that a moment of
+# load from elsewhere on a shared machine does not decide the number.
 #
-#   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS_AT_REST=20 by default; LEVELS=15 for the memory run)
+#   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS_AT_REST=20, WINDOWS=5 by default; LEVELS=15 for the memory run)
 #
 # Each state is reached by a driver script played in the window in real time
 # (tobrenna --script FILE --local-services: the house ads and the local game-services
@@ -14,6 +17,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${SECONDS_AT_REST:-20}
+windows=${WINDOWS:-5}
 levels=${LEVELS:-15}
 game=$build/tobrenna
 bare=$build/idle_window
@@ -21,7 +25,6 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (apt-get install xv
 [ -x "$game" ] && [ -x "$bare" ] || { echo "build first: $game and $bare" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-ticks=$(getconf CLK_TCK)
 
 # The start of every game: the title, the ad break, the tutorial's level, Next.
 intro='advance 700
@@ -74,10 +77,12 @@ script() {  # NAME: the commands that lead to that resting state
     esac
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on a core of every thread of the process so far.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f\n", n}'; }
 rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
-# Runs COMMAND... under its own virtual display; prints "percent rss" once at rest.
+# Runs COMMAND... under its own virtual display; prints the median share of the windows
+# at rest, their range, and the resident memory at the end.
 measure() {
     local ready=$1 out=$2
     shift 2
@@ -95,18 +100,27 @@ measure() {
         sleep 0.1
     done
     sleep 2
-    local t0 t1
-    t0=$(cpu_ticks "$pid")
-    sleep "$seconds"
-    t1=$(cpu_ticks "$pid")
+    local shares="" t0 t1 w0 w1
+    local window
+    window=$(awk -v s="$seconds" -v n="$windows" 'BEGIN {printf "%.3f", s / n}')
+    for _ in $(seq "$windows"); do
+        w0=$(date +%s%N)
+        t0=$(cpu_ns "$pid")
+        sleep "$window"
+        t1=$(cpu_ns "$pid")
+        w1=$(date +%s%N)
+        shares="$shares $(awk -v d=$((t1 - t0)) -v w=$((w1 - w0)) 'BEGIN {printf "%.4f", 100 * d / w}')"
+    done
     local rss
     rss=$(rss_mib "$pid")
     kill "$pid" 2>/dev/null || true
     wait $runner 2>/dev/null || true
-    awk -v d=$((t1 - t0)) -v hz="$ticks" -v s="$seconds" -v r="$rss" 'BEGIN {printf "%6.2f %%  %6s MiB\n", 100 * d / hz / s, r}'
+    echo $shares | tr ' ' '\n' | sort -g | awk -v r="$rss" '{v[NR] = $1}
+        END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+             printf "%6.2f %%  %5.2f-%-5.2f  %6s MiB\n", m, v[1], v[NR], r}'
 }
 
-printf '%-28s %8s  %10s\n' "state (${seconds} s)" "CPU" "resident"
+printf '%-28s %8s  %11s  %10s\n' "state (${seconds} s)" "CPU" "windows" "resident"
 printf '%-28s ' "bare SDL window, waiting"
 measure "" "$work/bare.out" "$bare"
 for state in ${STATES:-title game interstitial interstitial-game interstitial-help levels}; do
