@@ -11,9 +11,10 @@ using gamefix::freshDir;
 
 namespace {
 
-std::vector<nlohmann::json> run(const std::string& script, const std::string& dir) {
+std::vector<nlohmann::json> run(const std::string& script, const std::string& dir, bool localServices = false) {
     tob::HeadlessOptions o;
     o.dataDir = dir;
+    o.localServices = localServices;
     tob::HeadlessWorld world(o);
     std::ostringstream out;
     tob::ScriptDriver driver(world, out);
@@ -153,7 +154,8 @@ TEST(Driver, StorePrintsEveryKeyOfALargeStoreInOrder) {
 // bounds gives the object's rectangle in stage coordinates: a tap at its centre reaches it,
 // through the same hit testing a finger's tap takes.
 TEST(Driver, BoundsAreOnTheStageSoATapAtTheCentreReachesTheObject) {
-    const auto first = run("advance 700\nbounds Titlescreen.play_btn\nbounds Titlescreen.noSuchButton\n", freshDir("a"));
+    const auto first =
+        run("advance 700\nbounds Titlescreen.play_btn\nbounds Titlescreen.noSuchButton\n", freshDir("a"));
     const auto rects = ofType(first, "bounds");
     ASSERT_EQ(rects.size(), 2u);
     const auto& play = rects[0];
@@ -180,3 +182,37 @@ TEST(Driver, BoundsAreOnTheStageSoATapAtTheCentreReachesTheObject) {
                             freshDir("c"));
     EXPECT_NE(ofType(missed, "clip").at(0)["shown"], true);
 }
+
+namespace {
+
+// With the window game's own stand-ins the calls are still printed, what the house ads
+// show can be named from the stage, and "ad dismissed" closes the interstitial that shows.
+TEST(Driver, HouseAdsShowOnTheStageAndAdDismissedClosesTheirInterstitial) {
+    std::string script =
+        "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
+        "tap GAME.TUTORIAL.tut1.close_tutorial1\ntap GAME.TUTORIAL.tut2.close_tutorial2\n"
+        "tap GAME.TUTORIAL.tut3.close_tutorial3\ntap GAME.variante.varianta_corecta\nadvance 1100\n"
+        "tap GAME.TUTORIAL.tut5.close_tutorial5\nadvance 3600\ntap GAME.greatJob.next_photo\nclip houseBanner\n";
+    for (int level = 1; level < 8; ++level)
+        script += "tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo\n";
+    script +=
+        "advance 1500\nclip houseInterstitial.closeBtn\nget timpul\nad dismissed\nclip houseInterstitial\n"
+        "advance 1100\nget timpul\n";
+    const auto lines = run(script, freshDir("a"), true);
+    const auto errors = ofType(lines, "error");
+    EXPECT_TRUE(errors.empty()) << errors.at(0).dump();
+    bool requested = false;
+    for (const auto& l : ofType(lines, "ad")) requested = requested || l["op"] == "request-interstitial";
+    EXPECT_TRUE(requested) << "the calls are printed as before";
+    const auto clips = ofType(lines, "clip");
+    ASSERT_EQ(clips.size(), 3u);
+    EXPECT_EQ(clips[0]["shown"], true) << "the in-game banner";
+    EXPECT_EQ(clips[1]["shown"], true) << "the interstitial's close button";
+    EXPECT_EQ(clips[2]["exists"], false) << "closed by ad dismissed";
+    const auto values = ofType(lines, "value");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0]["value"], 5) << "the countdown waits for the ad";
+    EXPECT_EQ(values[1]["value"], 4) << "and runs once it is closed";
+}
+
+}  // namespace
