@@ -162,6 +162,29 @@ void BM_TitleFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleFrameUpdate)->Unit(benchmark::kMicrosecond);
 
+// A display frame on the title screen drawn: the level meter's bars change every frame.
+void BM_TitleFrameDrawn(benchmark::State& state) {
+    tob::HeadlessWorld world(Playing::options(scratch("title-drawn")));
+    world.launch();
+    world.advance(700);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    {
+        tob::StageRenderer renderer(r, world.paths);
+        renderer.draw(world.stage, 1280, 800);
+        size_t drawn = 0;
+        for (auto _ : state) {
+            world.advance(1000.0 / 60);
+            renderer.draw(world.stage, 1280, 800);
+            drawn += renderer.drawnRects();
+        }
+        state.counters["rectsPerFrame"] = double(drawn) / double(state.iterations());
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_TitleFrameDrawn)->Unit(benchmark::kMicrosecond);
+
 // A virtual hour through the driver's advance: 216 000 display frames and their timers,
 // on the title screen and on the game screen at rest.
 void BM_DriverAdvanceHour(benchmark::State& state) {

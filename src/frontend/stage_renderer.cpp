@@ -316,25 +316,44 @@ bool StageRenderer::outputRect(const rt::Rect& d, SDL_Rect& out) const {
 
 const std::vector<rt::Rect>& StageRenderer::unhiddenChanges(const rt::Clip& root, const Matrix& toScreen,
                                                             const std::vector<rt::Rect>& damage) {
-    unhidden_.clear();
+    // One look for all the changes of clips still shown together (each on its own costs
+    // a walk of the tree): they are hidden when one opaque graphic, drawn after every
+    // one of them, covers the rectangle round them all. Something that went away has no
+    // place in the drawing order to hide below, and is always drawn.
     const std::vector<const rt::Clip*>& sources = damage_.sources();
-    for (size_t i = 0; i < damage.size(); ++i) {
-        const rt::Clip* by = i < sources.size() ? sources[i] : nullptr;
-        SDL_Rect area;
-        if (by && outputRect(damage[i], area) && area.w > 0 && area.h > 0) {
-            // Something that went away has no place in the drawing order to hide below:
-            // only a change of a clip still shown is looked at.
-            area_ = area;
-            paintIndex_ = coverIndex_ = changedEnd_ = 0;
-            changedClip_ = by;
-            findCover(root, toScreen, 1.0);
-            changedClip_ = nullptr;
-            const bool hidden = changedEnd_ > 0 && coverIndex_ >= changedEnd_;
-            coverIndex_ = 0;
-            if (hidden) continue;
-        }
-        unhidden_.push_back(damage[i]);
+    changedClips_.clear();
+    SDL_Rect around{0, 0, 0, 0};
+    for (size_t i = 0; i < damage.size() && i < sources.size(); ++i) {
+        SDL_Rect r;
+        if (!sources[i]) continue;
+        if (!outputRect(damage[i], r)) return damage;
+        if (!(r.w > 0 && r.h > 0)) continue;
+        around = changedClips_.empty() ? r : joined(around, r);
+        changedClips_.push_back(sources[i]);
     }
+    if (changedClips_.empty()) return damage;
+    std::sort(changedClips_.begin(), changedClips_.end());
+    changedClips_.erase(std::unique(changedClips_.begin(), changedClips_.end()), changedClips_.end());
+    // The way down to each is walked even where nothing is drawn now (a text emptied):
+    // its place in the drawing order is what counts.
+    changedPaths_.clear();
+    for (const rt::Clip* c : changedClips_)
+        for (const rt::Clip* a = c; a; a = a->parent()) changedPaths_.push_back(a);
+    std::sort(changedPaths_.begin(), changedPaths_.end());
+    changedPaths_.erase(std::unique(changedPaths_.begin(), changedPaths_.end()), changedPaths_.end());
+    area_ = around;
+    paintIndex_ = coverIndex_ = changedEnd_ = 0;
+    changedReached_ = 0;
+    findCover(root, toScreen, 1.0);
+    // A cover at 0 is none: nothing comes before it to hide.
+    const bool hidden = changedReached_ == changedClips_.size() && coverIndex_ > 0 && coverIndex_ >= changedEnd_;
+    changedClips_.clear();
+    changedPaths_.clear();
+    coverIndex_ = 0;
+    if (!hidden) return damage;
+    unhidden_.clear();
+    for (size_t i = 0; i < damage.size(); ++i)
+        if (i >= sources.size() || !sources[i]) unhidden_.push_back(damage[i]);
     return unhidden_;
 }
 
@@ -443,9 +462,10 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
     const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
     const Matrix m = parent * clip.drawnMatrix();
-    // The changed clip is reached even where it was, not is, drawn: its place in the order counts.
-    const bool leadsToChange = changedClip_ && clip.contains(changedClip_);
-    if (!m.invertible() || (!touchesArea(clip) && !leadsToChange)) return;
+    if (!m.invertible()) return;
+    if (!touchesArea(clip) &&
+        (changedPaths_.empty() || !std::binary_search(changedPaths_.begin(), changedPaths_.end(), &clip)))
+        return;
     if (const rt::ClipDef* def = clip.def()) {
         drawing_ = &clip;
         const int frame = clip.currentFrame();
@@ -456,7 +476,10 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
             }
     }
     if (clip.text && clip.textStyle && !clip.text->empty()) ++paintIndex_;
-    if (&clip == changedClip_) changedEnd_ = paintIndex_;
+    if (!changedClips_.empty() && std::binary_search(changedClips_.begin(), changedClips_.end(), &clip)) {
+        ++changedReached_;
+        changedEnd_ = paintIndex_;  // drawing order: the last one reached is drawn last
+    }
     for (const auto& child : clip.children()) findCover(*child, m, alpha);
 }
 

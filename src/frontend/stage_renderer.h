@@ -161,7 +161,7 @@ private:
     bool touchesArea(const rt::Clip& clip) const;
     // The rectangles of the output the changes touch, merged and clipped to it.
     void dirtyRects(const std::vector<rt::Rect>& damage);
-    // The changes less those an opaque graphic drawn above the changed clip hides all
+    // The changes less those an opaque graphic drawn above the changed clips hides all
     // over: what plays under a full-screen panel costs no drawing.
     const std::vector<rt::Rect>& unhiddenChanges(const rt::Clip& root, const rt::Matrix& toScreen,
                                                  const std::vector<rt::Rect>& damage);
@@ -214,10 +214,14 @@ private:
     bool everything_ = true;  // the next draw draws all of the output
     bool areaMode_ = false;   // drawing one rectangle of the output, clipped to area_
     SDL_Rect area_{};
-    std::uint64_t paintIndex_ = 0;           // graphics and texts met so far in drawing order
-    std::uint64_t coverIndex_ = 0;           // what comes before this is hidden under an opaque cover
-    const rt::Clip* changedClip_ = nullptr;  // while looking for what hides a change: its clip
-    std::uint64_t changedEnd_ = 0;           // and the index after its own graphics and text
+    std::uint64_t paintIndex_ = 0;  // graphics and texts met so far in drawing order
+    std::uint64_t coverIndex_ = 0;  // what comes before this is hidden under an opaque cover
+    // While looking for what hides the changes: the clips changed (sorted), how many of
+    // them were met, and the index after the own graphics and text of the last one met.
+    std::vector<const rt::Clip*> changedClips_;
+    std::vector<const rt::Clip*> changedPaths_;  // they and the clips that hold them (sorted)
+    size_t changedReached_ = 0;
+    std::uint64_t changedEnd_ = 0;
     std::vector<rt::Rect> unhidden_;
     const rt::Clip* drawing_ = nullptr;  // the clip whose graphics are being drawn
     std::vector<SDL_Rect> drawnRects_;
