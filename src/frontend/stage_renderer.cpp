@@ -667,8 +667,17 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         return;
     }
     const int x = int((qx - key.fx) / kSubPixels) + e->x, y = int((qy - key.fy) / kSubPixels) + e->y;
-    if (!e->runs.empty()) fillRects(e->runs.data(), e->runs.size(), x, y, fillColour);
+    if (!e->runs.empty()) {
+        placeRuns(e->runs.data(), e->runs.size(), x, y);
+        fillRects(placedRuns_.data(), placedRuns_.size(), 0, 0, fillColour);
+    }
     fillEdges(*e, x, y, fillColour);
+}
+
+void StageRenderer::placeRuns(const Run* runs, size_t n, int dx, int dy) {
+    placedRuns_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        placedRuns_[i] = SDL_Rect{runs[i].x + dx, runs[i].y + dy, int(runs[i].w), int(runs[i].h)};
 }
 
 void StageRenderer::fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c) {
@@ -678,11 +687,7 @@ void StageRenderer::fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c) 
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     size_t at = 0;
     for (const auto& [lv, count] : e.edgeLevels) {
-        placedRuns_.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            const SDL_Rect& r = e.edges[at + i];
-            placedRuns_[i] = SDL_Rect{r.x + dx, r.y + dy, r.w, r.h};
-        }
+        placeRuns(e.edges.data() + at, count, dx, dy);
         at += count;
         const int a = (int(c.a) * lv + kEdgeLevels / 2) / kEdgeLevels;
         if (a == 0) continue;
@@ -768,7 +773,7 @@ const StageRenderer::ShapeEntry* StageRenderer::keptShape(const rt::Graphic& g, 
     ShapeEntry entry;
     if (fillShapes_) {
         if (!coveredPixels(g, s, layer, entry)) return nullptr;
-        entry.bytes = (entry.runs.capacity() + entry.edges.capacity()) * sizeof(SDL_Rect) +
+        entry.bytes = (entry.runs.capacity() + entry.edges.capacity()) * sizeof(Run) +
                       entry.edgeLevels.capacity() * sizeof(entry.edgeLevels[0]);
     } else {
         tessellateLayer(g, s, layer, double(key_.a) / kScaleSteps, entry.triangles);
@@ -822,7 +827,7 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
     rasterizeCoverage(scratch_, w, h, coverage_);
     e.runs.clear();
     // Pixels covered in part, by how much (in kEdgeLevels steps), each level's runs together.
-    std::vector<std::vector<SDL_Rect>> edgeRuns(kEdgeLevels);
+    std::vector<std::vector<Run>> edgeRuns(kEdgeLevels);
     auto level = [](std::uint8_t cover) { return (int(cover) * kEdgeLevels + 127) / 255; };
     size_t open = 0;  // the runs of the row above, which the next row may lengthen
     for (int y = 0; y < h; ++y) {
@@ -834,14 +839,15 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
                 const int from = x;
                 while (x < w && level(row[x]) == lv && lv > 0) ++x;
                 if (lv > 0)
-                    edgeRuns[size_t(lv)].push_back(SDL_Rect{from, y, x - from, 1});
+                    edgeRuns[size_t(lv)].push_back(
+                        Run{std::int16_t(from), std::int16_t(y), std::uint16_t(x - from), 1});
                 else
                     ++x;
                 continue;
             }
             const int from = x;
             while (x < w && level(row[x]) == kEdgeLevels) ++x;
-            rowRuns_.push_back(SDL_Rect{from, y, x - from, 1});
+            rowRuns_.push_back(Run{std::int16_t(from), std::int16_t(y), std::uint16_t(x - from), 1});
         }
         bool same = e.runs.size() - open == rowRuns_.size();
         for (size_t i = 0; same && i < rowRuns_.size(); ++i)
@@ -863,7 +869,8 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
     }
     e.edges.shrink_to_fit();
     e.edgeLevels.shrink_to_fit();
-    if (coverage_.size() > (size_t(1) << 22)) {
+    // Shapes are made only when first seen: a large buffer is not worth keeping between them.
+    if (coverage_.capacity() > (size_t(256) << 10)) {
         coverage_.clear();
         coverage_.shrink_to_fit();
     }

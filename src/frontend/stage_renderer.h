@@ -134,14 +134,20 @@ private:
     struct ShapeKeyHash {
         size_t operator()(const ShapeKey& k) const;
     };
+    // A rectangle of a kept shape, within the shape's own box (at most kMaxShapeSide a
+    // side): half the room of an SDL_Rect, and shapes keep many.
+    struct Run {
+        std::int16_t x, y;
+        std::uint16_t w, h;
+    };
     struct ShapeEntry {
         // Filled shapes: the pixels covered, as rectangles from (x, y) of the frame the
         // shape is drawn in; empty when it covers none.
         int x = 0, y = 0;
-        std::vector<SDL_Rect> runs;
+        std::vector<Run> runs;
         // The pixels covered in part (soft edges), grouped by how much: edgeLevels holds
         // each level (of kEdgeLevels) and how many of the edges that follow have it.
-        std::vector<SDL_Rect> edges;
+        std::vector<Run> edges;
         std::vector<std::pair<std::uint8_t, std::uint32_t>> edgeLevels;
         // Else the shape's triangles in its own units.
         Triangles triangles;
@@ -188,6 +194,8 @@ private:
     void fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c);
     // Fills the rects moved by dx, dy in c, blended when c is translucent.
     void fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, SDL_Color c);
+    // The runs moved by dx, dy, as SDL's rectangles in placedRuns_.
+    void placeRuns(const Run* runs, size_t n, int dx, int dy);
     // A texture without alpha all in the colour c, kSolidW x kSolidH.
     SDL_Texture* solid(SDL_Color c);
     bool offScreen(const rt::Graphic& g, const rt::GraphicShape& s, const rt::Matrix& m) const;
@@ -267,7 +275,8 @@ private:
     bool clearPending_ = false;
     std::string textKey_;
     std::vector<std::uint8_t> coverage_;  // of the shape being kept, a byte a pixel
-    std::vector<SDL_Rect> rowRuns_, placedRuns_;
+    std::vector<Run> rowRuns_;
+    std::vector<SDL_Rect> placedRuns_;
 
     std::unordered_map<std::string, ImageEntry> images_;
     std::list<std::string> imageOrder_;  // most recently used first
