@@ -104,7 +104,9 @@ std::string HeadlessWorld::whyNotTappable(const std::string& path) const {
     std::string why;
     rt::ClipPtr target = objectOnStage(path, &why);
     if (!target) return why;
-    why = rt::Stage::whyNotTappable(target.get());
+    // Hidden, switched off, or under something a finger would land on instead (a dialog,
+    // a panel): a tap there could not reach it.
+    why = stage.whyNotReachable(target.get());
     // Paths in messages start below the root object, as the scripts' own do.
     const std::string rootPrefix = root->clip().name + ".";
     for (size_t at; (at = why.find(rootPrefix)) != std::string::npos;) why.erase(at, rootPrefix.size());

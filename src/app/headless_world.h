@@ -63,7 +63,8 @@ public:
     rt::ClipPtr object(const std::string& path, std::string* why = nullptr) const;
     // The object only while it is on the stage ("not on the stage" otherwise).
     rt::ClipPtr objectOnStage(const std::string& path, std::string* why = nullptr) const;
-    // Why a player could not tap the object now; empty when they can.
+    // Why a player could not tap the object now (absent, hidden, taking no pointer
+    // input, or covered where it lies by something above it); empty when they can.
     std::string whyNotTappable(const std::string& path) const;
     // On the stage and visible through all its containers.
     bool shown(const rt::Clip& c) const;

@@ -65,6 +65,44 @@ TEST(Driver, TapsOnHiddenObjectsGoNowhereAndSayWhy) {
     EXPECT_EQ(clip["frame"], 1);
 }
 
+// A finger lands on the dialog or panel on top, never on what lies under it: a tap by
+// path on a covered control says so and changes nothing, as one on a hidden control does.
+TEST(Driver, TapsOnCoveredObjectsGoNowhereAndSayWhy) {
+    const std::string toGame =
+        "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
+        "tap GAME.TUTORIAL.tut1.close_tutorial1\ntap GAME.TUTORIAL.tut2.close_tutorial2\n"
+        "tap GAME.TUTORIAL.tut3.close_tutorial3\n";
+    struct Case {
+        const char* name;
+        std::string setUp;  // opens what covers the control
+        const char* tapped;
+        const char* coveredBy;  // the start of the covering object's path
+        const char* check;      // a line whose answer shows the tap did nothing
+        const char* field;
+        nlohmann::json unchanged;
+    };
+    const Case cases[] = {
+        {"the quit dialog over the game", toGame + "key back\n", "GAME.extra.help_info", "confirmQuit_mc",
+         "clip GAME.info_help\n", "visible", false},
+        {"the result panel over the stickers",
+         toGame + "tap GAME.variante.varianta_corecta\nadvance 1100\ntap GAME.TUTORIAL.tut5.close_tutorial5\n",
+         "GAME.stichere.sticker5", "GAME.greatJob", "get score_stickere\n", "value", 280},
+        {"the sound settings over the help panel", toGame + "tap GAME.extra.help_info\ntap GAME.info_help.sound_btn\n",
+         "GAME.info_help.back_help", "soundSettings_mc", "clip GAME.info_help\n", "visible", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = run(c.setUp + "tap " + c.tapped + "\n" + c.check, freshDir("a"));
+        const auto errors = ofType(lines, "error");
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string expected = std::string("tap ") + c.tapped + ": " + c.tapped + " is covered by " + c.coveredBy;
+        EXPECT_EQ(errors[0]["message"].get<std::string>().rfind(expected, 0), 0u) << errors[0]["message"];
+        const auto answers = ofType(lines, std::string(c.field) == "value" ? "value" : "clip");
+        ASSERT_FALSE(answers.empty());
+        EXPECT_EQ(answers.back()[c.field], c.unchanged);
+    }
+}
+
 TEST(Driver, PrintsWhatHappensAndStopsWhenTheAppEnds) {
     const auto lines = run("advance 700\ndeactivate\nadvance 2000\nget backNumber\n", freshDir("a"));
     EXPECT_EQ(ofType(lines, "idle").back()["mode"], "normal");

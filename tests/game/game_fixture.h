@@ -52,6 +52,13 @@ public:
         world->stage.tap(at(path));
         world->afterEvent();
     }
+    // A tap sent straight to an object that a panel covers now: the handlers' own rule for
+    // a tap that gets there, which the screen's art keeps a finger from.
+    void tapUnder(const std::string& path) {
+        ASSERT_NE(world->whyNotTappable(path).find(" is covered"), std::string::npos) << path << " is not covered";
+        world->stage.tap(at(path));
+        world->afterEvent();
+    }
     bool tappable(const std::string& path) const { return world->whyNotTappable(path).empty(); }
     void key(tob::Key k = tob::Key::Back) {
         world->lifecycle.sendKey(k);

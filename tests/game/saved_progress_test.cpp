@@ -151,6 +151,7 @@ TEST(SavedProgress, BackOnThePreloaderAfterARestartBringsTheAbandonedGameBack) {
     g.toLevel1();
     g.answerRight();
     const double total = g.num("REALscore");
+    g.next();
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     EXPECT_EQ(g.num("gamelevel"), 1);

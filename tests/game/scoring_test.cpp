@@ -96,8 +96,9 @@ TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
     g.toLevel1();
     g.answerRight();
     const double total = g.num("REALscore");
-    g.tap("GAME.stichere.sticker5");  // after the tally: shown, not counted
-    g.tap("GAME.extra.hint_info");
+    // After the tally the result panel covers them: taps that still got there would show, not count.
+    g.tapUnder("GAME.stichere.sticker5");
+    g.tapUnder("GAME.extra.hint_info");
     EXPECT_EQ(g.text("GAME.text2"), "270");
     EXPECT_EQ(g.text("GAME.text1"), "-50");
     g.next();
