@@ -98,7 +98,7 @@ void RootScreen::titlescreen_next_sound(rt::Event&) { titlescreen_next.play(0); 
 void RootScreen::handleKeyDown(KeyEvent& e) {
     e.preventDefault();
     if (e.key != Key::Back) return;
-    // The sound settings panel is on top of the screen: Back closes it, as its Done does.
+    // The sound settings panel is on top of the screen: Back closes it, as its own Back button does.
     if (closeSoundSettingsIfOpen()) return;
     if (backNumber == 1) {
         showAdBackbutton();

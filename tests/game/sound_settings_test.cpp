@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "driver/script_driver.h"
@@ -20,7 +21,7 @@ std::vector<std::string> mutedSince(const Game& g, bool muted) {
     return out;
 }
 
-TEST(SoundSettings, OpenFromTheTitleAndTheHelpPanelAndCloseWithDone) {
+TEST(SoundSettings, OpenFromTheTitleAndTheHelpPanelAndCloseWithBack) {
     Game g(gamefix::freshDir("open"));
     g.toTitle();
     EXPECT_FALSE(g.shown("soundSettings_mc"));
@@ -35,13 +36,46 @@ TEST(SoundSettings, OpenFromTheTitleAndTheHelpPanelAndCloseWithDone) {
     g.tap("GAME.extra.help_info");
     g.tap("GAME.info_help.sound_btn");
     EXPECT_TRUE(g.shown("soundSettings_mc"));
-    g.key(tob::Key::Enter);  // the panel's primary button is Done
+    g.key(tob::Key::Enter);  // the panel's primary button is its Back
     EXPECT_FALSE(g.shown("soundSettings_mc"));
     EXPECT_TRUE(g.shown("GAME.info_help"));
 }
 
 // Back closes the panel first, on the title and over the game; with the panel closed it
 // does what it always does there.
+// Every panel that lays itself over the game closes with a button of the same name,
+// the name of the phone's key that closes them too.
+TEST(SoundSettings, ItsCloseButtonReadsBackAsThoseOfTheOtherPanels) {
+    Game g(gamefix::freshDir("labels"), 7, {160, 1280}, std::nullopt, true);
+    g.enterGame();
+    const std::vector<std::pair<std::string, std::function<void()>>> panels = {
+        {"GAME.info_help.back_help.label", [&] { g.tap("GAME.extra.help_info"); }},
+        {"GAME.info_help.credits_view.close.label", [&] { g.tap("GAME.info_help.credits_btn"); }},
+        {"soundSettings_mc.done.label",
+         [&] {
+             g.tap("GAME.info_help.credits_view.close");
+             g.tap("GAME.info_help.sound_btn");
+         }},
+        {"gamesView.closeBtn.label",
+         [&] {
+             g.tap("soundSettings_mc.done");
+             g.tap("GAME.info_help.back_help");
+             g.tap("GAME.extra.achievements");  // the album
+             g.advance(100);
+         }},
+        {"gamesView.closeBtn.label",
+         [&] {
+             g.key();                           // Back closes the album
+             g.tap("GAME.extra.highscorebtn");  // the best scores, after the sign-in
+             g.advance(1600);
+         }},
+    };
+    for (const auto& [label, open] : panels) {
+        open();
+        EXPECT_EQ(g.text(label), "Back") << label;
+    }
+}
+
 TEST(SoundSettings, BackClosesThePanelAndThenActsAsOnTheScreenBelow) {
     Game g(gamefix::freshDir("back"));
     g.toTitle();
