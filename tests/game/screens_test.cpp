@@ -1,4 +1,6 @@
 // Screens, start-up, the Back key with the quit dialog, and the exit on deactivation.
+#include <functional>
+
 #include "game_fixture.h"
 
 using gamefix::freshDir;
@@ -102,6 +104,43 @@ TEST(Screens, BackOnTheGameOpensTheQuitDialogAndNoBringsTheGameBack) {
     g.tap("confirmQuit_mc.yesBtn_mc");
     EXPECT_TRUE(g.w().lifecycle.ended());
     EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::Normal);
+}
+
+// The help panel, the restart question and the review prompt are closed by their own
+// buttons only: Back over them asks about quitting, and No leaves them as they were.
+TEST(Screens, BackOverAPanelOfTheGameOpensTheQuitDialogAndNoLeavesThePanel) {
+    struct Case {
+        const char* panel;
+        const char* button;  // one of the panel's own, still to be pressed after No
+        std::function<void(Game&)> open;
+    };
+    const Case cases[] = {
+        {"GAME.info_help", "GAME.info_help.back_help", [](Game& g) { g.tap("GAME.extra.help_info"); }},
+        {"GAME.tryagain", "GAME.tryagain.try_no", [](Game& g) { g.tap("GAME.FIRST_FRAME"); }},
+        {"GAME.review", "GAME.review.later",
+         [](Game& g) {
+             g.playTutorial();
+             g.next();
+             for (int level = 1; level < 17; ++level) g.playLevel();
+             g.answerRight();
+             g.next();  // into level 18
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        Game g(freshDir("a"));
+        g.enterGame();
+        c.open(g);
+        ASSERT_TRUE(g.shown(c.panel));
+        g.key();
+        EXPECT_TRUE(g.shown("confirmQuit_mc"));
+        EXPECT_TRUE(g.shown(c.panel));
+        EXPECT_FALSE(g.tappable(c.button));  // under the dialog
+        g.tap("confirmQuit_mc.noBtn_mc");
+        EXPECT_TRUE(g.shown(c.panel));
+        g.tap(c.button);
+        EXPECT_FALSE(g.shown(c.panel));
+    }
 }
 
 TEST(Screens, ARestartLeavesExactlyOneKeyHandler) {
