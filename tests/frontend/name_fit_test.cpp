@@ -1,5 +1,5 @@
-// Every animal name fits each field that shows it: no word cut in two by the wrapping,
-// no line beyond the field's box.
+// Every animal name and fact fits each field that shows it: no word cut in two by the
+// wrapping, no line beyond the field's box.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,22 +20,25 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = TOBRENNA_TEST_CONTENT_DIR;
 
+enum class Shows { Name, AnyName, NumberedName, Fact };
+
 struct NameField {
     const char* def;    // the clip definition holding the field
-    const char* child;  // the text field
-    bool wrongNames;    // shows the wrong names of the answers too
-    bool numbered;      // the credits write "001  Name"
+    const char* child;  // the text field, or null where the definition is the field
+    Shows shows;
 };
 
-// The fields the game writes a name into.
+// The fields the game writes a name or a fact into.
 constexpr NameField kFields[] = {
-    {"AnswerRight", "varianta4", false, false},
-    {"AnswerWrong1", "varianta1", true, false},
-    {"AnswerWrong2", "varianta2", true, false},
-    {"AnswerWrong3", "varianta3", true, false},
-    {"ResultPanel", "ANIMALname_greatJob", false, false},
-    {"AlbumCell", "name", false, false},
-    {"CreditsRow", "what", false, true},
+    {"AnswerRight", "varianta4", Shows::Name},
+    {"AnswerWrong1", "varianta1", Shows::AnyName},
+    {"AnswerWrong2", "varianta2", Shows::AnyName},
+    {"AnswerWrong3", "varianta3", Shows::AnyName},
+    {"ResultPanel", "ANIMALname_greatJob", Shows::Name},
+    {"AlbumCell", "name", Shows::Name},
+    {"CreditsRow", "what", Shows::NumberedName},  // "001  Cat"
+    {"FactBox", nullptr, Shows::Fact},
+    {"FactPanel", "hinturi_GreatJob", Shows::Fact},
 };
 
 std::vector<std::string> words(const std::string& s) {
@@ -85,13 +89,17 @@ protected:
 
 TEST_F(NameFit, EveryNameFitsEveryFieldThatShowsIt) {
     for (const NameField& field : kFields) {
-        SCOPED_TRACE(std::string(field.def) + "." + field.child);
+        SCOPED_TRACE(std::string(field.def) + (field.child ? std::string(".") + field.child : ""));
         const rt::ClipDef& def = library.get(field.def);
-        const auto child = std::find_if(def.children.begin(), def.children.end(),
-                                        [&](const rt::ChildSpec& c) { return c.name == field.child; });
-        ASSERT_NE(child, def.children.end());
-        ASSERT_TRUE(child->textStyle);
-        const rt::TextStyle& st = *child->textStyle;
+        std::optional<rt::TextStyle> style = def.textStyle;
+        if (field.child) {
+            const auto child = std::find_if(def.children.begin(), def.children.end(),
+                                            [&](const rt::ChildSpec& c) { return c.name == field.child; });
+            ASSERT_NE(child, def.children.end());
+            style = child->textStyle;
+        }
+        ASSERT_TRUE(style);
+        const rt::TextStyle& st = *style;
         // Drawn on a stage of its own size, a unit is a pixel.
         const fs::path file = kContent / (st.font == "display" ? "fonts/display.ttf"
                                           : st.bold            ? "fonts/body-bold.ttf"
@@ -101,14 +109,20 @@ TEST_F(NameFit, EveryNameFitsEveryFieldThatShowsIt) {
         const int boxW = int(st.width);
         const int fitLines = std::max(1, int(st.height / TTF_FontLineSkip(f)));
 
-        std::vector<std::string> names;
-        for (const auto& q : catalogue["questions"]) {
-            names.push_back(q["correctName"]);
-            if (field.wrongNames)
-                for (const char* k : {"wrongName1", "wrongName2", "wrongName3"}) names.push_back(q[k]);
+        std::vector<std::string> texts;
+        std::vector<nlohmann::json> records(catalogue["questions"].begin(), catalogue["questions"].end());
+        records.push_back(catalogue["tutorial"]);
+        for (const auto& q : records) {
+            if (field.shows == Shows::Fact) {
+                texts.push_back(q["fact"]);
+                continue;
+            }
+            texts.push_back(field.shows == Shows::NumberedName ? "200  " + q["correctName"].get<std::string>()
+                                                               : q["correctName"].get<std::string>());
+            if (field.shows == Shows::AnyName)
+                for (const char* k : {"wrongName1", "wrongName2", "wrongName3"}) texts.push_back(q[k]);
         }
-        for (std::string name : names) {
-            if (field.numbered) name = "200  " + name;
+        for (const std::string& name : texts) {
             for (const std::string& w : words(name))
                 EXPECT_LE(width(f, w), boxW) << "\"" << w << "\" of \"" << name << "\" is cut in two";
             if (st.wrap)
