@@ -229,3 +229,23 @@ TEST(PressedLook, EveryButtonOfTheGameLooksPressedUnderAFingerAndItsHandlersStay
 }
 
 }  // namespace
+
+namespace {
+
+// What the help panel says about the streak is what a player meets: the first right
+// answer that earns a streak bonus is the fourth in a row.
+TEST(HelpPanel, TellsFromWhichRightAnswerInARowTheStreakBonusComes) {
+    Game g(freshDir("a"));
+    g.toLevel1();  // the tutorial's answer is the first right one in a row
+    std::vector<std::string> bonus;
+    for (int i = 0; i < 3; ++i) {
+        g.answerRight();
+        bonus.push_back(g.text("GAME.greatJob.bonus.bonus1"));
+        g.next();
+    }
+    EXPECT_EQ(bonus, (std::vector<std::string>{"00", "00", "30"}));  // the 2nd, the 3rd, the 4th
+    const std::string rule = g.text("GAME.info_help.rule5");
+    EXPECT_NE(rule.find("4th"), std::string::npos) << rule;
+}
+
+}  // namespace
