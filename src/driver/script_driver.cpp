@@ -97,6 +97,8 @@ int ScriptDriver::run(std::istream& in) {
     std::string line;
     while (std::getline(in, line))
         if (!runLine(line)) break;
+    // The end of the script ends the run as the exit does: a save that failed gets its last try.
+    world_.stores->flushAll();
     out_.flush();
     return 0;
 }

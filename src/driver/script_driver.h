@@ -20,7 +20,8 @@ public:
     using Renderer = std::function<bool(rt::Stage&, const std::string& file, std::string* error)>;
     ScriptDriver(HeadlessWorld& world, std::ostream& out, Renderer render = {});
 
-    // Runs every line until the end of the input or until the app ends. Returns 0.
+    // Runs every line until the end of the input or until the app ends, then writes what is
+    // still unsaved, as the exit does. Returns 0.
     int run(std::istream& in);
     // Runs one line; returns false once the app has ended.
     bool runLine(const std::string& line);

@@ -173,6 +173,27 @@ TEST(Driver, OneStoppedChannelIsPrintedByNameAndNoHistoryIsKept) {
     EXPECT_EQ(kept, 0u);  // every line was printed as it came; a long run keeps nothing
 }
 
+// The end of a script is the end of the run: progress a failing disk held back is written
+// then, as at the exit, if the disk has freed up.
+TEST(Driver, TheEndOfTheScriptTriesAFailedSaveOnceMore) {
+    const std::filesystem::path dir = freshDir("a");
+    const auto obstacle = dir / "tobrenna-.store.new";  // in the way of every write, as a full disk is
+    std::filesystem::create_directories(obstacle / "in-the-way");
+    tob::HeadlessOptions o;
+    o.dataDir = dir.string();
+    tob::HeadlessWorld world(o);
+    std::ostringstream out;
+    tob::ScriptDriver driver(world, out);
+    world.launch();
+    ASSERT_TRUE(driver.runLine("advance 700"));  // the title's first-run defaults: not written
+    EXPECT_FALSE(std::filesystem::exists(dir / "tobrenna-.store"));
+    std::filesystem::remove_all(obstacle);
+    std::istringstream end;
+    driver.run(end);
+    std::ifstream in(dir / "tobrenna-.store");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("storedLevel = 0"), std::string::npos);
+}
+
 TEST(Driver, StorePrintsEveryKeyOfALargeStoreInOrder) {
     const std::string dir = freshDir("a");
     std::filesystem::create_directories(dir);
