@@ -8,13 +8,16 @@
 
 #include "app/headless_world.h"
 #include "app/scratch_folder.h"
+#include "driver/held_signals.h"
 #include "driver/script_driver.h"
 #include "frontend/font_check.h"
 #include "frontend/offscreen.h"
 
 namespace tob {
 
-int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
+namespace {
+
+int play(const CommandLine& cl, const Settings& settings) {
     // The script is opened before the game starts: a script that cannot be read starts
     // nothing, leaves no scratch folder behind and prints no line of a game.
     std::ifstream scriptFile;
@@ -47,8 +50,18 @@ int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
         };
     }
     ScriptDriver driver(world, std::cout, render);
+    driver.stopWhen = &HeldSignals::stopRequested;
     world.launch();
     return cl.script == "-" ? driver.run(std::cin) : driver.run(scriptFile);
+}
+
+}  // namespace
+
+int runHeadlessScript(const CommandLine& cl, const Settings& settings) {
+    HeldSignals held;  // a run stopped from outside still removes its scratch folder
+    const int status = play(cl, settings);
+    held.passOn();
+    return status;
 }
 
 }  // namespace tob

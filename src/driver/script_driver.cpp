@@ -95,7 +95,8 @@ bool ScriptDriver::ended() { return world_.lifecycle.ended(); }
 
 int ScriptDriver::run(std::istream& in) {
     std::string line;
-    while (std::getline(in, line))
+    // It stops early when asked to, and when what it prints cannot be written any more.
+    while ((!stopWhen || !stopWhen()) && out_ && std::getline(in, line))
         if (!runLine(line)) break;
     // The end of the script ends the run as the exit does: a save that failed gets its last try.
     world_.stores->flushAll();

@@ -23,6 +23,8 @@ public:
     // Runs every line until the end of the input or until the app ends, then writes what is
     // still unsaved, as the exit does. Returns 0.
     int run(std::istream& in);
+    // Asked before each line: true stops the run there, as the end of the input would.
+    std::function<bool()> stopWhen;
     // Runs one line; returns false once the app has ended.
     bool runLine(const std::string& line);
     // The longest advance of one line: a day of virtual time.

@@ -13,6 +13,7 @@
 #include "app/headless_world.h"
 #include "app/scratch_folder.h"
 #include "app/stderr_log.h"
+#include "driver/held_signals.h"
 #include "driver/script_driver.h"
 #include "frontend/game_window.h"
 #include "frontend/mixer_sound.h"
@@ -50,7 +51,7 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
     world.waitInRealTime = [&turns](double ms) {
         // Until the game's clock itself has been moved past the end of the wait.
         const double until = turns.elapsedMs() + std::max(0.0, ms);
-        while (turns.step() && turns.clockMovedToMs() < until) {
+        while (!HeldSignals::stopRequested() && turns.step() && turns.clockMovedToMs() < until) {
             const double wait = std::min(turns.waitMs(), until - turns.elapsedMs());
             // Rounded up: waking a little early would only turn the loop for nothing.
             if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
@@ -70,6 +71,7 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
     // Each line goes out as it happens, for whoever watches the window's run.
     out << std::unitbuf;
     ScriptDriver driver(world, out, screenshot);
+    driver.stopWhen = &HeldSignals::stopRequested;
     world.launch();
     turns.restFramesWhenStill(world.frames.get());
     driver.run(script);
@@ -80,13 +82,19 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
 }  // namespace
 
 int runWindowScript(const CommandLine& cl, const Settings& settings) {
-    if (cl.script == "-") return play(cl, settings, std::cin, std::cout);
-    std::ifstream in(cl.script);
-    if (!in || std::filesystem::is_directory(cl.script)) {
-        std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
-        return 2;
+    std::ifstream in;
+    if (cl.script != "-") {
+        in.open(cl.script);
+        if (!in || std::filesystem::is_directory(cl.script)) {
+            std::cerr << "tobrenna: the script " << cl.script << " cannot be read\n";
+            return 2;
+        }
     }
-    return play(cl, settings, in, std::cout);
+    // Held before the window opens, so that the run, not the window, answers them.
+    HeldSignals held;
+    const int status = play(cl, settings, cl.script == "-" ? std::cin : in, std::cout);
+    held.passOn();
+    return status;
 }
 
 }  // namespace tob

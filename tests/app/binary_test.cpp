@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -208,6 +211,58 @@ TEST(Binary, AHeadlessRunWithoutADataFolderRemovesTheFolderItMade) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("\"storedLevel\":0"), std::string::npos) << out;  // it did save, in a folder of its own
     EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+}
+
+// A run stopped from outside, by Ctrl-C, kill, a closed terminal or a reader of its output
+// that went away, still removes its folder, and then ends by that signal.
+TEST(Binary, AHeadlessRunStoppedFromOutsideStillRemovesTheFolderItMade) {
+    struct Case {
+        const char* what;
+        int signal;  // sent to the game; 0: its output is closed instead
+    };
+    for (const Case& c :
+         {Case{"Ctrl-C", SIGINT}, Case{"kill", SIGTERM}, Case{"a closed terminal", SIGHUP}, Case{"a reader gone", 0}}) {
+        const fs::path dir = scratch("tmp-stopped");
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        const std::string tmpdir = "TMPDIR=" + dir.string();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+            ::putenv(const_cast<char*>(tmpdir.c_str()));
+            ::execl(TOBRENNA_BINARY, TOBRENNA_BINARY, "--headless", "--script", "-", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        // The game is running with its folder made, and its script's input stays open, so only
+        // the stop can end it.
+        const std::string line = "advance 700\n";
+        ASSERT_EQ(::write(in[1], line.data(), line.size()), ssize_t(line.size()));
+        for (int i = 0; i < 1000 && fs::is_empty(dir); ++i) ::usleep(10000);
+        EXPECT_FALSE(fs::is_empty(dir)) << c.what;
+        int sent = c.signal;
+        if (sent) {
+            ::kill(pid, sent);
+        } else {
+            // Enough lines for the game to write its output, to no one.
+            sent = SIGPIPE;
+            ::close(out[0]);
+            std::string more;
+            for (int i = 0; i < 200; ++i) more += "store\n";
+            EXPECT_EQ(::write(in[1], more.data(), more.size()), ssize_t(more.size()));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(in[1]);
+        if (c.signal) ::close(out[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sent) << c.what << ": status " << status;
+        EXPECT_TRUE(fs::is_empty(dir)) << c.what << ": " << fs::directory_iterator(dir)->path();
+    }
 }
 
 TEST(Binary, ABrokenCatalogueStopsTheGameNamingTheRecordAndTheRule) {
