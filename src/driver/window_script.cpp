@@ -15,6 +15,7 @@
 #include "app/stderr_log.h"
 #include "driver/held_signals.h"
 #include "driver/script_driver.h"
+#include "frontend/font_check.h"
 #include "frontend/game_window.h"
 #include "frontend/mixer_sound.h"
 #include "frontend/window_app.h"
@@ -34,6 +35,7 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
     o.settings = settings;
     o.screen = queryScreenFacts();
     o.paths = defaultContentPaths();
+    checkFonts(o.paths);  // the window shows the game's words
     o.localServices = cl.localServices;
     std::optional<MixerSoundSystem> sound;
     sound.emplace(o.paths, soundLog);

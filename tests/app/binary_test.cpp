@@ -299,6 +299,7 @@ TEST(Binary, AClipThatContainsItselfStopsTheGameNamingTheFileAndTheClips) {
 }
 
 TEST(Binary, AMissingOrDamagedFontStopsTheGameNamingTheFontFile) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_FAIL() << "xvfb-run is not installed";
     const fs::path dir = scratch("font");
     fs::create_directories(dir / "fonts");
     const fs::path real = fs::path(TOBRENNA_TEST_CONTENT_DIR) / "fonts" / "body.ttf";
@@ -309,19 +310,26 @@ TEST(Binary, AMissingOrDamagedFontStopsTheGameNamingTheFontFile) {
         in.read(head.data(), long(head.size()));
         std::ofstream(dir / "fonts" / "body.ttf", std::ios::binary) << head;
     }
-    { std::ofstream(dir / "fonts" / "display.ttf") << "not a font"; }
-    int status = -1;
-    const std::string out = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
-                                           " --headless --render --script - </dev/null 2>&1",
-                                       &status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
-    EXPECT_NE(out.find("a font is broken: " + (dir / "fonts" / "display.ttf").string()), std::string::npos) << out;
-    fs::remove(dir / "fonts" / "display.ttf");
-    const std::string cut = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + std::string(TOBRENNA_BINARY) +
-                                           " --headless --render --script - </dev/null 2>&1",
-                                       &status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cut;
-    EXPECT_NE(cut.find("a font is broken: " + (dir / "fonts" / "body.ttf").string()), std::string::npos) << cut;
+    // Every way the game draws its words: screenshots of a headless run, a script played in the
+    // window, and the window itself.
+    const std::string window = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' ";
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const std::string modes[] = {std::string(TOBRENNA_BINARY) + " --headless --render --script - </dev/null 2>&1",
+                                 window + TOBRENNA_BINARY + data + " --script - </dev/null 2>&1",
+                                 window + TOBRENNA_BINARY + data + " --quit-after 3000 2>&1"};
+    for (const std::string& mode : modes) {
+        { std::ofstream(dir / "fonts" / "display.ttf") << "not a font"; }
+        int status = -1;
+        const std::string out = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + mode, &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << mode << out;
+        EXPECT_NE(out.find("a font is broken: " + (dir / "fonts" / "display.ttf").string()), std::string::npos)
+            << mode << out;
+        fs::remove(dir / "fonts" / "display.ttf");
+        const std::string cut = runCommand("TOBRENNA_CONTENT_DIR=" + dir.string() + " " + mode, &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << mode << cut;
+        EXPECT_NE(cut.find("a font is broken: " + (dir / "fonts" / "body.ttf").string()), std::string::npos)
+            << mode << cut;
+    }
 }
 
 TEST(Binary, AScreenshotNeverWritesThroughALinkLeftAtItsTemporaryName) {
