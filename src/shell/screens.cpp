@@ -98,8 +98,17 @@ void RootScreen::titlescreen_next_sound(rt::Event&) { titlescreen_next.play(0); 
 void RootScreen::handleKeyDown(KeyEvent& e) {
     e.preventDefault();
     if (e.key != Key::Back) return;
-    // The sound settings panel is on top of the screen: Back closes it, as its own Back button does.
+    // The sound settings panel and the credits lie on top of what the screen shows: Back
+    // closes them, as their own Back buttons do.
     if (closeSoundSettingsIfOpen()) return;
+    if (backNumber == 1) {
+        rt::Clip* help = game("info_help");
+        rt::Clip* credits = game("info_help.credits_view");
+        if (help && help->visible && credits && credits->visible) {
+            credits->visible = false;
+            return;
+        }
+    }
     if (backNumber == 1) {
         showAdBackbutton();
         p.lifecycle.keyDown.detach("handleKeyDown");

@@ -143,6 +143,25 @@ TEST(Screens, BackOverAPanelOfTheGameOpensTheQuitDialogAndNoLeavesThePanel) {
     }
 }
 
+// The credits lie over the help panel as the sound settings do, with a Back button of
+// their own: the Back key goes back from them to the help panel, and only then asks
+// about quitting.
+TEST(Screens, BackFromTheCreditsReturnsToTheHelpPanel) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.tap("GAME.extra.help_info");
+    g.tap("GAME.info_help.credits_btn");
+    g.mark();
+    g.key();
+    EXPECT_FALSE(g.shown("GAME.info_help.credits_view"));
+    EXPECT_TRUE(g.shown("GAME.info_help"));
+    EXPECT_FALSE(g.shown("confirmQuit_mc"));
+    EXPECT_TRUE(g.since("ad").empty());  // no back-button ad either
+    EXPECT_TRUE(g.tappable("GAME.info_help.back_help"));
+    g.key();
+    EXPECT_TRUE(g.shown("confirmQuit_mc"));
+}
+
 TEST(Screens, ARestartLeavesExactlyOneKeyHandler) {
     Game g(freshDir("a"));
     g.enterGame();
