@@ -322,16 +322,41 @@ try {
     await old.close();
   }
 
-  // --- Storage refused: the game plays and says so once -----------------------------
-  const noStore = await mobilePage();
-  await noStore.evaluateOnNewDocument(() => {
-    Object.defineProperty(window, 'indexedDB', {get: () => { throw new Error('storage refused'); }});
-  });
-  await noStore.goto(address + '?seed=1');
-  const startedWithout = await titleShown(noStore);
-  const said = await noStore.evaluate(() => document.getElementById('notice').textContent);
-  check(startedWithout && /cannot be kept/.test(said), `without storage the game starts and says: "${said}"`);
-  await noStore.close();
+  // --- Storage refused or full: the game plays and says so once --------------------
+  const noRoom = {
+    refused: () => {
+      Object.defineProperty(window, 'indexedDB', {get: () => { throw new Error('storage refused'); }});
+    },
+    full: () => {
+      IDBObjectStore.prototype.put = function () { throw new DOMException('no room left', 'QuotaExceededError'); };
+    },
+  };
+  for (const [how, take] of Object.entries(noRoom)) {
+    const noStore = await mobilePage();
+    await noStore.evaluateOnNewDocument(take);
+    await noStore.evaluateOnNewDocument(() => {
+      window.tobrennaNoticesShown = 0;
+      new MutationObserver(() => {
+        if (document.getElementById('notice').classList.contains('shown')) window.tobrennaNoticesShown++;
+      }).observe(document, {subtree: true, attributes: true, attributeFilter: ['class']});
+    });
+    await noStore.goto(address + '?seed=1');
+    const startedWithout = await titleShown(noStore);
+    // More saving: the sound settings switched twice.
+    await tapOn(noStore, panel[SOUND_PANEL[0]]);
+    await sleep(300);
+    for (let i = 0; i < 2; i++) { await tapOn(noStore, panel[SOUND_PANEL[1]]); await sleep(300); }
+    await tapOn(noStore, panel[SOUND_PANEL[2]]);
+    await sleep(300);
+    await tapOn(noStore, where['Titlescreen.play_btn']);
+    await sleep(500);
+    const playing = (await describe(noStore, 'PRELOADER')).shown;
+    const said = await noStore.evaluate(() => document.getElementById('notice').textContent);
+    const times = await noStore.evaluate(() => window.tobrennaNoticesShown);
+    check(startedWithout && playing && /cannot be kept/.test(said) && times === 1,
+          `with storage ${how} the game plays on and says once (${times}): "${said}"`);
+    await noStore.close();
+  }
 
   // --- Sound waits for the first touch; links open new tabs -----------------------
   // A page of its own (its own address, so its own storage) in a browser that, as a
