@@ -7,16 +7,18 @@
 // preloader and the tutorial to the first question, peels a sticker and answers; the
 // saved progress must be what the scripted driver (the same module, under node, on
 // the same seed and taps) saves, the screenshots must not be blank, a reload must keep
-// the level, Back must open the quit dialog and its No keep the game, and with the
-// server stopped a reload must still start the game. The progress reaches IndexedDB at
-// the end of the event that saved it and when the page is hidden, and a reload, the
-// "tap to play again" card and a restarted browser all resume it exactly; a damaged
-// store is set aside, its bytes kept. The page hidden and shown again is the app sent
-// away and back. Sound waits for the first touch and the music is heard from its start
-// then; one touch is one tap at any screen size; links open new tabs (web addresses
-// only); a new version of the site replaces the cached one, also for a page that was
-// still loading when it took over. A browser without WebAssembly, and a phone held
-// upright, get a message.
+// the level, Back must open the quit dialog and its No keep the game (and on the title
+// and the preloader do what the driver's Back does), and with the server stopped a
+// reload must still start the game, every file from the service worker. The progress
+// reaches IndexedDB at the end of the event that saved it and when the page is hidden,
+// and a reload (also in the middle of a question), the "tap to play again" card and a
+// restarted browser all resume it exactly; a damaged store is set aside, its bytes
+// kept. The page hidden and shown again is the app sent away and back. Sound waits for
+// the first touch and the music is heard from its start then; one touch is one tap at
+// any screen size; links open new tabs (web addresses only); a new version of the site
+// replaces the cached one, every file of it, also for a page that was still loading
+// when it took over. A browser without WebAssembly, and a phone held upright (also in
+// the middle of a game), get a message.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -64,6 +66,12 @@ const route = [
 const STORE_LINK = 'PRELOADER.addsPre';
 const QUIT_NO = 'confirmQuit_mc.noBtn_mc';
 const METER = 'Titlescreen.musicPlayer._equalizer._eq';
+// The screens Back moves between, away from the game screen.
+const BACK_SCREENS = ['Titlescreen', 'PRELOADER', 'confirmQuit_mc'];
+// What names the question on the game screen: its picture's frame, the level, the total
+// and the right answer's name.
+const QUESTION = {answers: 'GAME.variante', picture: 'GAME.poze', level: 'GAME.game_level', total: 'GAME.realscore',
+                  name: 'GAME.variante.varianta_corecta.varianta4'};
 function drive(lines, name) {
   const script = path.join(outDir, `${name}.txt`);
   fs.writeFileSync(script, lines.join('\n') + '\n');
@@ -358,6 +366,59 @@ try {
     await noStore.close();
   }
 
+  // --- Back on the title and on the preloader --------------------------------------
+  // As the phone's Back key: on the title it keeps the title, on the preloader it goes
+  // back to the title, as the scripted driver's `key back` does; the page stays where it
+  // is and its history does not grow. (A page of its own address: its own storage.)
+  const backServer = await serveSite(site);
+  try {
+    const screensOf = clips => {
+      const shown = Object.fromEntries(clips.map(c => [c.path, !!c.shown]));
+      return BACK_SCREENS.map(s => `${s} ${shown[s] ? 'shown' : 'hidden'}`).join(', ');
+    };
+    const look = BACK_SCREENS.map(s => `clip ${s}`);
+    const driverClips = drive(['advance 1533', 'key back', 'advance 400', ...look, 'tap Titlescreen.play_btn',
+                               'advance 800', ...look, 'key back', 'advance 400', ...look], 'back')
+                            .filter(l => l.type === 'clip');
+    const n = BACK_SCREENS.length;
+    const driverSays = [0, 1, 2].map(i => screensOf(driverClips.slice(i * n, (i + 1) * n)));
+    const backPage = await mobilePage();
+    await backPage.goto(backServer.address + '?seed=1');
+    if (await waitForTitle(backPage, 'Back on the title')) {
+      const pageSays = async () => {
+        const clips = [];
+        for (const s of BACK_SCREENS) clips.push({path: s, ...(await describe(backPage, s))});
+        return screensOf(clips);
+      };
+      // A touch first: a browser's own Back button passes over a page the player never touched.
+      const {x, y} = screenPoint(EMPTY_TITLE_SPOT);
+      await backPage.touchscreen.tap(x, y);
+      await sleep(300);
+      const historyLength = await backPage.evaluate(() => history.length);
+      const seen = [];
+      await backPage.goBack({timeout: 3000}).catch(() => {});
+      await sleep(400);
+      seen.push(await pageSays());
+      const stayedOnTitle = backPage.url().startsWith(backServer.address);
+      await tapOn(backPage, where['Titlescreen.play_btn']);
+      await sleep(800);
+      seen.push(await pageSays());
+      await backPage.goBack({timeout: 3000}).catch(() => {});
+      await sleep(400);
+      seen.push(await pageSays());
+      const stayed = stayedOnTitle && backPage.url().startsWith(backServer.address);
+      const grown = (await backPage.evaluate(() => history.length)) - historyLength;
+      const title = 'Titlescreen shown, PRELOADER hidden, confirmQuit_mc hidden';
+      check(stayed && grown === 0 && JSON.stringify(seen) === JSON.stringify(driverSays) && seen[0] === title &&
+                seen[1].startsWith('Titlescreen hidden, PRELOADER shown') && seen[2] === title,
+            `Back on the title keeps it, on the preloader goes back to it, as the driver's key back; the page ` +
+                `stays, its history grows by ${grown} (${seen.join(' / ')}; driver: ${driverSays.join(' / ')})`);
+    }
+    await backPage.close();
+  } finally {
+    backServer.stop();
+  }
+
   // --- Sound waits for the first touch; links open new tabs -----------------------
   // A page of its own (its own address, so its own storage) in a browser that, as a
   // phone's, holds sound back until the player touches the page.
@@ -488,6 +549,24 @@ try {
     const savedInStorage = await storedProgress(page);
     check(sameGame(savedInStorage, saved), `IndexedDB holds the game as saved: ${gameText(savedInStorage)}`);
 
+    // Turned upright in the middle of the game, the phone is asked to turn back, the card
+    // over the game; turned back, the game is there again, under the finger.
+    const onTop = () => page.evaluate(() => {
+      const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      return e ? (e.closest('#turn') ? 'turn' : e.id) : 'nothing';
+    });
+    await page.setViewport({width: SCREEN.height, height: SCREEN.width, isMobile: true, hasTouch: true});
+    await sleep(300);
+    const uprightTop = await onTop();
+    const uprightText = await page.evaluate(() => document.getElementById('turn').innerText.trim());
+    await page.setViewport({...SCREEN, isMobile: true, hasTouch: true, isLandscape: true});
+    await sleep(300);
+    const turnedTop = await onTop();
+    check(uprightTop === 'turn' && /turn/i.test(uprightText) && turnedTop === 'canvas' &&
+              (await describe(page, 'GAME')).shown,
+          `held upright during the game the page reads "${uprightText}" over it; turned back, the game ` +
+              `(${uprightTop} -> ${turnedTop})`);
+
     // Back is the phone's Back key: on the game screen it opens the quit dialog, and No
     // keeps the game, with Back still inside it (the page keeps its own history entry on top).
     const historyBefore = await page.evaluate(() => history.length);
@@ -532,8 +611,19 @@ try {
           `the browser can install the game (${problems.join(', ') || 'nothing missing'}; ` +
               `${manifest.name}, ${manifest.display}, ${manifest.orientation})`);
     stopServer();
+    const answeredBy = {};
+    const noteAnswer = r => {
+      answeredBy[path.basename(new URL(r.url()).pathname) || 'index.html'] = r.fromServiceWorker();
+    };
+    page.on('response', noteAnswer);
     await page.reload();
-    if (await waitForTitle(page, 'offline')) {
+    const offlineTitle = await waitForTitle(page, 'offline');
+    page.off('response', noteAnswer);
+    const gameFiles = ['index.html', 'shell.js', 'tobrenna.js', 'tobrenna.wasm', 'tobrenna.data'];
+    const notFromWorker = gameFiles.filter(f => answeredBy[f] !== true);
+    check(notFromWorker.length === 0, `offline, every file of the game comes from the service worker's cache` +
+                                          `${notFromWorker.length ? ' (not: ' + notFromWorker.join(' ') + ')' : ''}`);
+    if (offlineTitle) {
       check(true, 'with the server stopped, a reload still starts the game');
       check(notBlank([await screenshot(page, 'offline.png'), shots[1]]), 'the offline title screen is drawn');
 
@@ -591,6 +681,38 @@ try {
     if (await waitForTitle(restartedPage, 'browser restarted')) {
       const resumed = parseStore(await savedProgress(restartedPage));
       check(sameGame(resumed, saved), `a restarted browser resumes the saved game (${gameText(resumed)})`);
+
+      // --- A reload in the middle of a question brings the same question back ----------
+      // Into the game to the stored question, a sticker peeled, the page reloaded, into the
+      // game again: the same picture (the one the store drew), level, total and right name.
+      const question = async () => {
+        const at = {};
+        for (const [k, p] of Object.entries(QUESTION)) at[k] = await describe(restartedPage, p);
+        return {shown: at.answers.shown, picture: at.picture.frame, level: at.level.text, total: at.total.text,
+                name: at.name.text};
+      };
+      const intoGame = async () => {
+        await tapOn(restartedPage, where['Titlescreen.play_btn']);
+        await sleep(4500);
+        await tapOn(restartedPage, where['PRELOADER.closeAd']);
+        await sleep(800);
+        return question();
+      };
+      const before = await intoGame();
+      await tapOn(restartedPage, where['GAME.stichere.sticker5']);
+      await sleep(300);
+      const peeled = (await describe(restartedPage, 'GAME.stichere.sticker5')).frame;
+      await restartedPage.reload();
+      if (await waitForTitle(restartedPage, 'reload mid-question')) {
+        await sleep(300);
+        const after = await intoGame();
+        const drawn = resumed.storedrandomGen;
+        check(before.shown && peeled > 1 && before.picture === drawn + 1 &&
+                  before.level === String(resumed.storedLevel) && !!before.name &&
+                  JSON.stringify(after) === JSON.stringify(before),
+              `reloaded in the middle of a question (a sticker peeled), the game comes back to the same question: ` +
+                  `${JSON.stringify(after)} (before: ${JSON.stringify(before)}; the store drew ${drawn})`);
+      }
 
       // --- A damaged store is set aside, its bytes kept, and the game starts afresh ---
       const damaged = [...Buffer.from('# Tobrenna saved progress.\nstoredLevel = 7\nstoredmyArray = [3, 1'),
@@ -664,9 +786,18 @@ try {
                                                  {timeout: 20000}, version(siteB)).then(() => true, () => false);
       const names = await cacheNames(upd);
       const script = await cachedScript(upd, version(siteB));
+      const module = await upd.evaluate(n => caches.open(n).then(c => c.match('./tobrenna.js'))
+                                                .then(r => r ? r.text() : ''), version(siteB));
+      // Every file the new worker lists is in its cache.
+      const listed = JSON.parse(/var FILES = (\[.*\]);/.exec(fs.readFileSync(path.join(siteB, 'sw.js'), 'utf8'))[1]
+                                    .replace(/'/g, '"')).map(f => new URL(f, updateServer.address).href).sort();
+      const held = (await upd.evaluate(n => caches.open(n).then(c => c.keys()).then(k => k.map(r => r.url)),
+                                       version(siteB))).sort();
       const mixed = await build(upd);
-      check(loadedB && replaced && /tobrennaTestBuild = 'B'/.test(script),
-            `the next visit starts, fills ${names.join(' ')} with the new files and drops ${version(siteA)}`);
+      check(loadedB && replaced && version(siteA) !== version(siteB) && /tobrennaTestBuild = 'B'/.test(script) &&
+                /tobrennaTestModule = 'B'/.test(module) && JSON.stringify(held) === JSON.stringify(listed),
+            `the next visit starts, fills ${names.join(' ')} with the new files (${held.length} of ` +
+                `${listed.length}) and drops ${version(siteA)}`);
       check(loadedB && (mixed === 'AA' || mixed === 'BB'),
             `the visit still loading when the new version took over plays one version, not two ` +
                 `(page and module: ${mixed})`);
