@@ -80,10 +80,18 @@ try {
     if (!(await titleShown(page))) throw new Error('the title screen did not show');
     times.push(await page.evaluate(() => window.tobrennaPage.titleShownAt));
     if (i === runs - 1) {
-      // Memory with a game going: through the title into the preloader and the game.
+      // Memory with a game going: through the title and the preloader onto the game
+      // screen (its pictures drawn), at the centres of Play and of the preloader's close
+      // button (stage coordinates, 1280 x 800, stretched over the page).
+      const tap = (x, y) => page.touchscreen.tap(915 * x / 1280, 412 * y / 800);
+      const shown = p => page.evaluate(
+          q => JSON.parse(Module.ccall('tobrenna_describe', 'string', ['string'], [q])).shown, p);
       await new Promise(r => setTimeout(r, 1000));
-      await page.touchscreen.tap(915 * 640 / 1280, 412 * 432 / 800);
-      await new Promise(r => setTimeout(r, 5000));
+      await tap(640, 432);
+      await new Promise(r => setTimeout(r, 4500));
+      await tap(1125, 728);
+      await new Promise(r => setTimeout(r, 2000));
+      if (!(await shown('GAME'))) throw new Error('the game screen did not show for the memory measure');
       const session = await page.createCDPSession();
       await session.send('HeapProfiler.collectGarbage');
       const m = await page.metrics();
