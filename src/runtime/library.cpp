@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -349,6 +350,46 @@ const ClipDef& Library::get(const std::string& name) const {
     return *d;
 }
 
+namespace {
+
+// The frame that entering the given frame moves the clip on to at once, by its script, as
+// Clip::runScripts plays it; 0 when it stays there, or when a game action runs first, which
+// may take it anywhere.
+int movesOnTo(const ClipDef& d, int frame) {
+    auto it = d.scripts.find(frame);
+    if (it == d.scripts.end()) return 0;
+    for (const ScriptCommand& cmd : it->second) {
+        if (cmd.op == "call") return 0;
+        if (cmd.op != "gotoAndStop" && cmd.op != "gotoAndPlay") continue;
+        int n = 0;
+        auto [end, ec] = std::from_chars(cmd.arg.data(), cmd.arg.data() + cmd.arg.size(), n);
+        if (ec != std::errc() || end != cmd.arg.data() + cmd.arg.size()) n = d.frameOf(cmd.arg);
+        if (n >= 1 && n <= d.frames && n != frame) return n;  // else the clip stays and the script goes on
+    }
+    return 0;
+}
+
+// Frame scripts that send a clip from frame to frame and back to where it began: entering
+// any of those frames would never end.
+void checkFrameScripts(const ClipDef& d) {
+    for (const auto& [first, cmds] : d.scripts) {
+        std::vector<int> path{first};
+        for (int next = movesOnTo(d, first); next != 0; next = movesOnTo(d, next)) {
+            auto again = std::find(path.begin(), path.end(), next);
+            if (again == path.end()) {
+                path.push_back(next);
+                continue;
+            }
+            std::string chain;
+            for (; again != path.end(); ++again) chain += std::to_string(*again) + " > ";
+            throw ContentError(d.source + ": the frame scripts of " + d.name + " send it round in a loop: frame " +
+                               chain + std::to_string(next));
+        }
+    }
+}
+
+}  // namespace
+
 void Library::checkStructure() const {
     // Depth-first through the children: a clip met again while its own children are being
     // walked contains itself, and creating it would never end.
@@ -382,6 +423,7 @@ void Library::checkStructure() const {
             if (!c.def.empty() && !find(c.def))
                 throw ContentError(name + ": child " + c.name + " uses the unknown clip \"" + c.def + "\"");
         if (marks[name] == Mark::Unseen) walk(*d);
+        checkFrameScripts(*d);
     }
 }
 

@@ -26,8 +26,9 @@ public:
     void loadFile(const std::string& path);
     void loadText(const std::string& text, const std::string& sourceName);
     void add(ClipDef def);
-    // Throws ContentError when a child names an unknown clip or a clip contains itself,
-    // directly or through others (naming the files and the clips). Safe before any action is registered.
+    // Throws ContentError when a child names an unknown clip, a clip contains itself,
+    // directly or through others (naming the files and the clips), or a clip's frame scripts
+    // send it from frame to frame in a loop. Safe before any action is registered.
     void checkStructure() const;
     const ClipDef* find(const std::string& name) const;
     const ClipDef& get(const std::string& name) const;  // throws ContentError when absent

@@ -93,4 +93,44 @@ TEST(LibraryTest, AClipThatContainsItselfIsFoundBeforeAnyClipIsMade) {
     EXPECT_NO_THROW(fine.checkStructure());  // one clip used twice is no loop
 }
 
+TEST(LibraryTest, FrameScriptsThatSendAClipRoundInALoopAreFoundBeforeAnyClipIsMade) {
+    struct Case {
+        const char* what;
+        const char* scripts;  // of a clip of 5 frames, labelled "start" at 1 and "end" at 5
+        const char* loop;     // empty: no loop
+    };
+    const Case cases[] = {
+        {"two frames", R"({"2": "gotoAndStop 3", "3": "gotoAndPlay 2"})", "frame 2 > 3 > 2"},
+        {"by label, after other commands", R"({"1": "show .; gotoAndStop end", "5": "hide .; gotoAndPlay start"})",
+         "frame 1 > 5 > 1"},
+        {"past a frame that does not exist", R"({"2": "gotoAndStop 9; gotoAndStop 4", "4": "gotoAndStop 2"})",
+         "frame 2 > 4 > 2"},
+        {"entered from outside the loop", R"({"1": "gotoAndStop 2", "2": "gotoAndStop 3", "3": "gotoAndStop 2"})",
+         "frame 2 > 3 > 2"},
+        {"a chain that ends", R"({"1": "gotoAndStop 2", "2": "gotoAndStop 3", "3": "stop"})", ""},
+        {"a frame that sends the clip to itself", R"({"3": "gotoAndPlay 3"})", ""},
+        {"a game action first, which may move the clip", R"({"2": "call moveOn; gotoAndStop 3", "3": "gotoAndStop 2"})",
+         ""},
+    };
+    for (const Case& c : cases) {
+        Library lib;
+        lib.loadText(
+            std::string(R"({"A": {"frames": 5, "labels": {"start": 1, "end": 5}, "scripts": )") + c.scripts + "}}",
+            "splash.json");
+        if (!*c.loop) {
+            EXPECT_NO_THROW(lib.checkStructure()) << c.what;
+            continue;
+        }
+        try {
+            lib.checkStructure();
+            ADD_FAILURE() << c.what;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("splash.json: the frame scripts of A send it round in a loop: " +
+                                                 std::string(c.loop)),
+                      std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
 }  // namespace
