@@ -2,6 +2,7 @@
 // the title's line on the saved game and the final total at the end.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "game_fixture.h"
 
@@ -177,6 +178,43 @@ TEST(TitleScreen, AfterARestartSaysANewGameStarts) {
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     EXPECT_EQ(g.text("Titlescreen.progress"), "A new game starts at level 1");
+}
+
+// The buttons of a screen (whatever takes a tap) that a banner lies over, even in part.
+std::vector<std::string> buttonsUnder(Game& g, const rt::Clip& screen, const rt::Clip& banner) {
+    const rt::Rect b = rt::Stage::stageBounds(banner);
+    std::vector<std::string> under;
+    std::function<void(const rt::Clip&)> visit = [&](const rt::Clip& c) {
+        if ((c.buttonMode || !c.listenerNames(rt::ev::Click).empty()) && g.w().shown(c)) {
+            const rt::Rect r = rt::Stage::stageBounds(c);
+            if (r.x < b.x + b.w && b.x < r.x + r.w && r.y < b.y + b.h && b.y < r.y + r.h) under.push_back(c.path());
+        }
+        for (const auto& child : c.children()) visit(*child);
+    };
+    visit(screen);
+    return under;
+}
+
+// The banners of the game screen and of the title screen (after a restart) lie over no
+// button, at the sizes they take on a desktop and on phones held sideways.
+TEST(Banners, LieOverNoButtonOfTheTitleOrTheGame) {
+    // A banner's size follows the screen's density: 1, 1.52, 1.6 and 1.75 stage units a pixel.
+    struct Case {
+        tob::ScreenFacts screen;
+        bool game;  // the game screen's banner is checked too
+    };
+    const Case cases[] = {{{160, 1280}, true}, {{160, 844}, true}, {{160, 800}, true}, {{280, 1280}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.screen.dpi)) + " dpi, " + std::to_string(c.screen.resolutionX) + " px");
+        Game g(freshDir("a"), 7, c.screen, std::nullopt, true);
+        g.enterGame();
+        ASSERT_TRUE(g.w().object("houseBanner"));
+        if (c.game) EXPECT_EQ(buttonsUnder(g, *g.at("GAME"), *g.w().object("houseBanner")), std::vector<std::string>{});
+        g.tap("GAME.FIRST_FRAME");
+        g.tap("GAME.tryagain.try_yes");
+        ASSERT_TRUE(g.w().object("houseBanner"));
+        EXPECT_EQ(buttonsUnder(g, *g.at("Titlescreen"), *g.w().object("houseBanner")), std::vector<std::string>{});
+    }
 }
 
 TEST(EndPanel, ShowsTheFinalTotal) {

@@ -42,7 +42,7 @@ const repo = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..')
 // The preloader's store link goes to the maker's store page (the game's own setting).
 const STORE_URL = 'https://play.google.com/store/apps/developer?id=Tobrenna+Games';
 // A place on the title screen where a tap does nothing.
-const EMPTY_TITLE_SPOT = {x: 80, y: 740, width: 0, height: 0};
+const EMPTY_TITLE_SPOT = {x: 640, y: 620, width: 0, height: 0};
 let passed = 0, failed = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
