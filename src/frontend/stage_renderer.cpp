@@ -675,9 +675,20 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
 }
 
 void StageRenderer::placeRuns(const Run* runs, size_t n, int dx, int dy) {
-    placedRuns_.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        placedRuns_[i] = SDL_Rect{runs[i].x + dx, runs[i].y + dy, int(runs[i].w), int(runs[i].h)};
+    placedRuns_.clear();
+    if (!areaMode_) {
+        placedRuns_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            placedRuns_[i] = SDL_Rect{runs[i].x + dx, runs[i].y + dy, int(runs[i].w), int(runs[i].h)};
+        return;
+    }
+    // Drawing a changed area: the runs outside it would only be clipped away, one by one.
+    const int l = area_.x - dx, t = area_.y - dy, r = l + area_.w, b = t + area_.h;
+    for (size_t i = 0; i < n; ++i) {
+        const Run& u = runs[i];
+        if (u.x < r && u.y < b && u.x + int(u.w) > l && u.y + int(u.h) > t)
+            placedRuns_.push_back(SDL_Rect{u.x + dx, u.y + dy, int(u.w), int(u.h)});
+    }
 }
 
 void StageRenderer::fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c) {
@@ -687,12 +698,16 @@ void StageRenderer::fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c) 
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     size_t at = 0;
     for (const auto& [lv, count] : e.edgeLevels) {
+        const int a = (int(c.a) * lv + kEdgeLevels / 2) / kEdgeLevels;
+        if (a == 0) {
+            at += count;
+            continue;
+        }
         placeRuns(e.edges.data() + at, count, dx, dy);
         at += count;
-        const int a = (int(c.a) * lv + kEdgeLevels / 2) / kEdgeLevels;
-        if (a == 0) continue;
+        if (placedRuns_.empty()) continue;
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, std::uint8_t(a));
-        SDL_RenderFillRects(renderer_, placedRuns_.data(), int(count));
+        SDL_RenderFillRects(renderer_, placedRuns_.data(), int(placedRuns_.size()));
     }
 }
 
