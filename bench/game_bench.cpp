@@ -3,6 +3,7 @@
 // display frame of the game screen (update and draw), and a whole game of 200 levels.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -292,6 +293,63 @@ void BM_WarmScreenshotDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WarmScreenshotDraw)->Unit(benchmark::kMillisecond);
+
+// The screenshots of a scripted game through 18 levels, as --render takes them with its
+// one warm renderer: each drawn after the moves before it (the first one cold, with the
+// pictures, fonts and shapes read), then encoded as a PNG, the two timed apart.
+void BM_ScreenshotsThroughAGame(benchmark::State& state) {
+    const std::string shots = scratch("shots");
+    std::ostringstream s;
+    s << "advance 700\nscreenshot a\ntap Titlescreen.play_btn\nadvance 1500\nscreenshot a\nadvance 2200\n"
+         "tap PRELOADER.closeAd\nadvance 2100\nscreenshot a\ntap GAME.TUTORIAL.tut1.close_tutorial1\n"
+         "tap GAME.TUTORIAL.tut2.close_tutorial2\ntap GAME.TUTORIAL.tut3.close_tutorial3\n"
+         "tap GAME.variante.varianta_corecta\nadvance 1100\nscreenshot a\ntap GAME.TUTORIAL.tut5.close_tutorial5\n"
+         "advance 3600\nscreenshot a\ntap GAME.greatJob.next_photo\n";
+    for (int level = 1; level <= 18; ++level) {
+        s << "advance 400\nscreenshot a\ntap GAME.variante.varianta_corecta\nadvance 700\nscreenshot a\n"
+             "advance 3500\nscreenshot a\ntap GAME.greatJob.next_photo\nadvance 200\nscreenshot a\n";
+        if ((level + 1) % 8 == 0) s << "ad dismissed\nadvance 100\nscreenshot a\n";
+        if ((level + 1) % 18 == 0) s << "tap GAME.review.later\nadvance 100\nscreenshot a\n";
+    }
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double first = 0, drawn = 0, slowest = 0, encoded = 0;
+    int n = 0;
+    for (auto _ : state) {
+        tob::HeadlessWorld world(Playing::options(shots + "-data"));
+        tob::OffscreenCanvas canvas(world.paths);
+        n = 0;
+        drawn = slowest = encoded = 0;
+        auto shoot = [&](rt::Stage& stage, const std::string&, std::string* why) {
+            const Clock::time_point t0 = Clock::now();
+            const bool ok = !canvas.pixels(stage, why).empty();
+            const Clock::time_point t1 = Clock::now();
+            // Nothing changed since: this draw is empty and the time is the PNG's.
+            const bool saved = ok && canvas.savePng(stage, shots + ".png", why);
+            const double draw = ms(t1 - t0);
+            if (n++ == 0)
+                first = draw;
+            else {
+                drawn += draw;
+                slowest = std::max(slowest, draw);
+            }
+            encoded += ms(Clock::now() - t1);
+            return saved;
+        };
+        std::ostringstream out;
+        tob::ScriptDriver driver(world, out, shoot);
+        world.launch();
+        std::istringstream in(s.str());
+        driver.run(in);
+        if (out.str().find("\"error\"") != std::string::npos) state.SkipWithError(out.str().c_str());
+    }
+    state.counters["shots"] = n;
+    state.counters["firstDrawMs"] = first;
+    state.counters["drawMs"] = n > 1 ? drawn / (n - 1) : 0;
+    state.counters["slowestDrawMs"] = slowest;
+    state.counters["pngMs"] = n > 0 ? encoded / n : 0;
+}
+BENCHMARK(BM_ScreenshotsThroughAGame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WholeGame(benchmark::State& state) {
     int round = 0;

@@ -89,16 +89,24 @@ measure() {
     env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
         xvfb-run -a -s '-screen 0 1280x800x24' "$@" >"$out" 2>"$out.err" &
     local runner=$! pid=""
-    for _ in $(seq 600); do  # the process under xvfb-run, found by its executable's full path
-        pid=$(pgrep -n -f "^$1( |\$)" 2>/dev/null || true)
+    for _ in $(seq 600); do  # the child of this xvfb-run that runs the executable
+        pid=$(pgrep -P "$runner" -f "^$1( |\$)" 2>/dev/null || true)
         [ -n "$pid" ] && break
         sleep 0.1
     done
     [ -n "$pid" ] || { echo "no process" >&2; kill $runner 2>/dev/null; return 1; }
-    for _ in $(seq 1200); do
+    # The script plays in real time: the levels take about 4.2 s each.
+    for _ in $(seq $(( (120 + 6 * levels) * 10 ))); do
         [ -z "$ready" ] || grep -q "$ready" "$out" 2>/dev/null && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+    if [ -n "$ready" ] && ! grep -q "$ready" "$out" 2>/dev/null; then
+        echo "the resting state was not reached: $(grep -m1 '"type":"error"' "$out" || tail -n1 "$out.err")"
+        kill "$pid" 2>/dev/null || true
+        wait $runner 2>/dev/null || true
+        return 0
+    fi
     sleep 2
     local shares="" t0 t1 w0 w1
     local window
