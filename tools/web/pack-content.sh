@@ -60,14 +60,18 @@ for f in "$built"/sounds/*.wav; do
   oggenc --quiet -q "$quality" -o "$t" "$f"
 done
 
-# Fonts: every character of the content's texts, and the printable ASCII and Latin-1
-# ranges and common punctuation for texts the code writes (numbers, scores, messages).
+# Fonts: every character of the content's texts and of the texts the game's code writes
+# (the credits' names among them), and the printable ASCII and Latin-1 ranges and common
+# punctuation for what the code puts together (numbers, scores, messages).
 chars=$out/fonts/characters.txt
 texts=("$src"/screens/*.json "$src/catalogue.json")
 for f in "$built"/pictures/*.json "$built"/pictures/*.txt; do [ -e "$f" ] && texts+=("$f"); done
+code=$(cd "$(dirname "$0")/../.." && pwd)/src
+while IFS= read -r -d '' f; do texts+=("$f"); done < <(find "$code" \( -name '*.cpp' -o -name '*.h' \) -print0)
 python3 - "$chars" "${texts[@]}" <<'PY'
-import json, sys
-# Every string of the JSON files (escapes decoded) and the text files as they are.
+import json, re, sys
+# Every string of the JSON files (escapes decoded), the text files as they are, and of
+# the code the characters beyond ASCII, written out or as escapes (\u2013, \xe2\x80\x93).
 found = set()
 def walk(v):
     if isinstance(v, str): found.update(v)
@@ -75,10 +79,17 @@ def walk(v):
         for k, x in v.items(): walk(k); walk(x)
     elif isinstance(v, list):
         for x in v: walk(x)
+def code(text):
+    found.update(c for c in text if ord(c) > 127)
+    for m in re.finditer(r'\\u([0-9a-fA-F]{4})|\\U([0-9a-fA-F]{8})', text):
+        found.add(chr(int(m.group(1) or m.group(2), 16)))
+    for m in re.finditer(r'(?:\\x[0-9a-fA-F]{2})+', text):
+        found.update(bytes.fromhex(m.group(0).replace('\\x', '')).decode('utf-8', 'ignore'))
 for name in sys.argv[2:]:
     with open(name, encoding='utf-8') as f:
         text = f.read()
     if name.endswith('.json'): walk(json.loads(text))
+    elif name.endswith(('.cpp', '.h')): code(text)
     else: found.update(text)
 with open(sys.argv[1], 'w', encoding='utf-8') as f:
     f.write(''.join(sorted(c for c in found if c.isprintable())))
@@ -90,6 +101,24 @@ for f in "$built"/fonts/*.ttf; do
     --unicodes='U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2190-2193,U+2605-2606' \
     --layout-features='kern,liga' --no-hinting --desubroutinize
 done
+# A character of the game's texts that a desktop font draws, the cut font draws too
+# (with fontTools, which pyftsubset runs on).
+font_python=$(sed -n '1s/^#! *//p' "$(command -v pyftsubset)")
+$font_python - "$chars" "$built/fonts" "$out/fonts" <<'PY'
+import os, sys
+from fontTools.ttLib import TTFont
+chars, full_dir, cut_dir = sys.argv[1:]
+wanted = set(open(chars, encoding='utf-8').read())
+lost = []
+for name in sorted(os.listdir(full_dir)):
+    if not name.endswith('.ttf'): continue
+    full = TTFont(os.path.join(full_dir, name)).getBestCmap()
+    cut = TTFont(os.path.join(cut_dir, name)).getBestCmap()
+    missing = sorted(c for c in wanted if ord(c) in full and ord(c) not in cut)
+    if missing: lost.append(f'{name}: ' + ' '.join(f'{c} (U+{ord(c):04X})' for c in missing))
+if lost:
+    sys.exit('pack-content: the cut fonts lack characters the game writes:\n  ' + '\n  '.join(lost))
+PY
 rm -f "$chars"
 cp "$built"/fonts/LICENSES/* "$out/fonts/LICENSES/"
 
