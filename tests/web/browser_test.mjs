@@ -459,9 +459,12 @@ try {
       // over the new size, and a touch at a control's centre still reaches it. A switch of
       // the sound settings turns once a touch: a touch also taken as a mouse click would
       // turn it twice, back to where it was.
+      // The other phone has three device pixels to a CSS pixel, as many do: the canvas takes
+      // them all, so the game is drawn sharp, and the touches still land.
       const small = {width: 740, height: 360};
-      await heard.setViewport({...small, isMobile: true, hasTouch: true, isLandscape: true});
+      await heard.setViewport({...small, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3});
       await sleep(300);
+      const backing = await heard.evaluate(() => [Module.canvas.width, Module.canvas.height].join('x'));
       const [soundButton, cuesSwitch, panelDone] = SOUND_PANEL.map(p => panel[p]);
       await tapOn(heard, soundButton, small);
       await sleep(300);
@@ -474,9 +477,10 @@ try {
       await tapOn(heard, panelDone, small);
       await sleep(300);
       const panelAfter = await describe(heard, 'soundSettings_mc');
-      check(switchFrames.join() === '2,1,2' && !panelAfter.shown,
-            `at ${small.width}x${small.height} touches open the sound settings, turn a switch once a touch ` +
-                `(frames ${switchFrames.join(' -> ')}) and close them`);
+      const sharp = backing === `${small.width * 3}x${small.height * 3}`;
+      check(switchFrames.join() === '2,1,2' && !panelAfter.shown && sharp,
+            `at ${small.width}x${small.height} (canvas ${backing}) touches open the sound settings, turn a switch ` +
+                `once a touch (frames ${switchFrames.join(' -> ')}) and close them`);
 
       // --- A link opens a new tab ----------------------------------------------------
       await tapOn(heard, where['Titlescreen.play_btn'], small);
