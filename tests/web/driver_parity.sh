@@ -28,13 +28,21 @@ trap 'rm -rf "$work"' EXIT
 
 failed=0
 passed=0
-check() {  # check NAME SCRIPT SEED
-  local name=$1 script=$2 seed=$3
+check() {  # check NAME SCRIPT SEED [A LINE THE OUTPUT MUST HOLD]
+  local name=$1 script=$2 seed=$3 must_show=${4:-}
   mkdir -p "$work/$name-native" "$work/$name-web"
   "$native" --headless --script "$script" --seed "$seed" --data-dir "$work/$name-native" >"$work/$name.native" 2>/dev/null || true
   node "$web" --headless --script "$script" --seed "$seed" --data-dir "$work/$name-web" >"$work/$name.web" 2>/dev/null || true
   if [ ! -s "$work/$name.native" ]; then
     echo "FAIL $name: the desktop build printed nothing"
+    failed=$((failed + 1))
+  elif grep -q '"type":"error"' "$work/$name.native"; then
+    # Both builds refusing the same lines would agree and prove nothing: the script must play.
+    echo "FAIL $name: the script does not play as written (the desktop build's errors):"
+    grep '"type":"error"' "$work/$name.native" | head -5
+    failed=$((failed + 1))
+  elif [ -n "$must_show" ] && ! grep -q "$must_show" "$work/$name.native"; then
+    echo "FAIL $name: the script does not reach its end ($must_show not printed)"
     failed=$((failed + 1))
   elif ! diff -u "$work/$name.native" "$work/$name.web" >"$work/$name.diff"; then
     echo "FAIL $name: the outputs differ:"
@@ -52,6 +60,7 @@ check() {  # check NAME SCRIPT SEED
 for script in "$here"/scripts/*.txt; do
   check "$(basename "${script%.txt}")" "$script" 7
 done
-check whole_game "$work/whole_game.txt" 42
+# The 200 levels played through: the end-of-game panel shows.
+check whole_game "$work/whole_game.txt" 42 '"path":"GAME.tryagainend","exists":true,"visible":true,.*"shown":true'
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
