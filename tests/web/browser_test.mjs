@@ -400,9 +400,12 @@ try {
       await sleep(400);
       seen.push(await pageSays());
       const stayedOnTitle = backPage.url().startsWith(backServer.address);
-      await tapOn(backPage, where['Titlescreen.play_btn']);
+      // (Play clicked with a mouse this time: the page plays by mouse too.)
+      const play = screenPoint(where['Titlescreen.play_btn']);
+      await backPage.mouse.click(play.x, play.y);
       await sleep(800);
       seen.push(await pageSays());
+      check(seen[1].startsWith('Titlescreen hidden, PRELOADER shown'), `a mouse click on Play opens the preloader`);
       await backPage.goBack({timeout: 3000}).catch(() => {});
       await sleep(400);
       seen.push(await pageSays());
