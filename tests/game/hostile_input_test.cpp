@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "game_fixture.h"
 #include "platform/settings.h"
 #include "platform/utf8.h"
+#include "standins/local_services.h"
 
 using gamefix::freshDir;
 
@@ -144,6 +146,47 @@ TEST(HostileInput, AGameStartsFromAnyOfThemWithAStateThatHoldsTogether) {
         EXPECT_EQ(distinct.count(g.num("randomGen")), 0u) << inputs[i].what;
         EXPECT_GE(g.num("gamelevel"), 0) << inputs[i].what;
         EXPECT_EQ(g.disk().size(), 6u) << inputs[i].what;  // and it is saved again in full
+    }
+}
+
+// The local games store is read by the same reader, and its entries are then checked one by one.
+TEST(HostileInput, TheGamesStoreKeepsOnlyEntriesAPlayCouldHaveWrittenAndShowsThem) {
+    const std::string good =
+        "unlocked = [1, 5, 7, 200]\nbestTotals = [900, 1766448000, 50, 1766448000]\n"
+        "bestStreaks = [12, 1766448000]\n# end\n";
+    auto inputs = hostileVariants(good, "0123456789[],=.-+e# \nunlockedbestTotalsStreaks");
+    for (const char* number : {"1e999", "-1e308", "9223372036854775808", "-9223372036854775809", "nan", "inf",
+                               "4.9e-324", "253402300800", "-1"})
+        inputs.push_back({std::string("the number ") + number, "unlocked = [" + std::string(number) +
+                                                                   "]\nbestTotals = [" + number + ", " + number +
+                                                                   "]\nbestStreaks = [1, " + number + "]\n# end\n"});
+    const std::regex rowOfBest(R"(\d+\.  -?\d+   (19[7-9]\d|[2-9]\d\d\d)-\d\d-\d\d)");
+    int index = 0;
+    for (const Input& in : inputs) {
+        tob::HeadlessOptions o;
+        o.dataDir = freshDir(std::to_string(index++));
+        o.localServices = true;
+        fs::create_directories(o.dataDir);
+        { std::ofstream(fs::path(o.dataDir) / "tobrenna-games.store", std::ios::binary) << in.text; }
+        tob::HeadlessWorld world(o);
+        world.launch();
+        auto& games = static_cast<tob::LocalGames&>(world.localServices->games());
+        const std::vector<int> unlocked = games.unlocked();
+        EXPECT_EQ(std::set<int>(unlocked.begin(), unlocked.end()).size(), unlocked.size()) << in.what;
+        for (int q : unlocked) EXPECT_TRUE(q >= 1 && q <= 200) << in.what << ": " << q;
+        for (const std::string& board : {world.settings.LEADERBOARD_TOTAL_ID, world.settings.LEADERBOARD_STREAK_ID})
+            for (auto [score, date] : games.best(board)) {
+                EXPECT_TRUE(score >= -2147483648LL && score <= 4294967295LL) << in.what << ": " << score;
+                EXPECT_TRUE(date >= 0 && date <= 253402300799LL) << in.what << ": " << date;
+            }
+        games.showLeaderboards();
+        ASSERT_TRUE(games.view()) << in.what;
+        for (const char* list : {"totals", "streaks"}) {
+            // Each best score with a date between 1970 and 9999, or none.
+            std::istringstream lines(*games.view()->child(list)->text);
+            for (std::string l; std::getline(lines, l);)
+                EXPECT_TRUE(l == "No scores yet" || std::regex_match(l, rowOfBest)) << in.what << ": " << l;
+        }
     }
 }
 
