@@ -32,7 +32,8 @@ bool writePng(SDL_Surface* surface, const std::string& path, std::string* error)
         return true;
     };
     std::string why;
-    if (writeFileReplacingWith(path, encode, &why)) return true;
+    // The path is the user's: a file already beside it under the temporary name is theirs too.
+    if (writeFileReplacingWith(path, encode, &why, Temporary::Unique)) return true;
     if (error) *error = "cannot write " + path + ": " + (imageError.empty() ? why : imageError);
     return false;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace tob {
 
@@ -93,16 +94,30 @@ bool writeFileReplacing(const std::string& path, const std::string& data, std::s
         path, [&data](int fd) { return writeAll(fd, data); }, why);
 }
 
-bool writeFileReplacingWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* why) {
+bool writeFileReplacingWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* why,
+                            Temporary temporary) {
     auto fail = [why](const std::string& step) {
         if (why) *why = step + ": " + std::strerror(errno);
         return false;
     };
     const fs::path target(path);
-    const std::string tmp = path + ".new";
-    // A stale temporary file (or a link someone put there) is removed, never followed.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("the old " + tmp + " cannot be removed");
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::string tmp = path + ".new";
+    int fd = -1;
+    if (temporary == Temporary::Fixed) {
+        // A stale temporary file (or a link someone put there) is removed, never followed.
+        if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("the old " + tmp + " cannot be removed");
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } else {
+        // A name nothing holds yet: whatever is beside the target stays as it is.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".new-%08x", unsigned(random()));
+            tmp = path + suffix;
+            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+    }
     if (fd < 0) return fail(tmp + " cannot be created");
     if (!write(fd) || ::fsync(fd) != 0) {
         const int e = errno;

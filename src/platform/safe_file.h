@@ -23,8 +23,14 @@ FileRead readSmallFile(const std::string& path, std::size_t maxBytes);
 // exclusively, not through a link), synced and renamed over the old file, then syncs the folder. Returns false with
 // *why set when any step fails; the old file is then left as it was.
 bool writeFileReplacing(const std::string& path, const std::string& data, std::string* why);
+// How the temporary file beside the target is named.
+enum class Temporary {
+    Fixed,   // path + ".new": the game's own files, where one left by a crash is the game's to remove
+    Unique,  // path + ".new-" + a fresh suffix: a path the user chose, beside which nothing is removed
+};
 // The same, into an existing folder, with the content written by write into the temporary file's descriptor
 // (which it must leave open); write returns false when it could not write it all.
-bool writeFileReplacingWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* why);
+bool writeFileReplacingWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* why,
+                            Temporary temporary = Temporary::Fixed);
 
 }  // namespace tob

@@ -332,9 +332,10 @@ TEST(Binary, AMissingOrDamagedFontStopsTheGameNamingTheFontFile) {
     }
 }
 
-TEST(Binary, AScreenshotNeverWritesThroughALinkLeftAtItsTemporaryName) {
+TEST(Binary, AScreenshotNeverWritesThroughALinkLeftAtItsTemporaryNameNorRemovesAFileThere) {
     const fs::path dir = scratch("shot-link");
     { std::ofstream(dir / "precious.txt") << "keep me"; }
+    { std::ofstream(dir / "old.png.new") << "the user's own"; }
     fs::create_symlink(dir / "precious.txt", dir / "shot.png.new");
     fs::create_symlink(dir / "precious.txt", dir / "old.png");  // a link at the name itself is replaced
     int status = -1;
@@ -344,14 +345,22 @@ TEST(Binary, AScreenshotNeverWritesThroughALinkLeftAtItsTemporaryName) {
                                        &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.find("\"error\""), std::string::npos) << out;
-    std::ifstream in(dir / "precious.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(dir / "precious.txt"), "keep me");
+    EXPECT_EQ(read(dir / "old.png.new"), "the user's own");
+    EXPECT_TRUE(fs::is_symlink(dir / "shot.png.new"));
     for (const char* name : {"shot.png", "old.png"}) {
         EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
         SDL_Surface* png = IMG_Load((dir / name).c_str());
         EXPECT_TRUE(png) << name;
         SDL_FreeSurface(png);
     }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 5);  // no temporary file left behind
 }
 
 // A short run that reaches the game screen's first question and draws it.
