@@ -314,6 +314,7 @@ void BM_ScreenshotsThroughAGame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     double first = 0, drawn = 0, slowest = 0, encoded = 0;
+    std::uint64_t shapesMade = 0, picturesRead = 0;
     int n = 0;
     for (auto _ : state) {
         tob::HeadlessWorld world(Playing::options(shots + "-data"));
@@ -342,12 +343,16 @@ void BM_ScreenshotsThroughAGame(benchmark::State& state) {
         std::istringstream in(s.str());
         driver.run(in);
         if (out.str().find("\"error\"") != std::string::npos) state.SkipWithError(out.str().c_str());
+        shapesMade = canvas.renderer() ? canvas.renderer()->shapeRasterizations() : 0;
+        picturesRead = canvas.renderer() ? canvas.renderer()->imageLoads() : 0;
     }
     state.counters["shots"] = n;
     state.counters["firstDrawMs"] = first;
     state.counters["drawMs"] = n > 1 ? drawn / (n - 1) : 0;
     state.counters["slowestDrawMs"] = slowest;
     state.counters["pngMs"] = n > 0 ? encoded / n : 0;
+    state.counters["shapesMade"] = double(shapesMade);
+    state.counters["picturesRead"] = double(picturesRead);
 }
 BENCHMARK(BM_ScreenshotsThroughAGame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

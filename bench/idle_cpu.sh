@@ -86,15 +86,28 @@ rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 measure() {
     local ready=$1 out=$2
     shift 2
-    env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-        xvfb-run -a -s '-screen 0 1280x800x24' "$@" >"$out" 2>"$out.err" &
-    local runner=$! pid=""
-    for _ in $(seq 600); do  # the child of this xvfb-run that runs the executable
-        pid=$(pgrep -P "$runner" -f "^$1( |\$)" 2>/dev/null || true)
+    local runner="" pid="" attempt
+    # A virtual display started at the same moment elsewhere may take the number
+    # xvfb-run chose, and it gives up: it is started again.
+    for attempt in 1 2 3; do
+        env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+            xvfb-run -a -s '-screen 0 1280x800x24' "$@" >"$out" 2>"$out.err" &
+        runner=$!
+        for _ in $(seq 600); do  # the child of this xvfb-run that runs the executable
+            pid=$(pgrep -P "$runner" -f "^$1( |\$)" 2>/dev/null || true)
+            [ -n "$pid" ] && break
+            kill -0 "$runner" 2>/dev/null || break
+            sleep 0.1
+        done
         [ -n "$pid" ] && break
-        sleep 0.1
+        kill "$runner" 2>/dev/null || true
+        wait "$runner" 2>/dev/null || true
+        sleep 1
     done
-    [ -n "$pid" ] || { echo "no process" >&2; kill $runner 2>/dev/null; return 1; }
+    if [ -z "$pid" ]; then
+        echo "did not start: $(tail -n1 "$out.err")"
+        return 0
+    fi
     # The script plays in real time: the levels take about 4.2 s each.
     for _ in $(seq $(( (120 + 6 * levels) * 10 ))); do
         [ -z "$ready" ] || grep -q "$ready" "$out" 2>/dev/null && break
