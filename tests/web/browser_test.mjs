@@ -292,6 +292,13 @@ try {
   const expected = driverRun();
   const where = Object.fromEntries(expected.bounds.map(b => [b.path, b]));
   const panel = Object.fromEntries(driverPanel().map(b => [b.path, b]));
+  // The title's empty spot is empty: a tap there changes nothing the driver prints.
+  const afterSpot = ['advance 1500', 'clip soundSettings_mc', 'clip PRELOADER', 'store'];
+  const untouched = drive(['advance 1533', ...afterSpot], 'spot-none').map(l => JSON.stringify(l));
+  const touched = drive(['advance 1533', `tap-at ${EMPTY_TITLE_SPOT.x} ${EMPTY_TITLE_SPOT.y}`, ...afterSpot], 'spot-tap')
+                      .map(l => JSON.stringify(l));
+  check(JSON.stringify(touched) === JSON.stringify(untouched),
+        `a tap at the title's empty spot (${EMPTY_TITLE_SPOT.x}, ${EMPTY_TITLE_SPOT.y}) does nothing in the driver`);
 
   // --- A phone held upright is asked to turn ---------------------------------------
   const upright = await mobilePage();
