@@ -209,7 +209,9 @@ TEST(Banners, LieOverNoButtonOfTheTitleOrTheGame) {
         Game g(freshDir("a"), 7, c.screen, std::nullopt, true);
         g.enterGame();
         ASSERT_TRUE(g.w().object("houseBanner"));
-        if (c.game) EXPECT_EQ(buttonsUnder(g, *g.at("GAME"), *g.w().object("houseBanner")), std::vector<std::string>{});
+        if (c.game) {
+            EXPECT_EQ(buttonsUnder(g, *g.at("GAME"), *g.w().object("houseBanner")), std::vector<std::string>{});
+        }
         g.tap("GAME.FIRST_FRAME");
         g.tap("GAME.tryagain.try_yes");
         ASSERT_TRUE(g.w().object("houseBanner"));
