@@ -18,6 +18,10 @@ LocalGames::LocalGames(PlatformBundle platform, std::string dataDir, bool enable
     };
 }
 
+LocalGames::~LocalGames() {
+    if (file_) file_->flush();
+}
+
 namespace {
 
 bool wholeWithin(double v, double low, double high) {

@@ -55,6 +55,8 @@ class LocalGames : public GamesClient {
 public:
     // Keeps its own store file in dataDir.
     LocalGames(PlatformBundle platform, std::string dataDir, bool enabled);
+    // A write that failed (a full disk) gets its last try here, at the exit, as saved progress does.
+    ~LocalGames() override;
     bool isSupported() const override { return enabled_; }
     void create() override;
     void requestSignIn() override;

@@ -174,6 +174,21 @@ TEST_F(LocalServicesTest, UnusableEntriesOfTheGamesStoreAreRefusedOneByOne) {
     EXPECT_EQ(g2.best(settings.LEADERBOARD_STREAK_ID).size(), 1u);
 }
 
+TEST_F(LocalServicesTest, AnUnlockAFullDiskHeldBackIsWrittenAtTheExit) {
+    const auto obstacle = std::filesystem::path(dir) / "tobrenna-games.store.new";  // every write fails
+    std::filesystem::create_directories(obstacle / "in-the-way");
+    start();
+    games().create();
+    games().unlockAchievement(settings.ACHIEVEMENT_IDS[9]);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-games.store"));
+    std::filesystem::remove_all(obstacle);  // the disk frees up; then the game ends
+    services.reset();
+    tob::LocalServices again(bundle({160, 1280}), dir);
+    auto& g2 = static_cast<tob::LocalGames&>(again.games());
+    g2.create();
+    EXPECT_EQ(g2.unlocked(), (std::vector<int>{10}));
+}
+
 TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage) {
     start();
     games().create();
