@@ -250,6 +250,26 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
         flush();
         drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
     } else {
+        // Under a clip that hides all of the output (a full-screen ad) nothing is looked at.
+        area_ = SDL_Rect{0, 0, outW, outH};
+        damage_.setCoverTest(rt::Rect{0, 0, double(outW), double(outH)},
+                             [this](const rt::Clip& clip, const Matrix& m, double alpha) {
+                                 const rt::ClipDef* def = clip.def();
+                                 if (!def) return false;
+                                 drawing_ = &clip;
+                                 const int frame = clip.currentFrame();
+                                 bool covers = false;
+                                 for (const rt::Graphic& g : def->graphics)
+                                     // Nothing is drawn past the output's sides: a graphic
+                                     // that reaches them (to a millionth of a pixel)
+                                     // covers the pixels along them whole.
+                                     if (g.showsOn(frame) && coversArea(g, frame, m, alpha, -1e-6)) {
+                                         covers = true;
+                                         break;
+                                     }
+                                 drawing_ = nullptr;
+                                 return covers;
+                             });
         const std::vector<rt::Rect>& changed = damage_.collect(stage.root(), toScreen);
         if (everything_)
             drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
@@ -434,7 +454,7 @@ bool StageRenderer::touchesArea(const rt::Clip& clip) const {
            a.y - kDamageMargin < area_.y + area_.h && a.y + a.h + kDamageMargin > area_.y;
 }
 
-bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m, double clipAlpha) {
+bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m, double clipAlpha, double reach) {
     if (clipAlpha < 1 || m.b != 0 || m.c != 0) return false;
     const rt::GraphicShape& s = g.to ? (moving_ = g.shapeAt(frame)) : g.shape;
     if (s.alpha < 1 || s.rotation != 0) return false;
@@ -442,9 +462,9 @@ bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m,
         if (!g.fill || g.fill->a != 255 || s.radius > 0) return false;
     } else if (g.kind == rt::GraphicKind::Image) {
         const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
-        const bool reaches = std::min(p0.x, p1.x) <= area_.x - 1 && std::min(p0.y, p1.y) <= area_.y - 1 &&
-                             std::max(p0.x, p1.x) >= area_.x + area_.w + 1 &&
-                             std::max(p0.y, p1.y) >= area_.y + area_.h + 1;
+        const bool reaches = std::min(p0.x, p1.x) <= area_.x - reach && std::min(p0.y, p1.y) <= area_.y - reach &&
+                             std::max(p0.x, p1.x) >= area_.x + area_.w + reach &&
+                             std::max(p0.y, p1.y) >= area_.y + area_.h + reach;
         if (!reaches) return false;  // no need to read a picture that cannot cover
         const ImageEntry* img = image(framePath(g.image, frame));
         if (!img || !img->opaque) return false;
@@ -453,8 +473,8 @@ bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m,
     }
     // A pixel inside the shape's edges all round: how edges round is not our concern here.
     const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
-    return std::min(p0.x, p1.x) <= area_.x - 1 && std::min(p0.y, p1.y) <= area_.y - 1 &&
-           std::max(p0.x, p1.x) >= area_.x + area_.w + 1 && std::max(p0.y, p1.y) >= area_.y + area_.h + 1;
+    return std::min(p0.x, p1.x) <= area_.x - reach && std::min(p0.y, p1.y) <= area_.y - reach &&
+           std::max(p0.x, p1.x) >= area_.x + area_.w + reach && std::max(p0.y, p1.y) >= area_.y + area_.h + reach;
 }
 
 void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {

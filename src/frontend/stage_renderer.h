@@ -162,7 +162,9 @@ private:
     // Within the rectangle drawn, the index (in drawing order) of the last graphic that
     // covers all of it with opaque pixels, or 0.
     void findCover(const rt::Clip& clip, const rt::Matrix& parent, double parentAlpha);
-    bool coversArea(const rt::Graphic& g, int frame, const rt::Matrix& clipMatrix, double clipAlpha);
+    // reach: how far past each side of area_ the graphic must go (a pixel, so that how
+    // its edges are softened does not matter; none where the side is the output's own).
+    bool coversArea(const rt::Graphic& g, int frame, const rt::Matrix& clipMatrix, double clipAlpha, double reach = 1);
     // Whether the clip and what is below it may show inside the rectangle drawn.
     bool touchesArea(const rt::Clip& clip) const;
     // The rectangles of the output the changes touch, merged and clipped to it.

@@ -105,8 +105,14 @@ const std::vector<Rect>& DamageTracker::collect(const Clip& root, const Matrix& 
     sources_.clear();
     ++generation_;
     Walk walk{id_, generation_};
-    visit(root, toOutput, 1.0, walk);
+    bool hidesAll = false;
+    visit(root, toOutput, 1.0, walk, hidesAll);
     return damage_;
+}
+
+void DamageTracker::setCoverTest(Rect output, CoverTest test) {
+    output_ = output;
+    coverTest_ = std::move(test);
 }
 
 Rect DamageTracker::drawnArea(const Clip& clip) const {
@@ -115,7 +121,8 @@ Rect DamageTracker::drawnArea(const Clip& clip) const {
     return seen->area;
 }
 
-Rect DamageTracker::visit(const Clip& clip, const Matrix& parent, double parentAlpha, Walk& walk) {
+Rect DamageTracker::visit(const Clip& clip, const Matrix& parent, double parentAlpha, Walk& walk, bool& hidesAll) {
+    hidesAll = false;
     Seen& seen = seenOf(clip);
     const bool wasShown = seen.tracker == walk.tracker && seen.generation + 1 == walk.generation;
     const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
@@ -152,7 +159,13 @@ Rect DamageTracker::visit(const Clip& clip, const Matrix& parent, double parentA
         for (size_t i = 0; i < kids.size(); ++i) seen.children[i] = kids[i]->serial();
     }
     Rect area = seen.own;
-    for (const auto& kid : kids) area = area.united(visit(*kid, m, alpha, walk));
+    // From the top of the drawing order down: below a child that hides all of the
+    // output nothing can show, and nothing there is looked at.
+    for (size_t i = kids.size(); i-- > 0 && !hidesAll;) area = area.united(visit(*kids[i], m, alpha, walk, hidesAll));
+    const Rect& own = seen.own;
+    if (!hidesAll && coverTest_ && own.x <= output_.x && own.y <= output_.y && own.x + own.w >= output_.x + output_.w &&
+        own.y + own.h >= output_.y + output_.h)
+        hidesAll = coverTest_(clip, m, alpha);
     seen.area = area;
     seen.tracker = walk.tracker;
     seen.generation = walk.generation;

@@ -7,6 +7,7 @@
 // touched but each clip's seenByDamage record, so the game's every-frame logic runs as
 // it always did.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "clip.h"
@@ -21,6 +22,12 @@ public:
     // differently since the last call. The first call (and the first after forget())
     // reports everything that is shown.
     const std::vector<Rect>& collect(const Clip& root, const Matrix& toOutput);
+    // Whether a clip's own graphics, under the matrix and opacity given, hide all of the
+    // output: what comes before such a clip is not looked at (it cannot show), and
+    // counts as new once it is looked at again. Checked only for clips whose own
+    // graphics reach past every side of output.
+    using CoverTest = std::function<bool(const Clip&, const Matrix&, double alpha)>;
+    void setCoverTest(Rect output, CoverTest test);
     // After collect(), for each of its rectangles: the clip whose own graphics and text
     // changed there (it is still shown), or null where something went away (hidden,
     // removed, put elsewhere in the drawing order).
@@ -33,13 +40,15 @@ public:
 
 private:
     struct Walk;
-    Rect visit(const Clip& clip, const Matrix& parent, double parentAlpha, Walk& walk);
+    Rect visit(const Clip& clip, const Matrix& parent, double parentAlpha, Walk& walk, bool& hidesAll);
     void damage(const Rect& r, const Clip* by = nullptr);
 
     std::uint64_t id_;          // tells this tracker's records from another's
     std::uint64_t generation_;  // one per collect()
     std::vector<Rect> damage_;
     std::vector<const Clip*> sources_;
+    Rect output_;
+    CoverTest coverTest_;
 };
 
 // What a clip's own graphics (of its current frame) and text cover, under m.

@@ -263,6 +263,41 @@ TEST(IncrementalDrawTest, ChangesHiddenUnderAnOpaqueCoverDrawNothing) {
     }
 }
 
+// Below a cover over all of the output nothing is looked at while it stays; each way of
+// it ceasing to hide shows everything below as it now is.
+TEST(IncrementalDrawTest, WhatAFullCoverHidSinceShowsAsItIsWhenUncovered) {
+    const std::pair<const char*, std::function<void(rt::Clip & cover, rt::Clip & root)>> uncoverings[] = {
+        {"removed", [](rt::Clip& cover, rt::Clip& root) { root.removeChild(&cover); }},
+        {"hidden", [](rt::Clip& cover, rt::Clip&) { cover.visible = false; }},
+        {"translucent", [](rt::Clip& cover, rt::Clip&) { cover.alpha = 0.5; }},
+        {"moved a pixel", [](rt::Clip& cover, rt::Clip&) { cover.x = 1; }},
+        {"shrunk", [](rt::Clip& cover, rt::Clip&) { cover.scaleX = 0.9; }},
+    };
+    for (const auto& [how, uncover] : uncoverings)
+        for (bool keptCanvas : {false, true}) {
+            SCOPED_TRACE(std::string(how) + (keptCanvas ? ", kept canvas" : ""));
+            scenefix::Scene scene(kScene, 320, 200);
+            rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+            Canvas kept(400, 250, paths, true, keptCanvas), full(400, 250, paths, false);
+            rt::ClipPtr cover = rt::Clip::create("cover", &scene.library.get("Back"), &scene.library);
+            scene.stage.root().addChild(cover);
+            kept.draw(scene.stage);
+            rt::Clip& top = *scene.clip;
+            top.find("box")->x += 31;
+            top.find("panel.inner")->rotation = 30;
+            *top.find("label")->text = "Under the cover";
+            top.removeChild(top.find("star"));
+            kept.draw(scene.stage);
+            ASSERT_EQ(kept.renderer->drawnRects(), 0u);
+            top.find("flip")->gotoAndStop(3);
+            kept.draw(scene.stage);
+            ASSERT_EQ(kept.renderer->drawnRects(), 0u);
+            uncover(*cover, scene.stage.root());
+            if (keptCanvas) kept.scribble();
+            EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
+        }
+}
+
 TEST(IncrementalDrawTest, ATextChangeRedrawsAboutTheTextAlone) {
     scenefix::Scene scene(kScene, 320, 200);
     rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
