@@ -95,9 +95,14 @@ bool ScriptDriver::ended() { return world_.lifecycle.ended(); }
 
 int ScriptDriver::run(std::istream& in) {
     std::string line;
+    // A script saved by an editor that marks its files UTF-8 starts with a byte-order mark.
+    bool first = true;
     // It stops early when asked to, and when what it prints cannot be written any more.
-    while ((!stopWhen || !stopWhen()) && out_ && std::getline(in, line))
+    while ((!stopWhen || !stopWhen()) && out_ && std::getline(in, line)) {
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        first = false;
         if (!runLine(line)) break;
+    }
     // The end of the script ends the run as the exit does: a save that failed gets its last try.
     world_.stores->flushAll();
     out_.flush();

@@ -151,6 +151,15 @@ TEST(Driver, BytesThatAreNotUtf8ArePrintedAsValidJson) {
     EXPECT_EQ(errors[1].rfind("tap Title\xEF\xBF\xBD", 0), 0u) << errors[1];
 }
 
+TEST(Driver, AScriptStartingWithAByteOrderMarkPlaysItsFirstLine) {
+    const auto lines =
+        run("\xEF\xBB\xBF"
+            "advance 700\nget gamelevel\n",
+            freshDir("a"));
+    EXPECT_TRUE(ofType(lines, "error").empty());
+    EXPECT_EQ(ofType(lines, "value").at(0)["t"], 700);
+}
+
 TEST(Driver, AnAdvanceBeyondADayIsRefusedAtOnce) {
     const auto lines = run("advance 1e300\nadvance 86400001\nadvance 1e8\nadvance 700\nget gamelevel\n", freshDir("a"));
     const auto errors = ofType(lines, "error");
