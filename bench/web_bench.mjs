@@ -1,12 +1,18 @@
 // The browser version's targets, measured: what a phone downloads (every file of the
 // site, compressed as a server would send it), the time from opening the page to the
 // title screen's first frame from a local server in headless Chromium, and the page's
-// memory once a game is under way.
+// memory once a game is under way. Then what the page costs at rest, on the title and
+// on the game screen (a question shown, its countdown over): the share of a core its
+// page process (renderer) and the whole browser take, the page's own work as Chromium
+// counts it, and the game's turns, display frames and drawings in that time.
 //
-//   node bench/web_bench.mjs [SITE_DIR] [RUNS]      (default build-web/site, 5 runs)
+//   node bench/web_bench.mjs [SITE_DIR] [RUNS]      (default build-web/site, 5 runs;
+//                                                    SECONDS_AT_REST=10 for each resting state)
 //
 // Prints one line per measure with its target, and exits with 1 when a target is missed.
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -112,4 +118,132 @@ console.log(`memory: JavaScript heap ${(memory.js / MB).toFixed(1)} MB, WebAssem
             `page process resident ${(memory.rendererRss / MB).toFixed(1)} MB ` +
             `(an empty page's: ${(blankRss / MB).toFixed(1)} MB)`);
 report('memory of the page (JavaScript heap + WebAssembly memory)', (memory.js + memory.wasm) / MB, 'MB', 150);
+
+// --- At rest ---------------------------------------------------------------------------
+// The processes of the browser: pid -> {type, parent}.
+function browserProcesses(browserPid) {
+  const all = new Map();
+  for (const pid of fs.readdirSync('/proc').filter(n => /^\d+$/.test(n))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const type = /--type=([\w-]+)/.exec(cmd);
+      all.set(Number(pid), {parent: Number(/PPid:\s+(\d+)/.exec(status)[1]), type: type ? type[1] : 'browser'});
+    } catch (e) { /* the process went */ }
+  }
+  const mine = new Map();
+  for (const [pid, p] of all) {
+    for (let q = pid; q > 1 && all.has(q); q = all.get(q).parent) {
+      if (q === browserPid) { mine.set(pid, p); break; }
+    }
+  }
+  return mine;
+}
+// Nanoseconds on a core so far of every thread of the processes: {renderer, all}.
+function cpuNs(browserPid) {
+  const used = {renderer: 0, all: 0};
+  for (const [pid, p] of browserProcesses(browserPid)) {
+    let ns = 0;
+    try {
+      for (const t of fs.readdirSync(`/proc/${pid}/task`))
+        ns += Number(fs.readFileSync(`/proc/${pid}/task/${t}/schedstat`, 'utf8').split(' ')[0]);
+    } catch (e) { continue; }
+    used.all += ns;
+    if (p.type === 'renderer') used.renderer += ns;
+  }
+  return used;
+}
+// Where the route's taps land, from the scripted driver (the same module under node).
+const restRoute = [
+  ['wait', 1000], ['tap', 'Titlescreen.play_btn'], ['wait', 4500], ['tap', 'PRELOADER.closeAd'],
+  ['wait', 800], ['tap', 'GAME.TUTORIAL.tut1.close_tutorial1'], ['wait', 800],
+  ['tap', 'GAME.TUTORIAL.tut2.close_tutorial2'], ['wait', 800], ['tap', 'GAME.TUTORIAL.tut3.close_tutorial3'],
+  ['wait', 800], ['tap', 'GAME.variante.varianta_corecta'], ['wait', 1600],
+  ['tap', 'GAME.TUTORIAL.tut5.close_tutorial5'], ['wait', 4200], ['tap', 'GAME.greatJob.next_photo'],
+  ['wait', 7000],  // the countdown's five seconds, and more
+];
+function routeBounds() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-bench-'));
+  try {
+    const lines = ['advance 533'];
+    for (const [what, arg] of restRoute) lines.push(...(what === 'wait' ? [`advance ${arg}`] : [`bounds ${arg}`, `tap ${arg}`]));
+    fs.writeFileSync(path.join(work, 'route.txt'), lines.join('\n') + '\n');
+    const out = execFileSync('node', [path.join(site, 'tobrenna.js'), '--headless', '--script', path.join(work, 'route.txt'),
+                                      '--seed', '5', '--data-dir', path.join(work, 'data')], {encoding: 'utf8'});
+    const bounds = out.trim().split('\n').map(l => JSON.parse(l)).filter(l => l.type === 'bounds');
+    return Object.fromEntries(bounds.map(b => [b.path, b]));
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+const restSeconds = Number(process.env.SECONDS_AT_REST || 10);
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+// The game's own counts, where the page has them: turns run, display frames, drawings.
+const gameCounts = page => page.evaluate(
+    () => typeof Module === 'object' && typeof Module._tobrenna_counts === 'function' ?
+        JSON.parse(Module.ccall('tobrenna_counts', 'string', [], [])) : null);
+async function atRest(browser, page, what) {
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const metrics = async () =>
+      Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
+  const pid = browser.process().pid;
+  const [m0, c0, g0, t0] = [await metrics(), cpuNs(pid), await gameCounts(page), process.hrtime.bigint()];
+  await sleep(restSeconds * 1000);
+  const [m1, c1, g1, t1] = [await metrics(), cpuNs(pid), await gameCounts(page), process.hrtime.bigint()];
+  await session.detach();
+  const wall = Number(t1 - t0);
+  const pct = ns => (100 * ns / wall).toFixed(2);
+  const sec = k => (100 * (m1[k] - m0[k]) * 1e9 / wall).toFixed(2);
+  let counts = '';
+  if (g0 && g1) {
+    const per = k => ((g1[k] - g0[k]) * 1e9 / wall).toFixed(1);
+    counts = `\n    a second: ${per('steps')} turns, ${per('frames')} display frames, ${per('draws')} drawings of ` +
+             `${per('rects')} rectangles, ${per('presents')} frames presented; frames ` +
+             (g1.resting ? 'resting' : `kept going by ${g1.moving.join(', ') || 'nothing'}`);
+  }
+  console.log(`at rest, ${what} (${restSeconds} s): page process ${pct(c1.renderer - c0.renderer)} % of a core, ` +
+              `whole browser ${pct(c1.all - c0.all)} %; the page's tasks ${sec('TaskDuration')} %, ` +
+              `its scripts ${sec('ScriptDuration')} %${counts}`);
+}
+{
+  const where = routeBounds();
+  const restServer = await serveSite(site);
+  const restBrowser = await launchChromium();
+  try {
+    // For comparison: an empty page, and one that asks for every animation frame and does nothing in it.
+    for (const [what, script] of [['an empty page', ''],
+                                  ['an empty page asking for every animation frame',
+                                   '<script>(function f() { requestAnimationFrame(f); })();</script>']]) {
+      const context = await restBrowser.createBrowserContext();
+      const blank = await phonePage(context);
+      await blank.goto('data:text/html,' + encodeURIComponent(`<!doctype html><body>${script}</body>`));
+      await sleep(1000);
+      await atRest(restBrowser, blank, what);
+      await context.close();
+    }
+    const context = await restBrowser.createBrowserContext();
+    const page = await phonePage(context);
+    await page.goto(restServer.address + '?seed=5');
+    if (!(await titleShown(page))) throw new Error('the title screen did not show');
+    await sleep(3000);
+    await atRest(restBrowser, page, 'title');
+    // Again from the start, this time along the route to the game screen.
+    await page.reload();
+    if (!(await titleShown(page))) throw new Error('the title screen did not show');
+    for (const [what, arg] of restRoute) {
+      if (what === 'wait') { await sleep(arg); continue; }
+      const b = where[arg];
+      await page.touchscreen.tap(915 * (b.x + b.width / 2) / 1280, 412 * (b.y + b.height / 2) / 800);
+    }
+    const shown = await page.evaluate(
+        () => JSON.parse(Module.ccall('tobrenna_describe', 'string', ['string'], ['GAME.variante'])).shown);
+    if (!shown) throw new Error('the question did not show for the measure at rest');
+    await atRest(restBrowser, page, 'game screen, question shown, countdown over');
+    await context.close();
+  } finally {
+    await restBrowser.close();
+    restServer.stop();
+  }
+}
 process.exit(missed ? 1 : 0);

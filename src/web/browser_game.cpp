@@ -50,6 +50,14 @@ private:
     bool pending_ = false;
 };
 
+// What keeps the frames going below c: the clips that play or listen to every frame,
+// by their dotted paths from the stage ("(stage)" is the stage itself).
+void moving(const rt::Clip& c, const std::string& path, nlohmann::json& found) {
+    if ((c.isPlaying() && c.totalFrames() > 1) || c.hasListeners(rt::ev::EnterFrame))
+        found.push_back(path.empty() ? "(stage)" : path);
+    for (const auto& child : c.children()) moving(*child, path.empty() ? child->name : path + "." + child->name, found);
+}
+
 }  // namespace
 
 // The same assembly as the desktop window's game, with the page's store, links and canvas.
@@ -98,12 +106,16 @@ struct BrowserGame::World {
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<WindowLoop> turns;
     bool ended = false;
+    std::uint64_t steps = 0, framesRun = 0, rectsDrawn = 0;
 };
 
 BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
     World& w = *world_;
     w.root->launch();
-    w.frames = std::make_unique<rt::FrameClock>(w.loop, 60, [&w] { w.stage.frame(); });
+    w.frames = std::make_unique<rt::FrameClock>(w.loop, 60, [&w] {
+        ++w.framesRun;
+        w.stage.frame();
+    });
     w.stage.root().on(rt::ev::EnterFrame, "page.titleTiming", [&w](rt::Event&) {
         if (w.root->clip().currentFrame() != 2) return;
         page::titleShown();
@@ -124,6 +136,8 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
             w.loop.afterEvent();
         },
         [&w] { w.sound.pump(); });
+    // As in the desktop window: while a frame would change nothing, frames rest.
+    w.turns->restFramesWhenStill(w.frames.get());
 }
 
 BrowserGame::~BrowserGame() = default;
@@ -133,7 +147,10 @@ bool BrowserGame::ended() const { return world_->ended || world_->lifecycle.ende
 bool BrowserGame::step() {
     World& w = *world_;
     if (ended()) return false;
+    ++w.steps;
+    const std::uint64_t drawsBefore = w.turns->draws();
     if (!w.turns->step()) w.ended = true;
+    if (w.turns->draws() != drawsBefore) w.rectsDrawn += w.window->stageRenderer().drawnRects();
     if (ended()) {
         w.stores.flush();
         page::persistStore();
@@ -142,12 +159,34 @@ bool BrowserGame::step() {
     return true;
 }
 
+double BrowserGame::restMs() const {
+    const World& w = *world_;
+    if (ended() || !w.frames->resting()) return 0;
+    return w.turns->waitMs();
+}
+
 void BrowserGame::back() {
     World& w = *world_;
     if (ended()) return;
+    // What Back changes is drawn at the next frames, as after a key in the window.
+    w.frames->wake();
     w.lifecycle.sendKey(Key::Back);
     w.stores.stores.retryNext();
     w.loop.afterEvent();
+}
+
+std::string BrowserGame::counts() const {
+    World& w = *world_;  // the stage's reads are not const
+    nlohmann::json answer = {{"steps", w.steps},
+                             {"frames", w.framesRun},
+                             {"draws", w.turns ? w.turns->draws() : 0},
+                             {"rects", w.rectsDrawn},
+                             {"presents", w.turns ? w.turns->presents() : 0},
+                             {"resting", w.frames->resting()},
+                             {"moving", nlohmann::json::array()}};
+    if (w.stage.tweens().active() > 0) answer["moving"].push_back("(tweens)");
+    moving(w.stage.root(), "", answer["moving"]);
+    return answer.dump();
 }
 
 std::string BrowserGame::describe(const std::string& path) const {

@@ -2,7 +2,8 @@
 // The game in a browser page: the same game as in the desktop window, drawn on the
 // page's canvas with WebGL, played by touch or mouse, with the browser's audio, the
 // saved progress in IndexedDB (through the page), and links in new tabs. The page
-// calls step() once per animation frame; nothing here blocks.
+// calls step() once per animation frame while anything moves, and rests between turns
+// as long as restMs() says when nothing does; nothing here blocks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,12 +24,21 @@ public:
     // False once the game has ended. The page runs one per animation frame, and a few a
     // second while it is hidden, so the game's timers still fall due.
     bool step();
+    // After a turn: 0 while the game needs a turn every animation frame (something moves,
+    // something was just drawn); otherwise how many ms may pass before a turn is due
+    // (the next timer, or a look at the sound), unless the player does something first.
+    double restMs() const;
     // The browser's Back button: the phone's Back key.
     void back();
     bool ended() const;
     // What the page's tests ask of an object, by the driver's dotted path from the root
     // ("confirmQuit_mc", "Titlescreen.play_btn"): {"exists","shown","frame","text"} as JSON.
     std::string describe(const std::string& path) const;
+    // What the game has done so far, for the page's tests and the benchmark, as JSON:
+    // turns run ("steps"), display frames run, drawings made and the rectangles they
+    // drew, frames presented; whether frames rest, and what keeps them going ("moving":
+    // the paths of the clips that play or listen to every frame, "(tweens)" for tweens).
+    std::string counts() const;
 
 private:
     struct World;

@@ -1,8 +1,12 @@
 // Tobrenna in the browser. In a page, the game starts once the page has read the saved
 // progress back from IndexedDB (web/shell.js calls tobrenna_start) and then runs one
-// step per animation frame. Under node (`node tobrenna.js --headless --script FILE`)
-// it is the scripted driver, with the same options and output as the desktop build's.
+// step per animation frame while anything moves. When nothing does, the animation
+// frames stop: the next turn comes with the next event the game hears (a touch, a key,
+// the page hidden or shown, Back) or when the game's next timer is due. Under node (`node tobrenna.js --headless
+// --script FILE`) it is the scripted driver, with the same options and output as the desktop build's.
+#include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -25,13 +29,60 @@ namespace {
 std::unique_ptr<tob::BrowserGame> game;
 
 bool endShown = false;
+bool resting = false;  // the main loop is paused until something is due
+long restTimer = 0;    // the turn at the end of the rest, when one is set
+
+void stopRestTimer() {
+    if (restTimer) emscripten_clear_timeout(restTimer);
+    restTimer = 0;
+}
+
+// A turn at every animation frame again.
+void keepTurning() {
+    stopRestTimer();
+    if (!resting) return;
+    resting = false;
+    emscripten_resume_main_loop();
+}
+
+void stepOnce();
+void turnAfterRest(void*) {
+    restTimer = 0;
+    stepOnce();
+}
+
+// After a turn: on at the next animation frame, or at rest until the game's next due time.
+void settle() {
+    const double wait = game->restMs();
+    if (wait <= 0) {
+        keepTurning();
+        return;
+    }
+    if (!resting) {
+        resting = true;
+        emscripten_pause_main_loop();
+    }
+    stopRestTimer();
+    restTimer = emscripten_set_timeout(turnAfterRest, wait, nullptr);
+}
 
 void stepOnce() {
-    if (game && !game->step() && !endShown) {
+    if (!game || endShown) return;
+    if (!game->step()) {
         endShown = true;
+        stopRestTimer();
         emscripten_cancel_main_loop();
         tob::page::showEnded();
+        return;
     }
+    settle();
+}
+
+// Whatever the game will hear (touches, the mouse, keys, the page hidden, shown or
+// resized) reaches SDL's queue first: it ends a rest. Runs as the event comes in.
+int wakeOnEvent(void*, SDL_Event*) {
+    if (resting && !endShown) keepTurning();
+    return 0;
 }
 
 int runHeadless(int argc, char** argv) {
@@ -74,12 +125,22 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) 
             e.what());
         return;
     }
+    SDL_AddEventWatch(wakeOnEvent, nullptr);
     emscripten_set_main_loop(stepOnce, 0, 0);
 }
 // A turn while the page is hidden (no animation frames then).
 EMSCRIPTEN_KEEPALIVE void tobrenna_step() { stepOnce(); }
 EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
-    if (game) game->back();
+    if (!game || endShown) return;
+    game->back();
+    keepTurning();
+}
+// For the page's tests and the benchmark: the turns, display frames and drawings so far,
+// as JSON (see BrowserGame::counts).
+EMSCRIPTEN_KEEPALIVE const char* tobrenna_counts() {
+    static std::string answer;
+    answer = game ? game->counts() : std::string("null");
+    return answer.c_str();
 }
 // For the page's tests: an object of the game by its dotted path, as JSON ({exists, shown, frame, text}).
 EMSCRIPTEN_KEEPALIVE const char* tobrenna_describe(const char* path) {

@@ -581,6 +581,19 @@ try {
           `held upright during the game the page reads "${uprightText}" over it; turned back, the game ` +
               `(${uprightTop} -> ${turnedTop})`);
 
+    // At rest (the result panel, all of it shown) the page draws and presents nothing for
+    // a second, while the game's every-frame scripts still run at the display's rate;
+    // what comes after the rest (Back, a tap on No) is heard and drawn.
+    const counts = () => page.evaluate(() => JSON.parse(Module.ccall('tobrenna_counts', 'string', [], [])));
+    await sleep(2000);
+    const restFrom = await counts();
+    await sleep(1200);
+    const restTo = await counts();
+    const inRest = k => restTo[k] - restFrom[k];
+    check(inRest('rects') === 0 && inRest('presents') === 0 && (restTo.resting || inRest('frames') >= 30),
+          `a page at rest draws nothing for 1.2 s (${inRest('draws')} drawings of ${inRest('rects')} rectangles, ` +
+              `${inRest('presents')} presented, ${inRest('frames')} display frames, ${inRest('steps')} turns)`);
+
     // Back is the phone's Back key: on the game screen it opens the quit dialog, and No
     // keeps the game, with Back still inside it (the page keeps its own history entry on top).
     const historyBefore = await page.evaluate(() => history.length);
@@ -597,6 +610,10 @@ try {
       const closed = await describe(page, 'confirmQuit_mc');
       check(!closed.shown && (await describe(page, 'GAME')).shown, `its No closes it and the game goes on`);
     }
+    const afterRest = await counts();
+    check(afterRest.presents > restTo.presents && afterRest.rects > restTo.rects,
+          `after the rest, Back and the taps on No are drawn and shown (${afterRest.presents - restTo.presents} ` +
+              `frames presented)`);
     const historyAfter = await page.evaluate(() => history.length);
     check(historyAfter === historyBefore, `the page's history does not grow (${historyBefore} -> ${historyAfter})`);
     check(parseStore(await savedProgress(page)).storedLevel === saved.storedLevel, 'the stored game is the same');
