@@ -72,10 +72,16 @@ bool WindowLoop::step() {
     const double now = elapsed();
     clockMovedTo_ = now;
     const std::uint64_t tasksBefore = loop_.tasksRun();
-    loop_.runUntil(startLoop_ + now);
+    const double loopNow = startLoop_ + now;
+    loop_.runUntil(loopNow);
     if (over()) return false;
+    std::uint64_t tasks = loop_.tasksRun() - tasksBefore;
+    const auto passed = std::remove_if(restedFramesDue_.begin(), restedFramesDue_.end(),
+                                       [loopNow](double due) { return due <= loopNow; });
+    tasks -= std::min<std::uint64_t>(tasks, std::uint64_t(restedFramesDue_.end() - passed));
+    restedFramesDue_.erase(passed, restedFramesDue_.end());
     // What a timer or a frame changed is drawn; a timer may have set something moving.
-    if (loop_.tasksRun() != tasksBefore) {
+    if (tasks > 0) {
         frameRan_ = true;
         if (frames_) frames_->wake();
     }
@@ -109,7 +115,10 @@ bool WindowLoop::step() {
     }
     if (options_.quitAfterMs >= 0 && now >= options_.quitAfterMs) timedOut_ = true;
     // Nothing moves and nothing listens to frames: the loop sleeps until the next timer or event.
-    if (frames_ && !frames_->resting() && !inputSeen && stage_.framesChangeNothing()) frames_->rest();
+    if (frames_ && !frames_->resting() && !inputSeen && stage_.framesChangeNothing()) {
+        frames_->rest();
+        restedFramesDue_.push_back(double(frames_->frames() + 1) * 1000.0 / frames_->fps());
+    }
     return !over();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "frontend/game_window.h"
 #include "frontend/sdl_input.h"
@@ -51,6 +52,9 @@ private:
     SdlInput input_;
     rt::ClipPtr root_;
     rt::FrameClock* frames_ = nullptr;
+    // When each frame armed before a rest comes due: it runs then and does nothing, and
+    // is no sign that anything changed.
+    std::vector<double> restedFramesDue_;
     bool frameRan_ = true;  // a display frame ran since the last draw
     bool screenshotDone_;
     bool timedOut_ = false;

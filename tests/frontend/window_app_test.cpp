@@ -247,6 +247,41 @@ TEST(WindowAppTest, TurnsOneStepAtATimeAsABrowserFrameWould) {
     EXPECT_FALSE(turns.step()) << "an ended loop stays ended";
 }
 
+// On a still stage the frames rest: the turns that follow run no frame and draw nothing
+// (the frame armed before the rest comes due and wakes nothing), and the loop may sleep
+// longer than a frame; a touch sets the frames going again.
+TEST(WindowAppTest, AStillStageRestsItsFramesUntilSomethingComes) {
+    App app;
+    int frames = 0;
+    rt::FrameClock clock(app.loop, 60, [&] {
+        ++frames;
+        app.stage.frame();
+    });
+    auto window = tob::GameWindow::open("rest", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+    ASSERT_NE(window, nullptr);
+    tob::WindowAppOptions options;
+    tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
+    turns.restFramesWhenStill(&clock);
+    EXPECT_TRUE(turns.step());
+    ASSERT_TRUE(clock.resting());
+    const int framesAtRest = frames;
+    const std::uint64_t drawsAtRest = turns.draws();
+    for (int i = 0; i < 10; ++i) {
+        SDL_Delay(20);
+        EXPECT_TRUE(turns.step());
+    }
+    EXPECT_TRUE(clock.resting());
+    EXPECT_EQ(frames, framesAtRest);
+    EXPECT_EQ(turns.draws(), drawsAtRest) << "200 ms at rest drew nothing";
+    EXPECT_GT(turns.waitMs(), 17) << "with the frames resting the loop sleeps longer than a frame";
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 60);
+    EXPECT_TRUE(turns.step());
+    EXPECT_FALSE(clock.resting());
+    SDL_Delay(40);
+    EXPECT_TRUE(turns.step());
+    EXPECT_GT(frames, framesAtRest) << "frames go on after the touch";
+}
+
 // What the window shows after each change, read back once presented, is what drawing
 // everything afresh gives; here with the window's drawing forced into the kept canvas,
 // the path of an accelerated window, on SDL's software renderer.
