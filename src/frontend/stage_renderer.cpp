@@ -18,6 +18,9 @@ namespace {
 constexpr std::uint64_t kTextKeepDraws = 90;  // a text unseen for this many draws is dropped
 constexpr size_t kTextCacheMax = 1000;
 constexpr std::uint64_t kImageKeepDraws = 90;  // a picture no clip shows is dropped after this many draws
+// The kept pictures and texts are looked over once in so many draws (a look touches every
+// one of them, and at rest that was most of a frame's cost), or when the texts overflow.
+constexpr std::uint64_t kSweepDraws = 15;
 
 SDL_Color withAlpha(rt::Color c, double alpha) {
     const double a = std::clamp(double(c.a) * alpha, 0.0, 255.0);
@@ -284,6 +287,7 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
         }
     }
     drawing_ = nullptr;
+    if (drawCount_ % kSweepDraws != 0 && texts_.size() <= kTextCacheMax) return;
     // Pictures no clip has shown for a while are let go, with their stretched copies.
     for (auto it = images_.begin(); it != images_.end();) {
         ImageEntry& e = it->second;
