@@ -139,9 +139,9 @@ function browserProcesses(browserPid) {
   }
   return mine;
 }
-// Nanoseconds on a core so far of every thread of the processes: {renderer, all}.
+// Nanoseconds on a core so far of every thread of the processes: {renderer, gpu, all}.
 function cpuNs(browserPid) {
-  const used = {renderer: 0, all: 0};
+  const used = {renderer: 0, gpu: 0, all: 0};
   for (const [pid, p] of browserProcesses(browserPid)) {
     let ns = 0;
     try {
@@ -150,6 +150,7 @@ function cpuNs(browserPid) {
     } catch (e) { continue; }
     used.all += ns;
     if (p.type === 'renderer') used.renderer += ns;
+    if (p.type === 'gpu-process') used.gpu += ns;
   }
   return used;
 }
@@ -203,8 +204,8 @@ async function atRest(browser, page, what) {
              (g1.resting ? 'resting' : `kept going by ${g1.moving.join(', ') || 'nothing'}`);
   }
   console.log(`at rest, ${what} (${restSeconds} s): page process ${pct(c1.renderer - c0.renderer)} % of a core, ` +
-              `whole browser ${pct(c1.all - c0.all)} %; the page's tasks ${sec('TaskDuration')} %, ` +
-              `its scripts ${sec('ScriptDuration')} %${counts}`);
+              `GPU process (SwiftShader) ${pct(c1.gpu - c0.gpu)} %, whole browser ${pct(c1.all - c0.all)} %; ` +
+              `the page's tasks ${sec('TaskDuration')} %, its scripts ${sec('ScriptDuration')} %${counts}`);
 }
 {
   const where = routeBounds();
