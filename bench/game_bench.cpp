@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/headless_world.h"
@@ -163,11 +164,9 @@ void BM_TitleFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleFrameUpdate)->Unit(benchmark::kMicrosecond);
 
-// A display frame on the title screen drawn: the level meter's bars change every frame.
-void BM_TitleFrameDrawn(benchmark::State& state) {
-    tob::HeadlessWorld world(Playing::options(scratch("title-drawn")));
-    world.launch();
-    world.advance(700);
+// Draws the stage once, then times each frame as `step` moves it on and the renderer
+// draws what changed, on a software renderer over a stage-sized surface.
+void drawEachFrame(benchmark::State& state, tob::HeadlessWorld& world, const std::function<void()>& step) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     {
@@ -175,7 +174,7 @@ void BM_TitleFrameDrawn(benchmark::State& state) {
         renderer.draw(world.stage, 1280, 800);
         size_t drawn = 0;
         for (auto _ : state) {
-            world.advance(1000.0 / 60);
+            step();
             renderer.draw(world.stage, 1280, 800);
             drawn += renderer.drawnRects();
         }
@@ -183,6 +182,14 @@ void BM_TitleFrameDrawn(benchmark::State& state) {
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
+}
+
+// A display frame on the title screen drawn: the level meter's bars change every frame.
+void BM_TitleFrameDrawn(benchmark::State& state) {
+    tob::HeadlessWorld world(Playing::options(scratch("title-drawn")));
+    world.launch();
+    world.advance(700);
+    drawEachFrame(state, world, [&] { world.advance(1000.0 / 60); });
 }
 BENCHMARK(BM_TitleFrameDrawn)->Unit(benchmark::kMicrosecond);
 
@@ -207,17 +214,7 @@ BENCHMARK(BM_DriverAdvanceHour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 void BM_GameScreenFrameDrawn(benchmark::State& state) {
     Playing p(scratch("draw"));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    {
-        tob::StageRenderer renderer(r, p.world.paths);
-        for (auto _ : state) {
-            p.world.stage.frame();
-            renderer.draw(p.world.stage, 1280, 800);
-        }
-    }
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    drawEachFrame(state, p.world, [&] { p.world.stage.frame(); });
 }
 BENCHMARK(BM_GameScreenFrameDrawn)->Unit(benchmark::kMillisecond);
 
@@ -226,21 +223,7 @@ BENCHMARK(BM_GameScreenFrameDrawn)->Unit(benchmark::kMillisecond);
 void BM_GameScreenAtRest(benchmark::State& state) {
     Playing p(scratch("rest"));
     p.world.advance(8000);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    {
-        tob::StageRenderer renderer(r, p.world.paths);
-        renderer.draw(p.world.stage, 1280, 800);
-        size_t drawn = 0;
-        for (auto _ : state) {
-            p.world.stage.frame();
-            renderer.draw(p.world.stage, 1280, 800);
-            drawn += renderer.drawnRects();
-        }
-        state.counters["rectsPerFrame"] = double(drawn) / double(state.iterations());
-    }
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    drawEachFrame(state, p.world, [&] { p.world.stage.frame(); });
 }
 BENCHMARK(BM_GameScreenAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -264,21 +247,7 @@ void BM_InterstitialAtRest(benchmark::State& state) {
     std::istringstream in(script);
     driver.run(in);
     if (!world.localServices->houseAds().interstitial()) state.SkipWithError("no interstitial shows");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    {
-        tob::StageRenderer renderer(r, world.paths);
-        renderer.draw(world.stage, 1280, 800);
-        size_t drawn = 0;
-        for (auto _ : state) {
-            world.stage.frame();
-            renderer.draw(world.stage, 1280, 800);
-            drawn += renderer.drawnRects();
-        }
-        state.counters["rectsPerFrame"] = double(drawn) / double(state.iterations());
-    }
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    drawEachFrame(state, world, [&] { world.stage.frame(); });
 }
 BENCHMARK(BM_InterstitialAtRest)->Unit(benchmark::kMicrosecond);
 
