@@ -226,19 +226,37 @@ TEST(IncrementalDrawTest, ChangesWhileHiddenShowWhenShownAgain) {
     }
 }
 
+// The test scene on a larger output, an opaque cover over all of it, drawn once.
+struct CoveredScene {
+    explicit CoveredScene(bool keptCanvas)
+        : kept(400, 250, paths(), true, keptCanvas),
+          full(400, 250, paths(), false),
+          cover(rt::Clip::create("cover", &scene.library.get("Back"), &scene.library)),
+          top(*scene.clip) {
+        scene.stage.root().addChild(cover);
+        kept.draw(scene.stage);
+    }
+    static const rt::ContentPaths& paths() {
+        static const rt::ContentPaths p{{TOBRENNA_TEST_CONTENT_DIR}};
+        return p;
+    }
+    scenefix::Scene scene{kScene, 320, 200};
+    Canvas kept, full;
+    rt::ClipPtr cover;
+    rt::Clip& top;
+};
+
 // What plays under an opaque panel over the whole stage (a full-screen ad over the
 // result panel, say) changes no pixel, and so draws nothing; once the panel goes, all of
 // it shows as it now is.
 TEST(IncrementalDrawTest, ChangesHiddenUnderAnOpaqueCoverDrawNothing) {
     for (bool keptCanvas : {false, true}) {
         SCOPED_TRACE(keptCanvas ? "kept canvas" : "the output's own pixels");
-        scenefix::Scene scene(kScene, 320, 200);
-        rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
-        Canvas kept(400, 250, paths, true, keptCanvas), full(400, 250, paths, false);
-        rt::ClipPtr cover = rt::Clip::create("cover", &scene.library.get("Back"), &scene.library);
-        scene.stage.root().addChild(cover);
-        kept.draw(scene.stage);
-        rt::Clip& top = *scene.clip;
+        CoveredScene covered(keptCanvas);
+        scenefix::Scene& scene = covered.scene;
+        Canvas &kept = covered.kept, &full = covered.full;
+        rt::ClipPtr& cover = covered.cover;
+        rt::Clip& top = covered.top;
         const std::function<void()> hiddenChanges[] = {
             [&] { top.find("box")->x += 31; },
             [&] { top.find("flip")->gotoAndStop(3); },
@@ -276,13 +294,11 @@ TEST(IncrementalDrawTest, WhatAFullCoverHidSinceShowsAsItIsWhenUncovered) {
     for (const auto& [how, uncover] : uncoverings)
         for (bool keptCanvas : {false, true}) {
             SCOPED_TRACE(std::string(how) + (keptCanvas ? ", kept canvas" : ""));
-            scenefix::Scene scene(kScene, 320, 200);
-            rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
-            Canvas kept(400, 250, paths, true, keptCanvas), full(400, 250, paths, false);
-            rt::ClipPtr cover = rt::Clip::create("cover", &scene.library.get("Back"), &scene.library);
-            scene.stage.root().addChild(cover);
-            kept.draw(scene.stage);
-            rt::Clip& top = *scene.clip;
+            CoveredScene covered(keptCanvas);
+            scenefix::Scene& scene = covered.scene;
+            Canvas &kept = covered.kept, &full = covered.full;
+            rt::ClipPtr& cover = covered.cover;
+            rt::Clip& top = covered.top;
             top.find("box")->x += 31;
             top.find("panel.inner")->rotation = 30;
             *top.find("label")->text = "Under the cover";
