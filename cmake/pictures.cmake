@@ -12,6 +12,9 @@ set(_pictures_stamp_dir ${PROJECT_BINARY_DIR}/pictures-stamps)
 # The npm packages are installed in the build folder, never in the source tree.
 set(_pictures_packages ${PROJECT_BINARY_DIR}/picture-packages)
 set(_npm_marker ${_pictures_packages}/node_modules/.package-lock.json)
+# Made at configure time: Makefile generators enter a command's working folder before
+# running its first step, so the folder cannot be made by that step.
+file(MAKE_DIRECTORY ${_pictures_packages})
 set(_pictures_stamp ${_pictures_stamp_dir}/pictures.stamp)
 
 # npm ci runs again only when the package files change (or node_modules is gone,
