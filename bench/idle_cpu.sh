@@ -8,6 +8,10 @@
 #
 #   bench/idle_cpu.sh [BUILD_DIR]     (SECONDS_AT_REST=20, WINDOWS=5 by default; LEVELS=15 for the memory run)
 #
+# The game screen at rest is also measured from a saved game with a total of 280 and one
+# of 31,000 (above 30,000 the snail crawls across the screen), side by side, along the
+# same route: the title, the ad break, one level answered, Next, the countdown over.
+#
 # Each state is reached by a driver script played in the window in real time
 # (tobrenna --script FILE --local-services: the house ads and the local game-services
 # provider of the window game, so an interstitial is drawn over what it covers); the
@@ -66,6 +70,9 @@ script() {  # NAME: the commands that lead to that resting state
             printf '%s\n' "$intro"
             for _ in 1 2 3 4 5 6 7; do printf '%s\n' "$level"; done
             printf 'tap GAME.extra.help_info\nadvance 1500\n%s\n' "$rest" ;;
+        total-*)
+            printf 'advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n%s\nadvance 7000\n%s\n' \
+                "$level" "$rest" ;;
         levels)
             printf '%s\n' "$intro"
             for ((n = 1; n < levels; ++n)); do
@@ -141,13 +148,21 @@ measure() {
              printf "%6.2f %%  %5.2f-%-5.2f  %6s MiB\n", m, v[1], v[NR], r}'
 }
 
+# A saved game at level 1 with the total given, in DIR: the tutorial played headless.
+saved_game() {  # DIR TOTAL
+    printf '%s\n' "$intro" | "$game" --headless --script - --data-dir "$1" >/dev/null
+    sed -i "s/^storedREALscore = .*/storedREALscore = $2/" "$1/tobrenna-.store"
+    grep -q "^storedREALscore = $2\$" "$1/tobrenna-.store"
+}
+
 printf '%-28s %8s  %11s  %10s\n' "state (${seconds} s)" "CPU" "windows" "resident"
 printf '%-28s ' "bare SDL window, waiting"
 measure "" "$work/bare.out" "$bare"
-for state in ${STATES:-title game interstitial interstitial-game interstitial-help levels}; do
+for state in ${STATES:-title game total-280 total-31000 interstitial interstitial-game interstitial-help levels}; do
     script $state >"$work/$state.txt"
     label=$state
     case $state in
+        total-*) saved_game "$work/$state-data" "${state#total-}"; label="game screen, total ${state#total-}" ;;
         levels) label="game after $levels levels" ;;
         interstitial) label="interstitial, result panel" ;;
         interstitial-game) label="interstitial, question" ;;

@@ -85,6 +85,8 @@ bool WindowLoop::step() {
         frameRan_ = true;
         if (frames_) frames_->wake();
     }
+    // A slow motion reached its next pixel: frames go on to draw it.
+    if (frames_ && frames_->resting() && loopNow >= wakeFramesAt_) frames_->wake();
 
     const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfterMs;
     if (inputSeen || frameRan_ || screenshotDue) window_.showHand(stage_.handCursor());
@@ -114,10 +116,19 @@ bool WindowLoop::step() {
         mustPresent_ = false;
     }
     if (options_.quitAfterMs >= 0 && now >= options_.quitAfterMs) timedOut_ = true;
-    // Nothing moves and nothing listens to frames: the loop sleeps until the next timer or event.
-    if (frames_ && !frames_->resting() && !inputSeen && stage_.framesChangeNothing()) {
-        frames_->rest();
-        restedFramesDue_.push_back(double(frames_->frames() + 1) * 1000.0 / frames_->fps());
+    // Nothing moves by a pixel before the next frame and nothing listens to frames: the
+    // loop sleeps until the next timer or event, or until a slow motion's next pixel.
+    if (frames_ && !frames_->resting() && !inputSeen) {
+        int ow = 0, oh = 0;
+        window_.outputSize(ow, oh);
+        const double pixel = ow > 0 && oh > 0 ? std::min(stage_.width() / ow, stage_.height() / oh) : 0;
+        const double nextFrame = double(frames_->frames() + 1) * 1000.0 / frames_->fps();
+        const double quietUntil = stage_.framesQuietUntil(pixel);
+        if (quietUntil > nextFrame) {
+            frames_->rest();
+            restedFramesDue_.push_back(nextFrame);
+            wakeFramesAt_ = quietUntil;
+        }
     }
     return !over();
 }
@@ -129,6 +140,7 @@ double WindowLoop::waitMs() const {
     double wait = loop_.nextDue() - loop_.now();
     if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfterMs - now);
     if (options_.quitAfterMs >= 0) wait = std::min(wait, options_.quitAfterMs - now);
+    if (frames_ && frames_->resting()) wait = std::min(wait, wakeFramesAt_ - loop_.now());
     // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
     return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 17.0);
 }

@@ -55,6 +55,9 @@ private:
     // When each frame armed before a rest comes due: it runs then and does nothing, and
     // is no sign that anything changed.
     std::vector<double> restedFramesDue_;
+    // While the frames rest: when (the loop's time) a slow motion's next pixel is due
+    // and they go on (infinity for never).
+    double wakeFramesAt_ = 0;
     bool frameRan_ = true;  // a display frame ran since the last draw
     bool screenshotDone_;
     bool timedOut_ = false;

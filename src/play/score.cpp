@@ -45,18 +45,18 @@ void RootScreen::playRatingSoundLater() {
 // written only at the moments the score rules name, so a meter agrees with the score the
 // player sees even where a field has moved on unseen (Next sets levelscore to 0 but leaves
 // the shown level score as it was until the next tally).
+double RootScreen::starTarget() const { return std::ceil(std::strtod(textOf("scor_level").c_str(), nullptr) / 10) + 1; }
+
+double RootScreen::starHighscoreTarget() const {
+    return std::floor(std::strtod(textOf("realscore").c_str(), nullptr) / 1000 + 0.5) + 1;
+}
+
 void RootScreen::star(rt::Event&) {
-    rt::Clip* stars = game("greatJob.stars");
-    if (!stars) return;
-    const double shown = std::strtod(textOf("scor_level").c_str(), nullptr);
-    stopStarsAt(*stars, std::ceil(shown / 10) + 1);
+    if (rt::Clip* stars = game("greatJob.stars")) stopStarsAt(*stars, starTarget());
 }
 
 void RootScreen::star_highscore(rt::Event&) {
-    rt::Clip* stars = game("stars_highscore");
-    if (!stars) return;
-    const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
-    stopStarsAt(*stars, std::floor(shown / 1000 + 0.5) + 1);
+    if (rt::Clip* stars = game("stars_highscore")) stopStarsAt(*stars, starHighscoreTarget());
 }
 
 // A score that earns no star aims at frame 1 or below. A restarted clip has moved past
@@ -68,6 +68,15 @@ void RootScreen::stopStarsAt(rt::Clip& stars, double target) {
     } else if (stars.currentFrame() == target) {
         stars.stop();
     }
+}
+
+// A check only stops its clip on the aimed frame or empties it: a clip at rest is beyond
+// its reach unless it must go back to frame 1. (A clip that plays keeps the frames going
+// by itself.)
+bool RootScreen::starsBeyondReach(const rt::Clip* stars, double target) {
+    if (!stars) return true;
+    if (target <= 1) return !stars->isPlaying() && stars->currentFrame() == 1;
+    return !stars->isPlaying() || stars->currentFrame() != target;
 }
 
 }  // namespace tob

@@ -250,6 +250,21 @@ void Clip::off(const std::string& type, const std::string& handlerName) {
     treeChanged();
     auto it = listeners_.find(type);
     if (it != listeners_.end()) it->second.detach(handlerName);
+    if (type == ev::EnterFrame) frameQuiet_.erase(handlerName);
+}
+void Clip::setFrameQuiet(const std::string& handlerName, std::function<bool()> quiet) {
+    if (!hasListener(ev::EnterFrame, handlerName)) return;
+    frameQuiet_[handlerName] = std::move(quiet);
+}
+bool Clip::framesNeeded() const {
+    auto it = listeners_.find(ev::EnterFrame);
+    if (it == listeners_.end() || it->second.empty()) return false;
+    if (frameQuiet_.empty()) return true;
+    for (const std::string& name : it->second.names()) {
+        auto q = frameQuiet_.find(name);
+        if (q == frameQuiet_.end() || !q->second()) return true;
+    }
+    return false;
 }
 bool Clip::hasListener(const std::string& type, const std::string& handlerName) const {
     auto it = listeners_.find(type);

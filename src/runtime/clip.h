@@ -99,6 +99,13 @@ public:
     bool hasListeners(const std::string& type) const;
     std::vector<std::string> listenerNames(const std::string& type) const;
     void dispatchHere(Event& e);  // runs this clip's own listeners only
+    // An every-frame handler that changes nothing while `quiet` holds (a meter that can
+    // only stop its clip while that clip plays): while every one of this clip's
+    // every-frame handlers is quiet, they keep no window's frames awake. Dropped when the
+    // handler is detached.
+    void setFrameQuiet(const std::string& handlerName, std::function<bool()> quiet);
+    // This clip has every-frame handlers and one of them may change something now.
+    bool framesNeeded() const;
 
     // Geometry
     Matrix localMatrix() const { return Matrix::of(x, y, scaleX, scaleY, rotation); }
@@ -134,6 +141,7 @@ private:
     bool playing_ = false;
     bool entered_ = false;
     std::map<std::string, Signal<Event>> listeners_;
+    std::map<std::string, std::function<bool()>> frameQuiet_;
     std::map<int, std::function<void()>> codeScripts_;
 };
 

@@ -96,7 +96,7 @@ void Stage::frame() {
 
 namespace {
 bool stillBelow(const Clip& c) {
-    if ((c.isPlaying() && c.totalFrames() > 1) || c.hasListeners(ev::EnterFrame)) return false;
+    if ((c.isPlaying() && c.totalFrames() > 1) || c.framesNeeded()) return false;
     for (const auto& ch : c.children())
         if (!stillBelow(*ch)) return false;
     return true;
@@ -104,6 +104,11 @@ bool stillBelow(const Clip& c) {
 }  // namespace
 
 bool Stage::framesChangeNothing() const { return tweens_.active() == 0 && stillBelow(*root_); }
+
+double Stage::framesQuietUntil(double pixel) const {
+    if (!stillBelow(*root_)) return loop_.now();
+    return tweens_.quietUntil(pixel);
+}
 
 void Stage::send(const char* type, const ClipPtr& target, Point p) {
     Event e{type, target ? target : root_, nullptr, p, true};

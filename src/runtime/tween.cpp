@@ -1,6 +1,8 @@
 #include "tween.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "event_loop.h"
 
@@ -55,6 +57,35 @@ void Tweens::update() {
         if (t < 1.0) still.push_back(r);
     }
     tweens_.swap(still);
+}
+
+double Tweens::quietUntil(double pixel) const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const double now = loop_.now();
+    double until = kNever;
+    for (const Running& r : tweens_) {
+        auto c = r.clip.lock();
+        if (!c) continue;
+        if ((r.prop != Prop::X && r.prop != Prop::Y) || !(pixel > 0)) return now;
+        // How long one of the clip's own units along the moving axis is on the stage.
+        const Matrix m = c->parent() ? c->parent()->globalMatrix() : Matrix{};
+        const double unit = r.prop == Prop::X ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
+        if (!(unit > 0)) continue;  // drawn nowhere
+        const double step = pixel / unit;
+        const double shown = propRef(*c, r.prop);
+        const double span = r.target - r.from;
+        const double end = r.start + r.durationMs;
+        if (now >= end) return now;
+        const double valueNow = r.from + span * std::clamp((now - r.start) / r.durationMs, 0.0, 1.0);
+        if (std::abs(valueNow - shown) >= step) return now;
+        // The moment the value is a pixel on from what shows, or the landing on the target.
+        double due = end;
+        if (span != 0)
+            due = std::min(end, r.start + r.durationMs * (shown + (span > 0 ? step : -step) - r.from) / span);
+        if (due >= end && r.target == shown) continue;  // lands where it already is
+        until = std::min(until, std::max(due, now));
+    }
+    return until;
 }
 
 }  // namespace rt

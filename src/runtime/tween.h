@@ -23,6 +23,11 @@ public:
     // Moves every tween to the loop's current time; finished tweens land exactly on their targets.
     void update();
     size_t active() const { return tweens_.size(); }
+    // When the next update would first move a clip by a pixel or more (pixel: in stage
+    // units), or land a tween on its target: infinity with no tween running, the loop's
+    // time now for a tween of anything but a position. A tween moves its clip by the
+    // loop's time, so updates left out until then change nothing but what is not seen.
+    double quietUntil(double pixel) const;
 
 private:
     struct Running {

@@ -125,6 +125,11 @@ void RootScreen::wireGameScreen() {
 
     attach(root_.get(), rt::ev::EnterFrame, "star", &RootScreen::star);
     attach(root_.get(), rt::ev::EnterFrame, "star_highscore", &RootScreen::star_highscore);
+    // Both checks act only on a meter that plays (or must be emptied): a window lets its
+    // frames rest while neither can change anything.
+    root_->setFrameQuiet("star", [this] { return starsBeyondReach(game("greatJob.stars"), starTarget()); });
+    root_->setFrameQuiet("star_highscore",
+                         [this] { return starsBeyondReach(game("stars_highscore"), starHighscoreTarget()); });
 
     w.tap("review.now", "ratenow", &RootScreen::ratenow);
     w.tap("review.later", "ratelater", &RootScreen::ratelater);

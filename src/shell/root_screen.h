@@ -178,6 +178,12 @@ public:
     void star(rt::Event& e);
     void star_highscore(rt::Event& e);
     static void stopStarsAt(rt::Clip& stars, double target);
+    // The frame each star check aims its clip at, from the score shown.
+    double starTarget() const;
+    double starHighscoreTarget() const;
+    // Whether a check aiming at target would leave the clip as it is (then its every-frame
+    // handler keeps no frames awake).
+    static bool starsBeyondReach(const rt::Clip* stars, double target);
     void delaycorrect();
     void playRatingSoundLater();
     void variante(rt::Event& e);

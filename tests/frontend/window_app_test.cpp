@@ -282,6 +282,41 @@ TEST(WindowAppTest, AStillStageRestsItsFramesUntilSomethingComes) {
     EXPECT_GT(frames, framesAtRest) << "frames go on after the touch";
 }
 
+// A motion slower than a pixel a frame rests the frames between its pixels: the loop
+// sleeps until the next pixel is due, then a frame runs and draws the clip where it is.
+TEST(WindowAppTest, ASlowMotionWakesTheFramesForItsNextPixelOnly) {
+    App app;
+    int frames = 0;
+    rt::FrameClock clock(app.loop, 60, [&] {
+        ++frames;
+        app.stage.frame();
+    });
+    auto window = tob::GameWindow::open("crawl", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+    ASSERT_NE(window, nullptr);
+    tob::WindowAppOptions options;
+    tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
+    turns.restFramesWhenStill(&clock);
+    rt::ClipPtr pad = app.top->childPtr("pad");
+    const double x = pad->x;
+    app.stage.tweens().to(pad, 2, {{rt::Prop::X, x - 10}});  // a pixel every 200 ms
+    EXPECT_TRUE(turns.step());
+    EXPECT_TRUE(turns.step());
+    ASSERT_TRUE(clock.resting()) << "frames rest while the motion is below a pixel a frame";
+    EXPECT_LE(turns.waitMs(), 200);
+    const int framesBefore = frames;
+    const std::uint64_t drawsBefore = turns.draws();
+    const double start = turns.elapsedMs();
+    while (turns.elapsedMs() - start < 700) {
+        SDL_Delay(Uint32(std::clamp(turns.waitMs(), 1.0, 20.0)));
+        EXPECT_TRUE(turns.step());
+    }
+    // About a frame per pixel (three or four pixels in 700 ms), not the 42 of a frame at every beat.
+    EXPECT_GE(frames - framesBefore, 2);
+    EXPECT_LE(frames - framesBefore, 10);
+    EXPECT_GE(turns.draws() - drawsBefore, 2u) << "each pixel is drawn";
+    EXPECT_LE(pad->x, x - 2) << "the clip moved as its tween says";
+}
+
 // What the window shows after each change, read back once presented, is what drawing
 // everything afresh gives; here with the window's drawing forced into the kept canvas,
 // the path of an accelerated window, on SDL's software renderer.

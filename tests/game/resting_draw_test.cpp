@@ -2,6 +2,7 @@
 // finds no change, so the window neither draws nor shows a frame again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "frontend/offscreen.h"
@@ -38,6 +39,8 @@ TEST_P(RestingDraw, DrawsNothingOnceStill) {
         drawn += canvas.renderer()->drawnRects();
     }
     EXPECT_EQ(drawn, 0u);
+    EXPECT_TRUE(g.w().stage.framesChangeNothing())
+        << "a window's frames rest: the star meters, stopped, keep no frames awake";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,5 +51,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RestingCase{"TheHelpPanel", [](Game& g) { g.tap("GAME.extra.help_info"); }, "GAME.info_help"},
                       RestingCase{"TheQuitDialog", [](Game& g) { g.key(); }, "confirmQuit_mc"}),
     [](const ::testing::TestParamInfo<RestingCase>& i) { return std::string(i.param.name); });
+
+// Above 30,000 points the snail crawls for 5000 seconds, an eighth of a pixel a second: a
+// window's frames rest between its pixels, each woken when the next is due, and what is
+// drawn then is where the snail is (what a frame at every beat would have shown).
+TEST(RestingFrames, TheSnailsCrawlWakesFramesOnlyForItsNextPixel) {
+    Game g(gamefix::freshDir("g"));
+    g.toLevel1();
+    g.answerRight();
+    g.root().REALscore = 31000;
+    g.next();
+    g.advance(7000);
+    rt::Stage& stage = g.w().stage;
+    ASSERT_EQ(stage.tweens().active(), 2u) << "the snail's glide runs";
+    const double pixel = 1;  // a window as wide as the stage
+    for (int step = 0; step < 3; ++step) {
+        const double until = stage.framesQuietUntil(pixel);
+        ASSERT_GT(until - g.w().loop.now(), 2000) << "frames rest for seconds at a time";
+        const rt::ClipPtr snail = g.at("GAME.alive.melc1");
+        const rt::Point before = snail->localToGlobal({0, 0});
+        g.advance(until - g.w().loop.now() + 1000.0 / 60 + 1);
+        const rt::Point after = snail->localToGlobal({0, 0});
+        EXPECT_GE(std::max(std::abs(after.x - before.x), std::abs(after.y - before.y)), pixel - 1e-9)
+            << "the next pixel came";
+    }
+}
 
 }  // namespace

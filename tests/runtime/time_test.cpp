@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "runtime/event_loop.h"
@@ -121,6 +123,79 @@ TEST(StageTest, AFrameChangesNothingWithoutPlayingTimelinesListenersOrTweens) {
     c->off(ev::EnterFrame, "watch");
     stage.tweens().to(c, 1, {{Prop::X, 10}});
     EXPECT_FALSE(stage.framesChangeNothing());
+}
+
+// An every-frame handler with a quiet check keeps the frames going only while the check
+// says it may change something; detached and attached again, it has no check until given one.
+TEST(StageTest, QuietEveryFrameHandlersLetFramesRest) {
+    EventLoop loop;
+    Stage stage(loop, 100, 100);
+    ClipPtr c = Clip::createEmpty("c");
+    stage.root().addChild(c);
+    bool quiet = true;
+    c->on(ev::EnterFrame, "meter", [](Event&) {});
+    c->setFrameQuiet("meter", [&] { return quiet; });
+    EXPECT_TRUE(stage.framesChangeNothing());
+    quiet = false;
+    EXPECT_FALSE(stage.framesChangeNothing()) << "the check is asked each time";
+    quiet = true;
+    c->on(ev::EnterFrame, "other", [](Event&) {});
+    EXPECT_FALSE(stage.framesChangeNothing()) << "a handler without a check keeps frames going";
+    c->off(ev::EnterFrame, "other");
+    EXPECT_TRUE(stage.framesChangeNothing());
+    c->off(ev::EnterFrame, "meter");
+    c->on(ev::EnterFrame, "meter", [](Event&) {});
+    EXPECT_FALSE(stage.framesChangeNothing()) << "the check went with the handler";
+    c->setFrameQuiet("elsewhere", [] { return true; });
+    EXPECT_FALSE(stage.framesChangeNothing()) << "a check for no attached handler is not kept";
+}
+
+// How long frames may rest under a tween: a motion of less than a pixel a frame wakes
+// them when its next pixel is due (a pixel in stage units, the clip's container's scale
+// counted); anything faster, or a tween of another property, needs the next frame.
+TEST(StageTest, ASlowTweenLetsFramesRestUntilItsNextPixel) {
+    struct Case {
+        const char* what;
+        Prop prop;
+        double from, to, seconds, parentScale, pixel;
+        double quietFor;  // ms from now; -1 for "due before the next frame"
+    };
+    const Case cases[] = {
+        {"a pixel in 8 s", Prop::X, 0, 10, 80, 1, 1, 8000},
+        {"upwards, half a pixel", Prop::Y, 20, 10, 80, 1, 0.5, 4000},
+        {"inside a container scaled 2x", Prop::X, 0, 10, 80, 2, 1, 4000},
+        {"fast", Prop::X, 0, 100, 1, 1, 1, -1},
+        {"landing on the target before the next pixel", Prop::X, 0, 0.5, 2, 1, 1, 2000},
+        {"another property", Prop::Alpha, 1, 0.99, 100, 1, 1, -1},
+        {"no pixel size known", Prop::X, 0, 10, 80, 1, 0, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EventLoop loop;
+        Stage stage(loop, 100, 100);
+        FrameClock frames(loop, 60, [&] { stage.frame(); });
+        ClipPtr holder = Clip::createEmpty("holder");
+        holder->scaleX = holder->scaleY = k.parentScale;
+        ClipPtr c = Clip::createEmpty("c");
+        holder->addChild(c);
+        stage.root().addChild(holder);
+        EXPECT_EQ(stage.framesQuietUntil(k.pixel), std::numeric_limits<double>::infinity()) << "nothing runs";
+        propRef(*c, k.prop) = k.from;
+        stage.tweens().to(c, k.seconds, {{k.prop, k.to}});
+        const double start = loop.now();
+        const double until = stage.framesQuietUntil(k.pixel);
+        if (k.quietFor < 0) {
+            EXPECT_LT(until - start, 1000.0 / 60);
+            continue;
+        }
+        EXPECT_NEAR(until - start, k.quietFor, 1e-6);
+        // Frames left out until then would have moved nothing by a pixel; at that time, a frame does.
+        loop.advance(until - start - 1);
+        EXPECT_GT(stage.framesQuietUntil(k.pixel), loop.now()) << "frames ran and moved less than a pixel";
+        loop.advance(1000.0 / 60 + 1);  // the first frame after it
+        EXPECT_GE(std::abs(propRef(*c, k.prop) - k.from) * k.parentScale + 1e-9,
+                  std::min(k.pixel, std::abs(k.to - k.from) * k.parentScale));
+    }
 }
 
 TEST(TweenTest, TweenMovesOverItsDurationAndEndsExactlyOnTarget) {
