@@ -260,8 +260,8 @@ bool Clip::framesNeeded() const {
     auto it = listeners_.find(ev::EnterFrame);
     if (it == listeners_.end() || it->second.empty()) return false;
     if (frameQuiet_.empty()) return true;
-    for (const std::string& name : it->second.names()) {
-        auto q = frameQuiet_.find(name);
+    for (const std::string& handler : it->second.names()) {
+        auto q = frameQuiet_.find(handler);
         if (q == frameQuiet_.end() || !q->second()) return true;
     }
     return false;
