@@ -69,6 +69,11 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     options.quitAfterMs = cl.quitAfterMs;
     options.fullRedraw = cl.fullRedraw;
     options.frames = &frames;
+    // The house ads follow the window's size, in density-independent pixels.
+    options.onResize = [&services, &screen](int w, int h) {
+        const double perPoint = 160.0 / (screen.dpi > 0 ? screen.dpi : 160);
+        services.houseAds().screenChanged(w * perPoint, h * perPoint);
+    };
     const int rc = runWindowApp(
         options, loop, stage, lifecycle, paths,
         [&loop, &stores] {

@@ -19,6 +19,9 @@ struct WindowAppOptions {
     double quitAfterMs = -1;           // when >= 0, the window closes after this much real time
     bool fullRedraw = false;           // every frame draws the whole stage, changed or not
     rt::FrameClock* frames = nullptr;  // when given, rested while a frame would change nothing
+    // Told the window's size in points at the first turn and whenever it changes (a
+    // resize, a phone turned).
+    std::function<void(int w, int h)> onResize;
 };
 
 // Opens the window (GameWindow) and turns its loop (WindowLoop) until the app ends

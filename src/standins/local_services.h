@@ -19,9 +19,12 @@
 namespace tob {
 
 // Banners drawn by the game at the placement's kind and alignment; a tap on one opens
-// the maker's store page. Interstitials load after a short delay and cover the stage
-// until their close button is tapped. Switched off, the service is unsupported and
-// every interstitial request fails.
+// the maker's store page. A banner takes its kind's size in density-independent pixels
+// on the screen as it is now, and keeps within the room the screens' layout leaves for
+// it (bannerRoom): on a small screen it is drawn smaller, never over a control. A new
+// screen size (a resize, a phone turned) places it again. Interstitials load after a
+// short delay and cover the stage until their close button is tapped. Switched off,
+// the service is unsupported and every interstitial request fails.
 class HouseAds : public AdsClient {
 public:
     HouseAds(PlatformBundle platform, bool enabled);
@@ -37,13 +40,25 @@ public:
     rt::ClipPtr interstitial() const { return interstitial_; }
 
     void dismissInterstitial();
+    // The screen's size in density-independent pixels, now (a window resized, a phone
+    // turned): the banner showing is sized and placed again. Until told, the screen is
+    // as wide as the screen facts say, in the stage's shape.
+    void screenChanged(double widthDp, double heightDp);
+    // Where the screens' layout leaves room for a banner of this kind and alignment, in
+    // stage coordinates: the banner keeps within it.
+    static rt::Rect bannerRoom(BannerKind kind, HAlign h, VAlign v);
 
 private:
     void putOnTop(const rt::ClipPtr& c);
+    void placeBanner();
     PlatformBundle p_;
     bool enabled_;
     std::string unit_;
     rt::ClipPtr banner_;
+    BannerKind kind_ = BannerKind::Standard;
+    HAlign h_ = HAlign::Left;
+    VAlign v_ = VAlign::Top;
+    double widthDp_, heightDp_;
     rt::ClipPtr interstitial_;
     rt::OwnerToken owner_;  // a load pending when the ads go does nothing
 };

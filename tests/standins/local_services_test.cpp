@@ -53,9 +53,12 @@ TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheSt
         tob::VAlign v;
         double x, y, w;
     };
-    const Case cases[] = {{tob::BannerKind::Standard, tob::HAlign::Left, tob::VAlign::Top, 0, 0, 640},
-                          {tob::BannerKind::MediumRectangle, tob::HAlign::Right, tob::VAlign::Top, 680, 0, 600},
-                          {tob::BannerKind::MediumRectangle, tob::HAlign::Center, tob::VAlign::Center, 340, 150, 600}};
+    // At 2 stage units a density-independent pixel each one is larger than the room the
+    // screens leave it, and is drawn as large as that room takes.
+    const Case cases[] = {
+        {tob::BannerKind::Standard, tob::HAlign::Left, tob::VAlign::Top, 0, 0, 460},
+        {tob::BannerKind::MediumRectangle, tob::HAlign::Right, tob::VAlign::Top, 740, 0, 540},
+        {tob::BannerKind::MediumRectangle, tob::HAlign::Center, tob::VAlign::Center, 390, 170 + 5.0 / 3, 500}};
     for (const auto& c : cases) {
         ads().showBanner(c.kind, c.h, c.v);
         rt::ClipPtr b = ads().banner();
@@ -73,6 +76,45 @@ TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheSt
     EXPECT_EQ(rec.of("link")[0].args[0], settings.MAKER_STORE_URL);
     ads().removeBanner();
     EXPECT_FALSE(ads().banner());
+}
+
+// Each banner, on screens from a small phone to a tablet, held sideways or upright, and
+// again after every turn: its kind's shape on the screen (the stage is stretched over
+// it), as large as its kind's size or as its room takes, and within that room.
+TEST_F(LocalServicesTest, HouseBannersFitTheirRoomOnEveryScreenAndAgainAfterATurn) {
+    start();
+    struct Kind {
+        tob::BannerKind kind;
+        tob::HAlign h;
+        tob::VAlign v;
+        double dpW, dpH;
+    };
+    const Kind kinds[] = {{tob::BannerKind::Standard, tob::HAlign::Left, tob::VAlign::Top, 320, 50},
+                          {tob::BannerKind::Standard, tob::HAlign::Center, tob::VAlign::Top, 320, 50},
+                          {tob::BannerKind::Leaderboard, tob::HAlign::Left, tob::VAlign::Top, 728, 90},
+                          {tob::BannerKind::MediumRectangle, tob::HAlign::Right, tob::VAlign::Top, 300, 250},
+                          {tob::BannerKind::MediumRectangle, tob::HAlign::Center, tob::VAlign::Center, 300, 250}};
+    const std::pair<double, double> screens[] = {{568, 320}, {667, 375}, {844, 390}, {915, 412}, {412, 915},
+                                                 {1366, 1024}, {2133, 1333}, {320, 568}};
+    for (const Kind& k : kinds) {
+        ads().showBanner(k.kind, k.h, k.v);
+        const rt::Rect room = tob::HouseAds::bannerRoom(k.kind, k.h, k.v);
+        for (const auto& [w, h] : screens) {
+            SCOPED_TRACE(std::to_string(int(k.dpW)) + "x" + std::to_string(int(k.dpH)) + " on " +
+                         std::to_string(int(w)) + "x" + std::to_string(int(h)));
+            ads().screenChanged(w, h);
+            const rt::Rect b = rt::Stage::stageBounds(*ads().banner());
+            EXPECT_GE(b.x, room.x - 1e-6);
+            EXPECT_GE(b.y, room.y - 1e-6);
+            EXPECT_LE(b.x + b.w, room.x + room.w + 1e-6);
+            EXPECT_LE(b.y + b.h, room.y + room.h + 1e-6);
+            const double onScreenW = b.w * w / 1280, onScreenH = b.h * h / 800;
+            EXPECT_NEAR(onScreenW / onScreenH, k.dpW / k.dpH, 0.01) << "the kind's shape on the screen";
+            const bool fullSize = std::abs(onScreenW - k.dpW) < 0.01;
+            const bool roomFull = std::abs(b.w - room.w) < 0.01 || std::abs(b.h - room.h) < 0.01;
+            EXPECT_TRUE(fullSize || roomFull) << "drawn at " << onScreenW << " x " << onScreenH;
+        }
+    }
 }
 
 TEST_F(LocalServicesTest, AnInterstitialLoadsCoversTheStageAndItsCloseButtonDismissesIt) {
