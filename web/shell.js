@@ -66,11 +66,14 @@
       var start = function () {
         started = true;
         card('loading', false);
+        // Browsers may drop a site's storage after days without a visit unless it is kept.
+        if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
         // A test replays a game with ?seed=N; a player gets a fresh one.
         var seed = /[?&]seed=(\d{1,19})(?:&|$)/.exec(location.search);
         Module.ccall('tobrenna_start', null, ['string', 'string'], [dataDir, seed ? seed[1] : '']);
         // Back stays inside the game: an entry of our own is always on top of the history.
         history.pushState({tobrenna: true}, '');
+        turnCardChanged();
       };
       if (storageBroken) { notice(cannotKeep); start(); return; }
       FS.syncfs(true, function (err) {
@@ -129,6 +132,32 @@
   });
   window.addEventListener('pagehide', persist);
 
+  // While the card asking to turn the phone covers the game, the game's time stands
+  // still (its countdown, timeouts and moving things) and so does its sound; turned
+  // back, both go on from the same moment.
+  var turnCard = document.getElementById('turn');
+  var upright = window.matchMedia('(orientation: portrait) and (max-width: 900px)');
+  var heldByCard = false, soundHeldByCard = false;
+  function turnCardChanged() {
+    if (!started) return;
+    var covered = upright.matches && turnCard.classList.contains('armed');
+    if (covered === heldByCard) return;
+    heldByCard = covered;
+    Module.ccall('tobrenna_hold', null, ['number'], [covered ? 1 : 0]);
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (!audio) return;
+    if (covered && audio.state === 'running') {
+      soundHeldByCard = true;
+      audio.suspend().catch(function () {});
+    } else if (!covered && soundHeldByCard) {
+      soundHeldByCard = false;
+      audio.resume().catch(function () {});
+    }
+  }
+  if (upright.addEventListener) upright.addEventListener('change', turnCardChanged);
+  else if (upright.addListener) upright.addListener(turnCardChanged);
+  window.addEventListener('resize', turnCardChanged);
+
   // The browser's Back is the phone's Back key.
   window.addEventListener('popstate', function () {
     if (!started) return;
@@ -140,6 +169,7 @@
   // when the finger lifts (SDL asks once, at the first finger down). Every tap, click
   // and key asks again until the sound plays; the game's sounds wait for it.
   function letSoundPlay() {
+    if (heldByCard) return;  // the card holds the sound until the phone is turned back
     var audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(function () {});
   }
@@ -147,6 +177,8 @@
     document.addEventListener(type, letSoundPlay, true);
   });
 
+  // No long-press menu anywhere on the page.
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   // The keys reach the game when the canvas has the focus.
   canvas.addEventListener('pointerdown', function () { canvas.focus(); });
   // The canvas's own touches are the game's: no scrolling, zooming or long-press menus.

@@ -91,6 +91,9 @@ SdlInput::Outcome SdlInput::translate(const SDL_Event& e, int windowW, int windo
             } else {
                 fingerDown_ = false;
                 stage_.pointerUp(p);
+                // A lifted finger points at nothing: what it was over hears the pointer
+                // leave, as it would when a mouse moved away, so no hover look stays behind.
+                stage_.pointerLeave();
             }
             out.delivered = true;
             break;

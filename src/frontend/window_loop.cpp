@@ -41,6 +41,17 @@ WindowLoop::~WindowLoop() {
     lifecycle_.onIdleMode = previousIdle_;
 }
 
+void WindowLoop::hold(bool held) {
+    if (held == this->held()) return;
+    if (held) {
+        heldSince_ = std::max<Uint64>(1, SDL_GetTicks64());
+        return;
+    }
+    heldTotal_ += SDL_GetTicks64() - heldSince_;
+    heldSince_ = 0;
+    if (frames_) frames_->wake();
+}
+
 void WindowLoop::restFramesWhenStill(rt::FrameClock* frames) { frames_ = frames; }
 
 bool WindowLoop::over() const { return input_.closed() || lifecycle_.ended() || timedOut_; }
@@ -67,6 +78,16 @@ bool WindowLoop::step() {
         }
     }
     if (over()) return false;
+    if (options_.onResize) {
+        int ww = 0, wh = 0;
+        window_.sizeInPoints(ww, wh);
+        if (ww != sizeW_ || wh != sizeH_) {
+            sizeW_ = ww;
+            sizeH_ = wh;
+            options_.onResize(ww, wh);
+            if (frames_) frames_->wake();
+        }
+    }
     if (pumpEachTurn_) pumpEachTurn_();
 
     const double now = elapsed();

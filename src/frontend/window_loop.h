@@ -32,6 +32,10 @@ public:
     // Real time since the loop began, in ms; and where the game's clock was last moved to.
     double elapsedMs() const { return elapsed(); }
     double clockMovedToMs() const { return clockMovedTo_; }
+    // Held, the game's clock stands still (no display frame, timer, timeout or tween comes
+    // due), while events are still read; let go, it goes on from the moment it was held.
+    void hold(bool held);
+    bool held() const { return heldSince_ != 0; }
     // While a frame would change nothing, these frames rest (see FrameClock::rest).
     void restFramesWhenStill(rt::FrameClock* frames);
     // Draws run and frames shown so far (a frame is shown only when something changed).
@@ -39,7 +43,10 @@ public:
     std::uint64_t presents() const { return presents_; }
 
 private:
-    double elapsed() const { return double(SDL_GetTicks64() - startTicks_); }
+    double elapsed() const {
+        const Uint64 now = heldSince_ ? heldSince_ : SDL_GetTicks64();
+        return double(now - startTicks_ - heldTotal_);
+    }
 
     GameWindow& window_;
     WindowAppOptions options_;
@@ -65,7 +72,10 @@ private:
     bool mustPresent_ = true;  // the window must be shown again, changed or not
     std::uint64_t draws_ = 0, presents_ = 0;
     double clockMovedTo_ = 0;
+    int sizeW_ = -1, sizeH_ = -1;  // the window's size last told to onResize
     Uint64 startTicks_;
+    Uint64 heldSince_ = 0;  // when the clock was held (0: it runs)
+    Uint64 heldTotal_ = 0;  // how long it stood still, all holds together
     double startLoop_;
 };
 

@@ -122,8 +122,10 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
         w.stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
     });
     w.loop.afterEvent();
-    // The page sizes the canvas; the window follows it.
+    // The page sizes the canvas; the window follows it. The house ads follow the page's
+    // size in CSS pixels, the browser's density-independent pixels.
     WindowAppOptions options;
+    options.onResize = [&w](int width, int height) { w.services->houseAds().screenChanged(width, height); };
     w.window = GameWindow::open(options.title, options.width, options.height, w.paths);
     if (!w.window) {
         w.ended = true;
@@ -161,8 +163,16 @@ bool BrowserGame::step() {
 
 double BrowserGame::restMs() const {
     const World& w = *world_;
-    if (ended() || !w.frames->resting()) return 0;
+    if (ended()) return 0;
+    if (w.turns && w.turns->held()) return 1000;  // nothing falls due while the clock stands still
+    if (!w.frames->resting()) return 0;
     return w.turns->waitMs();
+}
+
+void BrowserGame::hold(bool held) {
+    World& w = *world_;
+    if (ended() || !w.turns) return;
+    w.turns->hold(held);
 }
 
 void BrowserGame::back() {

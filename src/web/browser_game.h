@@ -28,6 +28,9 @@ public:
     // something was just drawn); otherwise how many ms may pass before a turn is due
     // (the next timer, or a look at the sound), unless the player does something first.
     double restMs() const;
+    // While the page covers the game (the card asking to turn the phone), the game's
+    // clock stands still; uncovered, it goes on from the same moment.
+    void hold(bool held);
     // The browser's Back button: the phone's Back key.
     void back();
     bool ended() const;

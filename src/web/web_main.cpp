@@ -130,6 +130,13 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) 
 }
 // A turn while the page is hidden (no animation frames then).
 EMSCRIPTEN_KEEPALIVE void tobrenna_step() { stepOnce(); }
+// The page covers the game (held 1) or shows it again (0): the game's clock stands still
+// meanwhile.
+EMSCRIPTEN_KEEPALIVE void tobrenna_hold(int held) {
+    if (!game || endShown) return;
+    game->hold(held != 0);
+    keepTurning();
+}
 EMSCRIPTEN_KEEPALIVE void tobrenna_back() {
     if (!game || endShown) return;
     game->back();

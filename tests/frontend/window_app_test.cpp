@@ -115,6 +115,7 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
             pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100);
             pushMouse(SDL_MOUSEBUTTONUP, 200, 100);
             pushMouse(SDL_MOUSEBUTTONDOWN, 200, 100, SDL_BUTTON_RIGHT);  // not the pointer's button
+            pushWindow(SDL_WINDOWEVENT_LEAVE);
             pushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
             pushKey(SDL_SCANCODE_A, SDLK_a);
             pushKey(SDL_SCANCODE_AC_BACK, SDLK_AC_BACK);
@@ -127,8 +128,7 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
             pushType(SDL_APP_DIDENTERFOREGROUND);
             pushFinger(SDL_FINGERDOWN, 530.0f / 640, 320.0f / 400);
             pushFinger(SDL_FINGERDOWN, 0.1f, 0.1f, 8);  // a second finger is ignored
-            pushFinger(SDL_FINGERUP, 530.0f / 640, 320.0f / 400);
-            pushWindow(SDL_WINDOWEVENT_LEAVE);
+            pushFinger(SDL_FINGERUP, 530.0f / 640, 320.0f / 400);  // the lift leaves no hover behind
         } else if (iteration == 2) {
             app.lifecycle.setIdleMode(tob::IdleMode::KeepAwake);
             screenSaver.push_back(SDL_IsScreenSaverEnabled());
@@ -143,6 +143,7 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
                                                "button:mouseDown@100,50",
                                                "button:mouseUp@100,50",
                                                "button:click@100,50",
+                                               "button:mouseOut@100,50",
                                                "key:back",
                                                "key:other",
                                                "key:back",
@@ -150,7 +151,6 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
                                                "activate",
                                                "deactivate",
                                                "activate",
-                                               "button:mouseOut@530,320",
                                                "pad:mouseOver@530,320",
                                                "pad:mouseDown@530,320",
                                                "pad:mouseUp@530,320",
@@ -245,6 +245,33 @@ TEST(WindowAppTest, TurnsOneStepAtATimeAsABrowserFrameWould) {
     EXPECT_FALSE(turns.step());
     EXPECT_TRUE(turns.over());
     EXPECT_FALSE(turns.step()) << "an ended loop stays ended";
+}
+
+// Held (the page covers the game), the clock stands still: nothing falls due however
+// long the hold, and let go, the game's time goes on from where it stood.
+TEST(WindowAppTest, AHeldClockStandsStillAndGoesOnFromTheSameMoment) {
+    App app;
+    int ticks = 0;
+    app.loop.setTimeout(150, [&] { ++ticks; });
+    auto window = tob::GameWindow::open("held", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+    ASSERT_NE(window, nullptr);
+    tob::WindowAppOptions options;
+    tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
+    EXPECT_TRUE(turns.step());
+    turns.hold(true);
+    const double heldAt = app.loop.now();
+    for (int i = 0; i < 10; ++i) {
+        SDL_Delay(30);
+        EXPECT_TRUE(turns.step());
+    }
+    EXPECT_EQ(ticks, 0) << "300 ms held: the 150 ms timeout did not come";
+    EXPECT_LT(app.loop.now() - heldAt, 5) << "the game's clock stood still";
+    turns.hold(false);
+    EXPECT_TRUE(turns.step());
+    EXPECT_LT(app.loop.now() - heldAt, 60) << "let go, it goes on from where it stood";
+    SDL_Delay(200);
+    EXPECT_TRUE(turns.step());
+    EXPECT_EQ(ticks, 1) << "and what was due comes in its time";
 }
 
 // On a still stage the frames rest: the turns that follow run no frame and draw nothing
