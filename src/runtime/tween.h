@@ -3,6 +3,7 @@
 // duration in seconds. A new tween of a property replaces the one running on it.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
     // time now for a tween of anything but a position. A tween moves its clip by the
     // loop's time, so updates left out until then change nothing but what is not seen.
     double quietUntil(double pixel) const;
+    // Where a tween running on the clip's property takes it; nullopt when none runs.
+    std::optional<double> target(const Clip& clip, Prop prop) const {
+        for (const Running& r : tweens_)
+            if (r.prop == prop && r.clip.lock().get() == &clip) return r.target;
+        return std::nullopt;
+    }
 
 private:
     struct Running {
