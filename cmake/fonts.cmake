@@ -1,5 +1,6 @@
 # Fonts: copied at build time from the system's Debian font packages into the
-# build's content folder, with each package's licence beside them.
+# build's content folder, with each package's licence beside them (an installed
+# game links to the system's files instead).
 #   display.ttf   Comfortaa Bold   (fonts-comfortaa)
 #   body.ttf      Lato Regular     (fonts-lato)
 #   body-bold.ttf Lato Bold        (fonts-lato)
@@ -34,6 +35,8 @@ foreach(entry IN LISTS TOBRENNA_FONTS)
        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TOBRENNA_FONT_${font_file}} ${TOBRENNA_FONT_DIR}/${role_file})
   list(APPEND TOBRENNA_FONT_SOURCES ${TOBRENNA_FONT_${font_file}})
   list(APPEND TOBRENNA_FONT_PACKAGES ${package})
+  # The install links to the system's file instead (cmake/install_system_fonts.cmake).
+  list(APPEND TOBRENNA_FONT_LINKS "${role_file}|${TOBRENNA_FONT_${font_file}}")
 endforeach()
 
 list(REMOVE_DUPLICATES TOBRENNA_FONT_PACKAGES)

@@ -1,16 +1,29 @@
 # Installing the game (cmake --install) in the standard layout under any prefix,
 # and its Debian package (cmake --build build --target package):
-#   bin/tobrenna (or games/ with -DCMAKE_INSTALL_BINDIR=games)
-#   share/tobrenna/                        the content folder
+#   games/tobrenna (bin/ with -DCMAKE_INSTALL_BINDIR=bin)
+#   share/tobrenna/                        the content folder (its fonts: links to the system's)
 #   share/applications/, share/metainfo/   desktop entry and AppStream metadata
 #   share/icons/hicolor/*/apps/            the icon, scalable and in sizes
 #   share/man/man6/tobrenna.6.gz           the manual page
-#   share/doc/tobrenna/                    copyright, screenshots
+#   share/doc/tobrenna/                    copyright, changelog, screenshots
+
+# A game goes to games/, as Debian keeps its games in /usr/games (and /usr/local/games,
+# both on its users' PATH). A build folder configured before that rule kept GNUInstallDirs'
+# own default (bin) in its cache: that default, never chosen by anyone, moves too.
+get_property(_bindir_help CACHE CMAKE_INSTALL_BINDIR PROPERTY HELPSTRING)
+if(NOT DEFINED CACHE{TOBRENNA_GAMES_BINDIR_DEFAULT} AND "$CACHE{CMAKE_INSTALL_BINDIR}" STREQUAL "bin"
+   AND _bindir_help MATCHES "^User executables")
+  unset(CMAKE_INSTALL_BINDIR CACHE)
+endif()
+set(TOBRENNA_GAMES_BINDIR_DEFAULT ON CACHE INTERNAL "CMAKE_INSTALL_BINDIR defaults to games")
+set(CMAKE_INSTALL_BINDIR games CACHE PATH "Where the game's executable is installed (games, or bin)")
 include(GNUInstallDirs)
 
-set(TOBRENNA_APP_ID games.tobrenna.Tobrenna)
+set(TOBRENNA_APP_ID games.tobrenna.tobrenna)
 set(TOBRENNA_HOMEPAGE "https://play.google.com/store/apps/developer?id=Tobrenna+Games"
     CACHE STRING "The game's home page, named in its AppStream metadata")
+set(TOBRENNA_BUGTRACKER "https://tobrenna.games/support"
+    CACHE STRING "Where players report problems, named in the AppStream metadata and the manual page")
 set(TOBRENNA_SCREENSHOT_URL "https://tobrenna.games/screenshots"
     CACHE STRING "Where the screenshots of share/doc/tobrenna/screenshots are published")
 find_program(TOBRENNA_GZIP gzip REQUIRED)
@@ -73,7 +86,20 @@ add_custom_command(
   COMMAND ${TOBRENNA_GZIP} -9 -n -c ${_out}/tobrenna.6 > ${_out}/tobrenna.6.gz
   DEPENDS ${_out}/tobrenna.6
   VERBATIM)
-add_custom_target(packaging-files ALL DEPENDS ${_icon_outputs} ${_shot_outputs} ${_out}/tobrenna.6.gz)
+# The changelog, in Debian's form for a package made by its own authors: its newest
+# entry names the version being built.
+file(STRINGS ${_packaging}/changelog _newest LIMIT_COUNT 1)
+if(NOT _newest MATCHES "^tobrenna \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${_newest}\": its newest entry must be "
+                      "\"tobrenna (${PROJECT_VERSION}) ...\", the version being built")
+endif()
+add_custom_command(
+  OUTPUT ${_out}/changelog.gz
+  COMMAND ${TOBRENNA_GZIP} -9 -n -c ${_packaging}/changelog > ${_out}/changelog.gz
+  DEPENDS ${_packaging}/changelog
+  VERBATIM)
+add_custom_target(packaging-files ALL DEPENDS ${_icon_outputs} ${_shot_outputs} ${_out}/tobrenna.6.gz
+                                              ${_out}/changelog.gz)
 
 # The installed files are checked by the tests: desktop entry, metadata, an install
 # into a scratch prefix played from there, and the package's file list.
@@ -84,7 +110,19 @@ add_test(NAME install_checks
 set_tests_properties(install_checks PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE LABELS install)
 
 install(TARGETS tobrenna RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${TOBRENNA_CONTENT_BUILD_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tobrenna)
+# A stripped game (the package's) also leaves out the compilers' notes, as Debian's do.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tobrenna\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+# The fonts are the system's, from Debian's font packages (the package depends on
+# them): the content folder links to them instead of holding copies and their licences.
+install(DIRECTORY ${TOBRENNA_CONTENT_BUILD_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tobrenna
+        REGEX "/fonts/[^/]*\\.ttf$" EXCLUDE REGEX "/fonts/LICENSES$" EXCLUDE)
+install(CODE "set(TOBRENNA_FONT_LINKS \"${TOBRENNA_FONT_LINKS}\")
+set(TOBRENNA_INSTALLED_CONTENT \"${CMAKE_INSTALL_DATADIR}/tobrenna\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/install_system_fonts.cmake\")")
 install(FILES ${_packaging}/${TOBRENNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_out}/${TOBRENNA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -93,7 +131,7 @@ foreach(size IN LISTS TOBRENNA_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${_out}/tobrenna.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${_packaging}/copyright DESTINATION ${_docdir})
+install(FILES ${_packaging}/copyright ${_out}/changelog.gz DESTINATION ${_docdir})
 install(FILES ${_shot_outputs} DESTINATION ${_docdir}/screenshots)
 
 # The Debian package.
@@ -102,17 +140,25 @@ set(CPACK_PACKAGE_NAME tobrenna)
 set(CPACK_PACKAGE_VENDOR "Tobrenna Games")
 set(CPACK_PACKAGE_CONTACT "Tobrenna Games <games@tobrenna.games>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture quiz: peel the leaves, name the animal")
+# Lines of the long description stay within 80 columns, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Each question shows an animal's picture half hidden under 28 leaf stickers and four names;
-tap the right one. Peel stickers off, open the hint, answer fast for a time bonus and keep a
-streak going. 200 animals make a game, after a short tutorial.")
+    "Each question shows an animal's picture half hidden under 28 leaf stickers
+and four names: tap the right one. Peel stickers off, open the hint, answer
+fast for a time bonus and keep a streak going. 200 animals make a game, after
+a short tutorial.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install runs with the package's own prefix (/usr) under a staging folder, so the
+# font links are made as they will lie on the player's machine.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TOBRENNA_HOMEPAGE})
 # The libraries the executable links (SDL2 and its image, font and sound parts, the
-# C++ runtime) are found by dpkg-shlibdeps; the game needs nothing else at run time.
+# C++ runtime) are found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The fonts the content folder links to.
+list(JOIN TOBRENNA_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Links of the game (store pages, share pages) open in the desktop's browser.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_STRIP_FILES ON)

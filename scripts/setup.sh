@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libespeak-ng-dev
   nlohmann-json3-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
-  desktop-file-utils appstream file
+  desktop-file-utils appstream file lintian
   librsvg2-bin fonts-comfortaa fonts-lato
   openclipart-svg pysiogame tuxpaint-stamps-default
 )

@@ -11,6 +11,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+void checkSystemFile(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec) {
+        if (size > 0) return;
+        throw ContentFolderError(file.string() + " is empty");
+    }
+    const fs::path target = fs::read_symlink(file, ec);
+    if (!ec) throw ContentFolderError(file.string() + " is missing: it links to " + target.string() + ", which is not there");
+    throw ContentFolderError(file.string() + " is missing");
+}
+
 void checkFolder(const fs::path& root, const fs::path& manifest) {
     std::ifstream in(manifest);
     if (!in) throw ContentFolderError(manifest.string() + " cannot be read");
@@ -19,6 +31,12 @@ void checkFolder(const fs::path& root, const fs::path& manifest) {
     while (std::getline(in, line)) {
         ++number;
         if (line.empty() || line[0] == '#') continue;
+        // "- FILE": a file of the system's (an installed game's fonts link to Debian's
+        // font packages), of whatever size its package gives it, but there and not empty.
+        if (line.size() > 2 && line[0] == '-' && line[1] == ' ') {
+            checkSystemFile(root / line.substr(2));
+            continue;
+        }
         const size_t space = line.find(' ');
         std::uintmax_t expected = 0;
         size_t digits = 0;

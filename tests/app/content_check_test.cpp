@@ -47,8 +47,25 @@ TEST_F(ContentCheck, NamesTheMissingOrDamagedFile) {
     EXPECT_EQ(error({root.string()}), (root / "sounds/winds.wav").string() + " is missing");
 }
 
+// An installed game's fonts are links to the system's font files, listed with "-": any
+// size passes, a missing, empty or dangling one is named.
+TEST_F(ContentCheck, AFileOfTheSystemsMayHaveAnySizeButMustBeThere) {
+    fs::create_directories(root / "fonts");
+    write("system-font.ttf", "a font of some size");
+    fs::create_symlink(root / "system-font.ttf", root / "fonts/body.ttf");
+    write("manifest.txt", "# sizes\n2 catalogue.json\n- fonts/body.ttf\n");
+    EXPECT_EQ(error({root.string()}), "");
+    write("system-font.ttf", "");
+    EXPECT_EQ(error({root.string()}), (root / "fonts/body.ttf").string() + " is empty");
+    fs::remove(root / "system-font.ttf");
+    EXPECT_EQ(error({root.string()}), (root / "fonts/body.ttf").string() + " is missing: it links to " +
+                                          (root / "system-font.ttf").string() + ", which is not there");
+    fs::remove(root / "fonts/body.ttf");
+    EXPECT_EQ(error({root.string()}), (root / "fonts/body.ttf").string() + " is missing");
+}
+
 TEST_F(ContentCheck, ADamagedListIsNamedWithItsLine) {
-    for (const std::string bad : {"2catalogue.json", "two catalogue.json", "2 ", "-1 x"}) {
+    for (const std::string bad : {"2catalogue.json", "two catalogue.json", "2 ", "-1 x", "- ", "-x"}) {
         write("manifest.txt", "# sizes\n2 catalogue.json\n" + bad + "\n");
         EXPECT_EQ(error({root.string()}), (root / "manifest.txt").string() + " is damaged at line 3") << bad;
     }

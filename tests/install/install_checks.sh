@@ -5,11 +5,12 @@
 # AppStream metadata, plays the installed game headless from another folder while
 # the build's own content folder is hidden, checks that a missing or damaged content
 # file stops it with a message naming the file, that --help and the manual page
-# agree, and lists the Debian package's files.
+# agree, lists the Debian package's files and runs Debian's own checks (lintian) on it:
+# any error or warning fails.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 scratch=$2
-app=games.tobrenna.Tobrenna
+app=games.tobrenna.tobrenna
 prefix=/opt/tobrenna-check
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -28,13 +29,25 @@ DESTDIR=$root cmake --install "$build" --prefix "$prefix" > "$scratch/install.lo
 installed=$root$prefix
 
 # The standard layout.
-for f in bin/tobrenna share/tobrenna/manifest.txt share/tobrenna/catalogue.json share/tobrenna/screens/game.json \
+for f in games/tobrenna share/tobrenna/manifest.txt share/tobrenna/catalogue.json share/tobrenna/screens/game.json \
          share/tobrenna/pictures/001.png share/tobrenna/pictures/CREDITS.txt share/tobrenna/sounds/winds.wav \
          share/tobrenna/fonts/body.ttf share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/$app.svg share/man/man6/tobrenna.6.gz share/doc/tobrenna/copyright \
-         share/doc/tobrenna/screenshots/title.png; do
+         share/doc/tobrenna/changelog.gz share/doc/tobrenna/screenshots/title.png; do
   [ -s "$installed/$f" ] || fail "the install has no $f"
 done
+# The fonts are links to the system's (Debian's font packages), listed as such.
+for font in display.ttf body.ttf body-bold.ttf; do
+  link=$installed/share/tobrenna/fonts/$font
+  case "$(readlink "$link")" in
+    /usr/share/fonts/truetype/*.ttf) ;;
+    *) fail "share/tobrenna/fonts/$font is not a link to a system font: $(ls -l "$link" 2>&1)" ;;
+  esac
+  check_has "$installed/share/tobrenna/manifest.txt" "the installed manifest" "^- fonts/$font\$"
+done
+zcat "$installed/share/doc/tobrenna/changelog.gz" | head -1 > "$scratch/changelog.top"
+check_has "$scratch/changelog.top" "the changelog's newest entry" \
+  "^tobrenna ($(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")) "
 for size in 16 24 32 48 64 128 256 512; do
   png=$installed/share/icons/hicolor/${size}x${size}/apps/$app.png
   if [ ! -s "$png" ]; then fail "no ${size}x${size} icon"; continue; fi
@@ -44,14 +57,15 @@ for size in 16 24 32 48 64 128 256 512; do
 done
 
 desktop-file-validate "$installed/share/applications/$app.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$installed/share/metainfo/$app.metainfo.xml" > "$scratch/appstream.log" 2>&1 ||
+appstreamcli validate --no-net --pedantic "$installed/share/metainfo/$app.metainfo.xml" > "$scratch/appstream.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
+grep -q '^[EWP]:' "$scratch/appstream.log" && fail "appstreamcli validate --pedantic: $(cat "$scratch/appstream.log")"
 
 # No folder of the source tree or of the build is written into the game (the debug
 # information aside; a sanitizer build keeps source names for its reports).
 if ! grep -q '^TOBRENNA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-  objcopy --strip-debug "$installed/bin/tobrenna" "$scratch/tobrenna-without-debug"
+  objcopy --strip-debug "$installed/games/tobrenna" "$scratch/tobrenna-without-debug"
   for dir in "$source" "$build"; do
     if grep -qaF -- "$dir" "$scratch/tobrenna-without-debug"; then
       fail "the game holds the path $dir: $(strings "$scratch/tobrenna-without-debug" | grep -F -- "$dir" | head -3)"
@@ -74,13 +88,13 @@ screenshot first.png
 SCRIPT
 player=$scratch/player
 mkdir -p "$player"
-(cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/bin/tobrenna" --headless --render --seed 3 \
+(cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/games/tobrenna" --headless --render --seed 3 \
    --script "$scratch/first.txt" --data-dir "$scratch/progress") > "$scratch/first.out" 2>&1 ||
   fail "the installed game did not play its script: $(cat "$scratch/first.out")"
 grep -q '"type":"error"' "$scratch/first.out" && fail "the script gave errors: $(grep error "$scratch/first.out")"
 check_has "$scratch/first.out" "the installed game's answer" '"name":"gamelevel","value":0'
 [ -s "$player/first.png" ] || fail "the installed game drew no screenshot"
-"$installed/bin/tobrenna" --version > "$scratch/version.out"
+"$installed/games/tobrenna" --version > "$scratch/version.out"
 check_has "$scratch/version.out" "--version" "^tobrenna $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 restore
 trap - EXIT
@@ -88,7 +102,7 @@ trap - EXIT
 # A missing or damaged content file stops the installed game and is named.
 run_broken() { # expected-words...
   local status=0
-  (cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/bin/tobrenna" --headless --script "$scratch/first.txt" \
+  (cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/games/tobrenna" --headless --script "$scratch/first.txt" \
      --data-dir "$scratch/progress") > "$scratch/broken.out" 2>&1 || status=$?
   [ "$status" -eq 1 ] || fail "a broken content folder gave status $status: $(cat "$scratch/broken.out")"
   for word in "$@"; do check_has "$scratch/broken.out" "the broken content's message" "$word"; done
@@ -102,7 +116,7 @@ rm -r "$installed/share/tobrenna"
 run_broken "no content folder found" "share/tobrenna"
 
 # --help lists every option once, and the manual page describes each of them.
-"$installed/bin/tobrenna" --help > "$scratch/help.out"
+"$installed/games/tobrenna" --help > "$scratch/help.out"
 grep -oE '^  -[-a-z]+(, -[-a-z]+)*' "$scratch/help.out" | tr ',' '\n' | tr -d ' ' | sort > "$scratch/options"
 [ -s "$scratch/options" ] || fail "--help lists no options"
 dups=$(uniq -d "$scratch/options")
@@ -112,6 +126,9 @@ while read -r option; do
   grep -qE -- "(^|[^-a-z])$option([^-a-z]|$)" "$scratch/manual.txt" || fail "the manual page does not describe $option"
 done < "$scratch/options"
 check_has "$scratch/manual.txt" "the manual page" "tobrenna-.store"
+for section in "SEE ALSO" AUTHOR "REPORTING BUGS"; do
+  check_has "$scratch/manual.txt" "the manual page's sections" "^\.SH $section\$"
+done
 
 # The Debian package holds the game, its content and its desktop files.
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" > "$scratch/cpack.log" 2>&1 ||
@@ -120,20 +137,32 @@ deb=$(ls "$scratch"/package/tobrenna_*.deb 2>/dev/null | head -1)
 if [ -z "$deb" ]; then
   fail "no package was made"
 else
-  dpkg-deb -c "$deb" | awk '{print $NF}' > "$scratch/deb-files"
-  for f in ./usr/bin/tobrenna ./usr/share/tobrenna/manifest.txt ./usr/share/tobrenna/catalogue.json \
+  dpkg-deb -c "$deb" > "$scratch/deb-listing"
+  awk '{print $6}' "$scratch/deb-listing" > "$scratch/deb-files"
+  for f in ./usr/games/tobrenna ./usr/share/tobrenna/manifest.txt ./usr/share/tobrenna/catalogue.json \
            ./usr/share/tobrenna/pictures/CREDITS.txt ./usr/share/tobrenna/sounds/winds.wav \
-           ./usr/share/tobrenna/fonts/LICENSES/fonts-lato.txt ./usr/share/applications/$app.desktop \
+           ./usr/share/applications/$app.desktop \
            ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$app.svg \
            ./usr/share/icons/hicolor/48x48/apps/$app.png ./usr/share/man/man6/tobrenna.6.gz \
-           ./usr/share/doc/tobrenna/copyright; do
+           ./usr/share/doc/tobrenna/copyright ./usr/share/doc/tobrenna/changelog.gz; do
     grep -qxF -- "$f" "$scratch/deb-files" || fail "the package has no $f"
   done
+  # Its fonts are relative links into Debian's font packages, which it depends on.
+  for font in display.ttf:comfortaa/Comfortaa-Bold.ttf body.ttf:lato/Lato-Regular.ttf body-bold.ttf:lato/Lato-Bold.ttf; do
+    grep -qF -- "./usr/share/tobrenna/fonts/${font%%:*} -> ../../fonts/truetype/${font#*:}" "$scratch/deb-listing" ||
+      fail "the package's ${font%%:*} is not a link to ${font#*:}: $(grep -F "fonts/${font%%:*}" "$scratch/deb-listing")"
+  done
   dpkg-deb -f "$deb" Depends > "$scratch/depends"
-  for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libstdc++6; do
+  for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libstdc++6 fonts-comfortaa fonts-lato; do
     check_has "$scratch/depends" "the package's dependencies" "$lib"
   done
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
+
+  # Debian's checks: no error or warning. The notes that stay (I:, P:) are printed.
+  lintian --pedantic --display-info --fail-on none "$deb" > "$scratch/lintian.log" 2>&1 ||
+    fail "lintian did not run: $(cat "$scratch/lintian.log")"
+  grep -E '^[IP]: ' "$scratch/lintian.log" | sed 's/^/lintian note: /' || true
+  if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian: $(grep -E '^[EW]: ' "$scratch/lintian.log")"; fi
 fi
 
 if [ "$failures" -ne 0 ]; then
