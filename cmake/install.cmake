@@ -74,6 +74,27 @@ add_custom_command(
   COMMENT "Taking the store screenshots"
   VERBATIM)
 
+# The web version's screenshots, for its manifest (the install dialog of a phone's
+# browser): the same scenes, taken at the size of a phone held sideways, 915 x 412.
+set(_web_shot_outputs "")
+foreach(shot IN LISTS _shots)
+  list(APPEND _web_shot_outputs ${_out}/web-screenshots/${shot})
+endforeach()
+add_custom_command(
+  OUTPUT ${_web_shot_outputs}
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:tobrenna> -DSCRIPT=${_packaging}/screenshots.txt
+          -DOUT_DIR=${_out}/web-screenshots "-DSHOTS=${_shots}" -DRENDER_SIZE=915x412
+          -P ${PROJECT_SOURCE_DIR}/cmake/take_screenshots.cmake
+  DEPENDS tobrenna content-manifest ${PROJECT_SOURCE_DIR}/cmake/take_screenshots.cmake ${_packaging}/screenshots.txt
+          ${TOBRENNA_SCREEN_FILES} ${PROJECT_SOURCE_DIR}/content/catalogue.json
+  COMMENT "Taking the web version's screenshots"
+  VERBATIM)
+add_custom_target(web-screenshots DEPENDS ${_web_shot_outputs})
+
+# The checker of the web version's icons (by the manifest, by their pixels).
+add_executable(icon_check tests/install/icon_check.cpp)
+target_link_libraries(icon_check PRIVATE PkgConfig::SDL2 nlohmann_json::nlohmann_json)
+
 # The metainfo, the manual page (dated by the release) and the copyright file.
 configure_file(${_packaging}/${TOBRENNA_APP_ID}.metainfo.xml.in ${_out}/${TOBRENNA_APP_ID}.metainfo.xml @ONLY)
 set(TOBRENNA_INSTALLED_CONTENT ${CMAKE_INSTALL_DATADIR}/tobrenna)
@@ -105,7 +126,7 @@ add_custom_target(packaging-files ALL DEPENDS ${_icon_outputs} ${_shot_outputs} 
 # into a scratch prefix played from there, and the package's file list.
 add_test(NAME install_checks
          COMMAND ${TOBRENNA_BASH} ${PROJECT_SOURCE_DIR}/tests/install/install_checks.sh ${PROJECT_BINARY_DIR}
-                 ${PROJECT_BINARY_DIR}/install-checks)
+                 ${PROJECT_BINARY_DIR}/install-checks $<TARGET_FILE:icon_check>)
 # It hides the build's content folder for a moment, so nothing else may run beside it.
 set_tests_properties(install_checks PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE LABELS install)
 

@@ -17,3 +17,15 @@ add_test(NAME web_browser
          COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/browser_test.mjs ${TOBRENNA_WEB_SITE}
                  ${PROJECT_BINARY_DIR}/web-browser $<TARGET_FILE:png_check>)
 set_tests_properties(web_browser PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
+
+# The site's icons as its manifest declares them: any and maskable, the maskable's mark
+# inside the safe circle.
+add_test(NAME web_icons COMMAND $<TARGET_FILE:icon_check> ${TOBRENNA_WEB_SITE})
+set_tests_properties(web_icons PROPERTIES TIMEOUT 60 LABELS web)
+
+# The page as a phone's browser installs it (the manifest as Chromium reads it) and as
+# assistive technology reads it (the canvas's name, the live text through a first run).
+add_test(NAME web_page
+         COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${TOBRENNA_WEB_SITE}
+                 ${PROJECT_BINARY_DIR}/web-page)
+set_tests_properties(web_page PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)

@@ -27,7 +27,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 
 echo "web: the game's content (native build in build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target tobrenna pictures sounds fonts
+cmake --build build --target tobrenna pictures sounds fonts web-screenshots
 
 echo "web: the WebAssembly libraries"
 JOBS=$jobs bash scripts/web-deps.sh build-web
@@ -49,7 +49,7 @@ if ! cmp -s tests/web/package-lock.json "$packages/package-lock.json" || [ ! -d 
 fi
 
 echo "web: the site"
-bash tools/web/make-site.sh build-web/game build-web/site
+bash tools/web/make-site.sh build-web/game build-web/site build/packaging/web-screenshots
 echo "web: built in build-web/site ($(du -sh build-web/site | cut -f1))"
 
 if [ "$build_only" = yes ]; then exit 0; fi

@@ -99,6 +99,10 @@
       window.open(address.href, '_blank', 'noopener,noreferrer');
       return true;
     },
+    // What the canvas shows, in words, for screen readers (the game tells it when it changes).
+    describeScreen: function (text) {
+      document.getElementById('screen-text').textContent = text;
+    },
     titleShown: function () {
       if (page.titleShownAt === null) page.titleShownAt = performance.now();
     },

@@ -34,6 +34,21 @@ std::uint64_t wholeNumber(const std::string& flag, const std::string& v) {
     return n;
 }
 
+// "WIDTHxHEIGHT", each 1 to 8192 pixels.
+void pictureSize(const std::string& flag, const std::string& v, int& width, int& height) {
+    const size_t x = v.find('x');
+    const auto side = [&](const std::string& digits) {
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+        return std::stoi(digits);
+    };
+    const int w = x == std::string::npos ? 0 : side(v.substr(0, x));
+    const int h = x == std::string::npos ? 0 : side(v.substr(x + 1));
+    if (w < 1 || h < 1 || w > 8192 || h > 8192)
+        throw std::invalid_argument(flag + " needs WIDTHxHEIGHT in pixels (1 to 8192 each), not \"" + v + "\"");
+    width = w;
+    height = h;
+}
+
 const char* kPlay = "Playing";
 const char* kScript = "Playing by script (the scripted driver)";
 const char* kWindowTests = "Options for tests of the window";
@@ -80,6 +95,15 @@ const std::vector<CommandLineOption>& commandLineOptions() {
          kScript,
          "with --headless: the script's screenshot command draws the stage into a PNG",
          [](CommandLine& c, const std::vector<std::string>&) { c.render = true; }},
+        {{"--render-size"},
+         {"WIDTHxHEIGHT"},
+         kScript,
+         "with --render: the screenshots' size in pixels (default 1280x800, the stage's), the stage stretched over "
+         "it as over a screen of that size",
+         [](CommandLine& c, const std::vector<std::string>& v) {
+             pictureSize("--render-size", v[0], c.renderWidth, c.renderHeight);
+             c.renderSized = true;
+         }},
         {{"--full-redraw"},
          {},
          kWindowTests,
@@ -134,6 +158,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (c.headless && c.script.empty())
         throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (c.render && !c.headless) throw std::invalid_argument("--render works with --headless");
+    if (c.renderSized && !c.render) throw std::invalid_argument("--render-size works with --render");
     if (c.localServices && c.script.empty()) throw std::invalid_argument("--local-services works with --script");
     return c;
 }

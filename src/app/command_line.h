@@ -15,6 +15,8 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::string settingsFile;
     bool render = false;
+    int renderWidth = 1280, renderHeight = 800;  // --render's screenshots
+    bool renderSized = false;
     bool fullRedraw = false;
     bool localServices = false;
     double screenshotAfterMs = -1;

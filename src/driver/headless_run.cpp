@@ -43,7 +43,7 @@ int play(const CommandLine& cl, const Settings& settings) {
     // One renderer for every screenshot: what it read and made stays warm between them.
     std::unique_ptr<OffscreenCanvas> canvas;
     if (cl.render) {
-        canvas = std::make_unique<OffscreenCanvas>(world.paths);
+        canvas = std::make_unique<OffscreenCanvas>(world.paths, cl.renderWidth, cl.renderHeight);
         canvas->setIncremental(!cl.fullRedraw);
         render = [&canvas](rt::Stage& stage, const std::string& file, std::string* why) {
             return canvas->savePng(stage, file, why);

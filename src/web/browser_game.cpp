@@ -11,6 +11,7 @@
 #include "frontend/window_app.h"
 #include "frontend/window_loop.h"
 #include "platform/file_store.h"
+#include "shell/keyboard_play.h"
 #include "shell/root_screen.h"
 #include "standins/local_services.h"
 #include "web/browser_links.h"
@@ -56,6 +57,53 @@ void moving(const rt::Clip& c, const std::string& path, nlohmann::json& found) {
     if ((c.isPlaying() && c.totalFrames() > 1) || c.hasListeners(rt::ev::EnterFrame))
         found.push_back(path.empty() ? "(stage)" : path);
     for (const auto& child : c.children()) moving(*child, path.empty() ? child->name : path + "." + child->name, found);
+}
+
+// Shown on the stage: on it, and visible through all its containers.
+bool shownOnStage(const rt::Stage& stage, const rt::Clip& c) {
+    if (!stage.root().contains(&c)) return false;
+    for (const rt::Clip* a = &c; a; a = a->parent())
+        if (!a->visible) return false;
+    return true;
+}
+
+// The name an answer button shows: its label's text.
+std::string nameOn(const rt::Clip& button) {
+    for (const auto& child : button.children())
+        if (child->text && !child->text->empty()) return *child->text;
+    return {};
+}
+
+// What shows, in words: the screen; on a question still open (its right answer still
+// answers) its level and four names in reading order, as the keys 1 to 4 answer them;
+// the result panel; and the quit dialog over the game.
+std::string screenInWords(RootScreen& root, const rt::Stage& stage) {
+    switch (root.clip().currentFrame()) {
+        case 1:
+            return "Tobrenna is starting";
+        case 2:
+            return "Title screen";
+        case 3:
+            return "Preloader screen";
+        default:
+            break;
+    }
+    std::string text = "Game screen";
+    std::vector<std::string> names;
+    for (const rt::ClipPtr& slot : root.keyboard().answerSlots()) {
+        const std::string name = shownOnStage(stage, *slot) ? nameOn(*slot) : std::string();
+        if (!name.empty()) names.push_back(name);
+    }
+    const rt::Clip* result = root.game("greatJob");
+    const rt::Clip* right = root.game("variante.varianta_corecta");
+    if (result && shownOnStage(stage, *result)) {
+        text += ", the result panel";
+    } else if (names.size() == 4 && right && right->hasListener(rt::ev::Click, "variante")) {
+        text += root.gamelevel == 0 ? ", the tutorial's question: " : ", question " + root.textOf("game_level") + ": ";
+        for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + std::to_string(i + 1) + " " + names[i];
+    }
+    if (root.confirmQuit_mc && shownOnStage(stage, *root.confirmQuit_mc)) text += ". The quit dialog asks whether to leave";
+    return text;
 }
 
 }  // namespace
@@ -107,6 +155,15 @@ struct BrowserGame::World {
     std::unique_ptr<WindowLoop> turns;
     bool ended = false;
     std::uint64_t steps = 0, framesRun = 0, rectsDrawn = 0;
+    std::string screenText;  // what the page's live text says
+
+    // Tells the page what shows when it changed.
+    void describeScreen() {
+        std::string text = screenInWords(*root, stage);
+        if (text == screenText) return;
+        screenText = std::move(text);
+        page::describeScreen(screenText);
+    }
 };
 
 BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
@@ -153,6 +210,7 @@ bool BrowserGame::step() {
     const std::uint64_t drawsBefore = w.turns->draws();
     if (!w.turns->step()) w.ended = true;
     if (w.turns->draws() != drawsBefore) w.rectsDrawn += w.window->stageRenderer().drawnRects();
+    w.describeScreen();
     if (ended()) {
         w.stores.flush();
         page::persistStore();
@@ -183,6 +241,7 @@ void BrowserGame::back() {
     w.lifecycle.sendKey(Key::Back);
     w.stores.stores.retryNext();
     w.loop.afterEvent();
+    w.describeScreen();
 }
 
 std::string BrowserGame::counts() const {

@@ -22,6 +22,14 @@ void titleShown() {
     });
 }
 
+void describeScreen(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module.tobrennaPage) Module.tobrennaPage.describeScreen(UTF8ToString($0));
+        },
+        text.c_str());
+}
+
 double soundClockMs() {
     return EM_ASM_DOUBLE({
         var audio = Module.SDL2 && Module.SDL2.audioContext;

@@ -1,6 +1,8 @@
 #pragma once
 // What the game tells the page it runs in (web/shell.js draws the cards and keeps
 // the saved progress in the browser's IndexedDB).
+#include <string>
+
 namespace tob::page {
 
 // Writes the saved-progress folder through to IndexedDB (queued behind a write in flight).
@@ -15,5 +17,8 @@ double soundClockMs();
 void openLink(const char* url);
 // The first frame of the title screen was drawn (for the page's timing).
 void titleShown();
+// What shows, in words, for the page's live text (read by screen readers): the screen
+// and, on a question, its four names. Sent when it changes.
+void describeScreen(const std::string& text);
 
 }  // namespace tob::page

@@ -22,6 +22,11 @@ TEST(CommandLine, OptionsFillTheirFields) {
     EXPECT_EQ(c.settingsFile, "s.conf");
     EXPECT_TRUE(c.render);
     EXPECT_TRUE(c.localServices);
+    EXPECT_EQ(c.renderWidth, 1280);
+    EXPECT_EQ(c.renderHeight, 800);
+    const CommandLine sized = parseCommandLine({"--headless", "--script", "-", "--render", "--render-size", "1600x720"});
+    EXPECT_EQ(sized.renderWidth, 1600);
+    EXPECT_EQ(sized.renderHeight, 720);
 
     const CommandLine w = parseCommandLine({"--screenshot-after", "2500", "shot.png", "--quit-after", "3500.5"});
     EXPECT_EQ(w.screenshotAfterMs, 2500);
@@ -70,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"QuitAfterNegative", {"--quit-after", "-5"}, "--quit-after needs a number of milliseconds"},
         BadLine{"HeadlessWithoutScript", {"--headless"}, "--headless needs --script"},
         BadLine{"RenderInAWindow", {"--render"}, "--render works with --headless"},
+        BadLine{"RenderSizeWithoutRender", {"--headless", "--script", "-", "--render-size", "915x412"},
+                "--render-size works with --render"},
+        BadLine{"RenderSizeNotASize", {"--render-size", "915"}, "--render-size needs WIDTHxHEIGHT"},
+        BadLine{"RenderSizeEmptySide", {"--render-size", "0x412"}, "--render-size needs WIDTHxHEIGHT"},
+        BadLine{"RenderSizeTooLarge", {"--render-size", "9000x412"}, "--render-size needs WIDTHxHEIGHT"},
+        BadLine{"RenderSizeSigned", {"--render-size", "+915x412"}, "--render-size needs WIDTHxHEIGHT"},
         BadLine{"LocalServicesWithoutScript", {"--local-services"}, "--local-services works with --script"}),
     [](const testing::TestParamInfo<BadLine>& p) { return p.param.name; });
 

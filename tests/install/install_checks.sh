@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The installed game, as a player's machine gets it:
-#   install_checks.sh BUILD_DIR SCRATCH_DIR
+#   install_checks.sh BUILD_DIR SCRATCH_DIR ICON_CHECK
 # installs into a scratch prefix with DESTDIR, validates the desktop entry and the
 # AppStream metadata, plays the installed game headless from another folder while
 # the build's own content folder is hidden, checks that a missing or damaged content
 # file stops it with a message naming the file, that --help and the manual page
 # agree, lists the Debian package's files and runs Debian's own checks (lintian) on it:
-# any error or warning fails.
+# any error or warning fails. The web version's icons are drawn as its site gets them
+# and checked by their pixels (the maskable one's mark inside the safe circle).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 scratch=$2
+icon_check=$3
 app=games.tobrenna.tobrenna
 prefix=/opt/tobrenna-check
 failures=0
@@ -164,6 +166,14 @@ else
   grep -E '^[IP]: ' "$scratch/lintian.log" | sed 's/^/lintian note: /' || true
   if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian: $(grep -E '^[EW]: ' "$scratch/lintian.log")"; fi
 fi
+
+# The web version's icons, drawn as for its site, beside its manifest.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+mkdir -p "$scratch/web-icons"
+cp "$source_dir/web/manifest.webmanifest" "$scratch/web-icons/"
+bash "$source_dir/tools/icon/web-icons.sh" "$source_dir/web" "$scratch/web-icons"
+"$icon_check" "$scratch/web-icons" > "$scratch/icon-check.log" 2>&1 || fail "the web icons: $(cat "$scratch/icon-check.log")"
+cat "$scratch/icon-check.log"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures install check(s) failed"
