@@ -41,7 +41,7 @@ import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
 import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge } from './raster.mjs';
-import { PICTURE_SIZE, checkPicture } from './check-pictures.mjs';
+import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
 const SIZE = PICTURE_SIZE;
@@ -236,7 +236,8 @@ const MAX_RENDER = 4096;
 // cut out (optionally only the part of the source named by crop, in fractions),
 // scaled so its longer side fills the tile less the margin, and given the sticker look.
 // Vector art is rendered at the final size; raster art is scaled up only when
-// it is smaller than the tile, and the factor is reported for the credits.
+// it is smaller than the tile, and the factor (1 for vector art) is returned
+// for the credits and the enlargement check.
 export async function makeTile(src, options, outDir, label) {
   const inner = SIZE - 2 * MARGIN;
   const notes = [];
@@ -254,7 +255,7 @@ export async function makeTile(src, options, outDir, label) {
     return { box: { ...box, x: box.x + x0, y: box.y + y0 }, part };
   };
 
-  let subject;
+  let subject, enlargement = 1;
   if (src.vector) {
     // First a look at the whole picture, its longer side at the tile size, to find the subject.
     const first = await rasterise(src.svg, outDir, label, ...fit(src.width, src.height, SIZE));
@@ -277,13 +278,13 @@ export async function makeTile(src, options, outDir, label) {
     const small = crop(native, box);
     const scale = inner / Math.max(box.width, box.height);
     const w = Math.max(1, Math.round(small.width * scale)), h = Math.max(1, Math.round(small.height * scale));
-    if (scale > 1.05)
-      notes.push(`enlarged ${scale.toFixed(1)}x from a ${box.width}x${box.height} px subject: no vector picture of this animal in the packages`);
+    enlargement = scale;
+    if (scale > 1.05) notes.push(`enlarged ${scale.toFixed(1)}x from a ${box.width}x${box.height} px subject`);
     subject = scale > 1 ? enlarge(small, w, h)
                         : await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
   }
   const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
-  return { png: writePng(stickerLook(tile, LOOK)), notes };
+  return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement };
 }
 
 // Width and height of a w x h picture scaled so its longer side is `longest`.
@@ -379,7 +380,7 @@ async function buildOne(item, outDir) {
   const notes = [...changeNotes(options), ...tile.notes];
   const png = tile.png;
   fs.writeFileSync(outFile, png);
-  const problems = checkPicture(readPng(png));
+  const problems = [checkEnlargement(tile.enlargement), ...checkPicture(readPng(png))].filter(Boolean);
   return { number, animal: item.record.correctName, ...src.credit, credit: src.short, notes,
            problem: problems.length ? `picture ${String(number).padStart(3, '0')} (${label}, ${item.record.correctName}): ${problems.join('; ')}` : '' };
 }
@@ -413,7 +414,7 @@ function creditsText(entries) {
   lines.push('');
   lines.push(`Every picture was cut out of its source (a plain backdrop taken away), scaled so the animal fills a ` +
              `${SIZE}x${SIZE} tile, and given the same white outline and soft shadow. Vector art was drawn at that size; ` +
-             `where raster art had to be enlarged (bicubic) the line says so and why.`);
+             `where raster art had to be enlarged (bicubic, at most ${MAX_ENLARGEMENT}x) the line says by how much.`);
   lines.push('');
   lines.push('No.  Animal | Source | File or icon | Author | Licence');
   for (const e of entries)

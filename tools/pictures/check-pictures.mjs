@@ -4,7 +4,10 @@
 //   node check-pictures.mjs <picturesdir> [count]
 // A picture is PICTURE_SIZE square (as large as the game shows it), has a fully
 // transparent edge (no pasted box around the art), and its subject, outline
-// included, spans most of the tile and covers a fair share of it.
+// included, spans most of the tile and covers a fair share of it. The build
+// also refuses raster art blown up more than MAX_ENLARGEMENT times: such a
+// picture is soft at the size the game shows it, and wants a vector drawing or
+// a larger source instead.
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,7 +18,15 @@ import { measure } from './raster.mjs';
 export const PICTURE_SIZE = 600;
 export const MIN_SPAN = 0.85;     // the subject's longer side, as a share of the tile's side
 export const MIN_SHARE = 0.12;    // the share of the tile's pixels the subject covers
+export const MAX_ENLARGEMENT = 2;  // how far raster art may be scaled up to fill the tile
 const MAX_EDGE_ALPHA = 8;
+
+// The problem with scaling a raster subject up by `factor`, in words; empty when it is fine.
+export function checkEnlargement(factor) {
+  if (!(factor > MAX_ENLARGEMENT)) return '';
+  return `its raster subject is enlarged ${factor.toFixed(2)}x (at most ${MAX_ENLARGEMENT}x allowed): ` +
+         'it would be blurry; give it a vector drawing or a larger source';
+}
 
 // The problems of one picture, in words; empty when it is fine.
 export function checkPicture(img) {

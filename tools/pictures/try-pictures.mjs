@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { loadSource, makeTile } from './build-pictures.mjs';
+import { checkEnlargement } from './check-pictures.mjs';
 
 const [out, ...items] = process.argv.slice(2);
 if (!out || !items.length) {
@@ -31,7 +32,7 @@ for (const [i, item] of items.entries()) {
     const file = path.join(work, `${i}.png`);
     fs.writeFileSync(file, tile.png);
     svg += `<image x="${x}" y="${y}" width="300" height="300" xlink:href="${file}"/>`;
-    console.log(`${i}: ${where} ${tile.notes.join('; ')}`);
+    console.log(`${i}: ${where} ${[...tile.notes, checkEnlargement(tile.enlargement)].filter(Boolean).join('; ')}`);
   } catch (e) {
     console.log(`${i}: ${where} failed: ${e.message}`);
   }
