@@ -26,6 +26,9 @@
 //   dropBitmaps: true to leave out bitmaps embedded in an SVG file
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
 //   pockets of that colour inside the art (raster sources lose them by default)
+// Raster art is enlarged at most 2x to fill its tile, or the build fails; its
+// "enlarged" list may allow a named picture up to 3x, with the reason (no
+// sharper picture of that animal in any package).
 // Nothing is fetched: npm packages come from the node_modules folder named by
 // TOBRENNA_NODE_MODULES (the build installs them there, outside the source tree) or
 // else ./node_modules, Debian files from the installed system (or from
@@ -41,7 +44,7 @@ import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
 import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge } from './raster.mjs';
-import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
+import { PICTURE_SIZE, MAX_ENLARGEMENT, MAX_ALLOWED_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
 const SIZE = PICTURE_SIZE;
@@ -56,7 +59,9 @@ function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
 const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps']);
 
-export function pictureList(catalogue, overrides = {}) {
+// `enlarged` names the pictures allowed more enlargement than the rule, by number:
+//   { "<number>": { "animal": ..., "upTo": factor, "why": ... } }
+export function pictureList(catalogue, overrides = {}, enlarged = {}) {
   if (!catalogue || typeof catalogue !== 'object' || !catalogue.tutorial || !Array.isArray(catalogue.questions))
     throw new PictureError('catalogue must hold a "tutorial" record and a "questions" array');
   const list = [{ number: 1, label: 'tutorial', record: catalogue.tutorial }];
@@ -66,6 +71,18 @@ export function pictureList(catalogue, overrides = {}) {
   for (const key of Object.keys(overrides))
     if (!list.some(item => String(item.number) === key))
       throw new PictureError(`pictures.json: "${key}" is no picture number (1 to ${list.length})`);
+  for (const [key, entry] of Object.entries(enlarged)) {
+    const item = list.find(i => String(i.number) === key);
+    if (!item) throw new PictureError(`pictures.json: enlarged "${key}" is no picture number (1 to ${list.length})`);
+    if (!sameAnimal(entry.animal, item.record.correctName))
+      throw new PictureError(`pictures.json: enlarged picture ${key} is said to show "${entry.animal}", but ${item.label} is "${item.record.correctName}"`);
+    if (!(typeof entry.upTo === 'number' && entry.upTo > MAX_ENLARGEMENT && entry.upTo <= MAX_ALLOWED_ENLARGEMENT))
+      throw new PictureError(`pictures.json: enlarged picture ${key} needs "upTo", a factor above ${MAX_ENLARGEMENT} and at most ${MAX_ALLOWED_ENLARGEMENT}`);
+    if (typeof entry.why !== 'string' || !entry.why)
+      throw new PictureError(`pictures.json: enlarged picture ${key} needs "why": the reason no sharper picture will do`);
+    item.enlargeUpTo = entry.upTo;
+    item.enlargeWhy = entry.why;
+  }
   for (const item of list) {
     const own = overrides[String(item.number)];
     const p = own ? { ...own } : item.record.picture;
@@ -73,8 +90,7 @@ export function pictureList(catalogue, overrides = {}) {
       const unknown = Object.keys(own).filter(k => !PICTURE_FIELDS.has(k));
       if (unknown.length) throw new PictureError(`pictures.json: picture ${item.number} has unknown field(s) ${unknown.join(', ')}`);
       // The animal named beside a replacement guards against a picture given to the wrong number.
-      const said = String(own.animal || '').toLowerCase(), named = String(item.record.correctName || '').toLowerCase();
-      if (!said || !(said.includes(named) || named.includes(said)))
+      if (!sameAnimal(own.animal, item.record.correctName))
         throw new PictureError(`pictures.json: picture ${item.number} is said to show "${own.animal}", but ${item.label} is "${item.record.correctName}"`);
       delete p.animal, delete p.why;
     }
@@ -85,6 +101,12 @@ export function pictureList(catalogue, overrides = {}) {
     item.picture = p;
   }
   return list;
+}
+
+// A longer or shorter form of the animal's name counts as the same animal.
+function sameAnimal(said, named) {
+  said = String(said || '').toLowerCase(), named = String(named || '').toLowerCase();
+  return Boolean(said) && (said.includes(named) || named.includes(said));
 }
 
 // ---- npm icon sets -------------------------------------------------------
@@ -378,9 +400,10 @@ async function buildOne(item, outDir) {
   const src = await loadSource(source.slice(0, colon), pkg, where, label, options);
   const tile = await makeTile(src, options, outDir, label);
   const notes = [...changeNotes(options), ...tile.notes];
+  if (item.enlargeUpTo) notes.push(`allowed up to ${item.enlargeUpTo}x: ${item.enlargeWhy}`);
   const png = tile.png;
   fs.writeFileSync(outFile, png);
-  const problems = [checkEnlargement(tile.enlargement), ...checkPicture(readPng(png))].filter(Boolean);
+  const problems = [checkEnlargement(tile.enlargement, item.enlargeUpTo), ...checkPicture(readPng(png))].filter(Boolean);
   return { number, animal: item.record.correctName, ...src.credit, credit: src.short, notes,
            problem: problems.length ? `picture ${String(number).padStart(3, '0')} (${label}, ${item.record.correctName}): ${problems.join('; ')}` : '' };
 }
@@ -414,7 +437,7 @@ function creditsText(entries) {
   lines.push('');
   lines.push(`Every picture was cut out of its source (a plain backdrop taken away), scaled so the animal fills a ` +
              `${SIZE}x${SIZE} tile, and given the same white outline and soft shadow. Vector art was drawn at that size; ` +
-             `where raster art had to be enlarged (bicubic, at most ${MAX_ENLARGEMENT}x) the line says by how much.`);
+             `where raster art had to be enlarged (bicubic, at most ${MAX_ENLARGEMENT}x unless the line gives the reason) the line says by how much.`);
   lines.push('');
   lines.push('No.  Animal | Source | File or icon | Author | Licence');
   for (const e of entries)
@@ -475,8 +498,8 @@ if (!isMainThread && workerData?.items) {
 
 export async function buildPictures(cataloguePath, outDir, overridesPath) {
   const catalogue = readJson(cataloguePath, 'catalogue');
-  const overrides = overridesPath ? readJson(overridesPath, 'picture list').pictures || {} : {};
-  const list = pictureList(catalogue, overrides);
+  const own = overridesPath ? readJson(overridesPath, 'picture list') : {};
+  const list = pictureList(catalogue, own.pictures || {}, own.enlarged || {});
   const pictures = path.join(outDir, 'pictures');
   fs.mkdirSync(pictures, { recursive: true });
   const entries = await buildAll(list, pictures);

@@ -19,12 +19,19 @@ export const PICTURE_SIZE = 600;
 export const MIN_SPAN = 0.85;     // the subject's longer side, as a share of the tile's side
 export const MIN_SHARE = 0.12;    // the share of the tile's pixels the subject covers
 export const MAX_ENLARGEMENT = 2;  // how far raster art may be scaled up to fill the tile
+// An animal that no package draws any sharper may be allowed more, by name in
+// content/pictures.json, with the reason, but never beyond this.
+export const MAX_ALLOWED_ENLARGEMENT = 3;
 const MAX_EDGE_ALPHA = 8;
 
-// The problem with scaling a raster subject up by `factor`, in words; empty when it is fine.
-export function checkEnlargement(factor) {
-  if (!(factor > MAX_ENLARGEMENT)) return '';
-  return `its raster subject is enlarged ${factor.toFixed(2)}x (at most ${MAX_ENLARGEMENT}x allowed): ` +
+// The problem with scaling a raster subject up by `factor`, in words; empty when
+// it is fine. `allowed` is the picture's own higher limit, when it has one.
+export function checkEnlargement(factor, allowed) {
+  const limit = allowed ?? MAX_ENLARGEMENT;
+  if (allowed !== undefined && !(factor > MAX_ENLARGEMENT))
+    return `it is allowed enlargement up to ${allowed}x but needs only ${factor.toFixed(2)}x: take it off the list`;
+  if (!(factor > limit)) return '';
+  return `its raster subject is enlarged ${factor.toFixed(2)}x (at most ${limit}x allowed): ` +
          'it would be blurry; give it a vector drawing or a larger source';
 }
 
