@@ -7,7 +7,7 @@ add_library(tob_runtime STATIC
   src/runtime/stage.cpp
   src/runtime/damage.cpp)
 target_include_directories(tob_runtime PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(tob_runtime PUBLIC nlohmann_json::nlohmann_json)
+target_link_libraries(tob_runtime PUBLIC tob_numbers nlohmann_json::nlohmann_json)
 
 add_library(tob_platform STATIC
   src/platform/content_location.cpp
@@ -31,6 +31,7 @@ add_executable(runtime_tests
   tests/runtime/content_paths_test.cpp
   tests/platform/file_store_test.cpp
   tests/platform/number_text_test.cpp
+  tests/runtime/read_number_test.cpp
   tests/platform/links_test.cpp)
 target_link_libraries(runtime_tests PRIVATE tob_platform GTest::gtest_main)
 gtest_discover_tests(runtime_tests)

@@ -1,9 +1,15 @@
 # Sounds: the synthesizer that makes every sound of the game at build time,
 # the WAV reader the game loads them with, and the tests for both.
 
+# The one way the game reads a number from text, a library of its own so the synthesizer
+# reads its notes' beats by it without depending on the rest of the runtime.
+add_library(tob_numbers STATIC src/runtime/read_number.cpp)
+target_include_directories(tob_numbers PUBLIC ${PROJECT_SOURCE_DIR}/src)
+
 file(GLOB TOBRENNA_SYNTH_SOURCES CONFIGURE_DEPENDS tools/synth/*.cpp)
 add_executable(tobrenna-synth ${TOBRENNA_SYNTH_SOURCES})
 target_include_directories(tobrenna-synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/synth)
+target_link_libraries(tobrenna-synth PRIVATE tob_numbers)
 
 set(TOBRENNA_SOUND_FILES
     gamebuttons.wav aaawrong.wav aaacorrect.wav shutter.wav timersound.wav stickersound.wav

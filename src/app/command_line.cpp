@@ -5,33 +5,22 @@
 #include <stdexcept>
 
 #include "app/build_version.h"
+#include "runtime/read_number.h"
 
 namespace tob {
 
 namespace {
 
 double millis(const std::string& flag, const std::string& v) {
-    size_t used = 0;
-    double d = -1;
-    try {
-        d = std::stod(v, &used);
-    } catch (...) {}
-    if (used != v.size() || d < 0)
-        throw std::invalid_argument(flag + " needs a number of milliseconds, not \"" + v + "\"");
-    return d;
+    const std::optional<double> d = rt::readNumber(v);
+    if (!d || *d < 0) throw std::invalid_argument(flag + " needs a number of milliseconds, not \"" + v + "\"");
+    return *d;
 }
 
 std::uint64_t wholeNumber(const std::string& flag, const std::string& v) {
-    size_t used = 0;
-    unsigned long long n = 0;
-    try {
-        n = std::stoull(v, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used != v.size() || v.empty() || v[0] == '-')
-        throw std::invalid_argument(flag + " needs a whole number, not \"" + v + "\"");
-    return n;
+    const std::optional<std::uint64_t> n = rt::readWholeNumber(v);
+    if (!n) throw std::invalid_argument(flag + " needs a whole number, not \"" + v + "\"");
+    return *n;
 }
 
 // "WIDTHxHEIGHT", each 1 to 8192 pixels.

@@ -9,6 +9,7 @@
 #include "platform/file_store.h"
 #include "platform/number_text.h"
 #include "platform/safe_file.h"
+#include "runtime/read_number.h"
 #include "shell/keyboard_play.h"
 
 namespace tob {
@@ -36,10 +37,9 @@ constexpr KeyName kKeyNames[] = {
 };
 
 bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    const std::optional<double> v = rt::readNumber(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "file_store.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "platform/number_text.h"
 #include "platform/safe_file.h"
 #include "platform/utf8.h"
+#include "runtime/read_number.h"
 
 namespace tob {
 
@@ -27,12 +27,9 @@ double parseNumber(const std::string& s, int line) {
     if (s == "NaN" || s == "nan") return std::nan("");
     if (s == "Infinity" || s == "inf") return INFINITY;
     if (s == "-Infinity" || s == "-inf") return -INFINITY;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE)
-        throw std::runtime_error("line " + std::to_string(line) + ": \"" + s + "\" is not a number");
-    return v;
+    const std::optional<double> v = rt::readNumber(s);
+    if (!v) throw std::runtime_error("line " + std::to_string(line) + ": \"" + s + "\" is not a number");
+    return *v;
 }
 
 std::string trim(const std::string& s) {

@@ -1,9 +1,9 @@
 #include "clip.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "library.h"
+#include "read_number.h"
 
 namespace rt {
 
@@ -119,9 +119,7 @@ std::string Clip::currentLabel() const {
 }
 
 int Clip::resolveFrame(const std::string& frameOrLabel) const {
-    int n = 0;
-    auto [p, ec] = std::from_chars(frameOrLabel.data(), frameOrLabel.data() + frameOrLabel.size(), n);
-    if (ec == std::errc() && p == frameOrLabel.data() + frameOrLabel.size()) return n;
+    if (const std::optional<int> n = readInteger(frameOrLabel)) return *n;
     return def_ ? def_->frameOf(frameOrLabel) : 0;
 }
 

@@ -1,7 +1,6 @@
 #include "library.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "clip.h"
+#include "read_number.h"
 
 namespace rt {
 
@@ -269,13 +269,9 @@ struct Reader {
                 for (auto& [label, f] : v.items()) d.labels[label] = int(num(f, name + ".labels." + label));
             } else if (k == "scripts") {
                 for (auto& [f, cmds] : v.items()) {
-                    int frame = 0;
-                    try {
-                        frame = std::stoi(f);
-                    } catch (...) {
-                        fail(name + ".scripts", "frame \"" + f + "\" is not a number");
-                    }
-                    d.scripts[frame] = script(cmds, name + ".scripts." + f);
+                    const std::optional<int> frame = readInteger(f);
+                    if (!frame) fail(name + ".scripts", "frame \"" + f + "\" is not a number");
+                    d.scripts[*frame] = script(cmds, name + ".scripts." + f);
                 }
             } else if (k == "graphics") {
                 int i = 0;
@@ -361,9 +357,7 @@ int movesOnTo(const ClipDef& d, int frame) {
     for (const ScriptCommand& cmd : it->second) {
         if (cmd.op == "call") return 0;
         if (cmd.op != "gotoAndStop" && cmd.op != "gotoAndPlay") continue;
-        int n = 0;
-        auto [end, ec] = std::from_chars(cmd.arg.data(), cmd.arg.data() + cmd.arg.size(), n);
-        if (ec != std::errc() || end != cmd.arg.data() + cmd.arg.size()) n = d.frameOf(cmd.arg);
+        const int n = readInteger(cmd.arg).value_or(d.frameOf(cmd.arg));
         if (n >= 1 && n <= d.frames && n != frame) return n;  // else the clip stays and the script goes on
     }
     return 0;

@@ -20,6 +20,7 @@
 #include "app/error_report.h"
 #include "driver/headless_run.h"
 #include "platform/settings.h"
+#include "runtime/read_number.h"
 #include "shell/root_screen.h"
 #include "web/browser_game.h"
 #include "web/page.h"
@@ -110,9 +111,7 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) 
     if (game) return;
     std::uint64_t s = std::random_device{}();
     if (seed && *seed) {
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(seed, &end, 10);
-        if (end && *end == '\0') s = n;
+        if (const std::optional<std::uint64_t> n = rt::readWholeNumber(seed)) s = *n;
     }
     try {
         game = std::make_unique<tob::BrowserGame>(dataDir, s);

@@ -33,6 +33,8 @@ TEST(LibraryTest, BadContentGivesAMessageNamingThePlace) {
         {R"({"A": {"graphics": [{"rect": [0, 0, 1]}]}})", "A.graphics[0]"},
         {R"({"A": {"graphics": [{"rect": [0, 0, 1, 1], "fill": "red"}]}})", "colour \"red\""},
         {R"({"A": {"scripts": {"1": "jump 3"}}})", "unknown script command \"jump\""},
+        {R"({"A": {"frames": 5, "scripts": {"3x": "stop"}}})", "A.scripts: frame \"3x\" is not a number"},
+        {R"({"A": {"frames": 5, "scripts": {" 3": "stop"}}})", "A.scripts: frame \" 3\" is not a number"},
         {R"({"A": {"frames": 2, "labels": {"X": 5}}})", "label \"X\""},
         {R"({"A": {"children": [{"name": "b", "colour": 1}]}})", "unknown child key \"colour\""},
         {R"({"A": {"wobble": 1}})", "unknown key \"wobble\""},

@@ -3,6 +3,7 @@
 // drums in the middle. The last bar thins out and falls quiet just before the
 // end, so the track loops back to its first downbeat without a seam.
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "instruments.h"
 #include "mixer.h"
 #include "recipes.h"
+#include "runtime/read_number.h"
 
 namespace synth {
 
@@ -54,7 +56,10 @@ std::vector<Note> phrase(std::string_view text) {
         const std::size_t end = std::min(text.find(' ', pos), text.size());
         const std::string_view token = text.substr(pos, end - pos);
         const std::size_t colon = token.find(':');
-        const double beats = std::stod(std::string(token.substr(colon + 1)));
+        if (colon == std::string_view::npos) throw std::invalid_argument("a note without its beats");
+        const std::optional<double> read = rt::readNumber(token.substr(colon + 1));
+        if (!read) throw std::invalid_argument("bad beats");
+        const double beats = *read;
         const std::string_view name = token.substr(0, colon);
         notes.push_back({beat, beats, name == "r" ? -1 : pitchOf(name)});
         beat += beats;
