@@ -6,10 +6,15 @@
 add_library(tob_numbers STATIC src/runtime/read_number.cpp)
 target_include_directories(tob_numbers PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
+# The voices, the recipes and the loudness meter are a library: the tests measure the
+# voices and the built files with the same meter the synthesizer levels them with.
 file(GLOB TOBRENNA_SYNTH_SOURCES CONFIGURE_DEPENDS tools/synth/*.cpp)
-add_executable(tobrenna-synth ${TOBRENNA_SYNTH_SOURCES})
-target_include_directories(tobrenna-synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/synth)
-target_link_libraries(tobrenna-synth PRIVATE tob_numbers)
+list(FILTER TOBRENNA_SYNTH_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(tob_synth STATIC ${TOBRENNA_SYNTH_SOURCES})
+target_include_directories(tob_synth PUBLIC ${PROJECT_SOURCE_DIR}/tools/synth)
+target_link_libraries(tob_synth PUBLIC tob_numbers)
+add_executable(tobrenna-synth tools/synth/main.cpp)
+target_link_libraries(tobrenna-synth PRIVATE tob_synth)
 
 set(TOBRENNA_SOUND_FILES
     gamebuttons.wav aaawrong.wav aaacorrect.wav shutter.wav timersound.wav stickersound.wav
@@ -35,7 +40,7 @@ target_include_directories(tob_wav PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 file(GLOB TOBRENNA_SOUND_TEST_SOURCES CONFIGURE_DEPENDS tests/sounds/*.cpp)
 add_executable(sound_tests ${TOBRENNA_SOUND_TEST_SOURCES})
-target_link_libraries(sound_tests PRIVATE tob_wav GTest::gtest_main)
+target_link_libraries(sound_tests PRIVATE tob_wav tob_synth GTest::gtest_main)
 target_compile_definitions(sound_tests PRIVATE TOBRENNA_SYNTH_EXE="$<TARGET_FILE:tobrenna-synth>")
 tobrenna_test_reads_content(sound_tests)
 add_dependencies(sound_tests sounds)

@@ -1,5 +1,6 @@
 // The sounds the synthesizer writes into the build's content folder: every file the
-// game plays is there, decodes, has the right length and a healthy, unclipped level.
+// game plays is there, decodes, has the right length and an unclipped, centred level
+// (how loud each is to the ear is measured in sound_levels_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +97,6 @@ TEST_P(SoundFile, LevelIsAudibleUnclippedAndCentred) {
         EXPECT_LE(longestFlatTop(s, peak), 4u) << "flattened peaks: clipped before normalising";
         EXPECT_LT(std::fabs(sum / static_cast<double>(s.size())), 0.005) << "DC offset";
     }
-    EXPECT_GE(std::max(clip.peak(0, 0, clip.durationMs()), clip.peak(1, 0, clip.durationMs())), 0.3) << "too quiet";
 }
 
 TEST_P(SoundFile, StartsAndEndsWithoutAClick) {
@@ -139,6 +139,22 @@ TEST(Music, IsALongStereoLoopWithDifferentSides) {
     // And it keeps playing: no stretch of two seconds falls silent.
     for (double t = 0; t + 2000 <= clip.durationMs(); t += 2000)
         EXPECT_GT(std::max(clip.peak(0, t, 2000), clip.peak(1, t, 2000)), 0.2) << "quiet at " << t << " ms";
+}
+
+TEST(Music, LoopsOnExactlySixtyFourBeatsFromAFullFirstDownbeat) {
+    const tob::PcmClip clip = tob::loadWav((kSounds / "music.wav").string());
+    // 105 beats a minute at 44.1 kHz: 25200 frames a beat.
+    constexpr std::size_t kBeat = 25200, kBar = 4 * kBeat;
+    ASSERT_EQ(clip.frames(), 64 * kBeat);
+    // The kick of each downbeat over its first 2 ms: the loop's first is no softer than the rest.
+    auto strike = [&clip](std::size_t bar) {
+        const double ms = 1000.0 * static_cast<double>(bar * kBar) / clip.sampleRate;
+        return std::max(clip.peak(0, ms, 2), clip.peak(1, ms, 2));
+    };
+    std::vector<double> others;
+    for (std::size_t bar = 1; bar < 16; ++bar) others.push_back(strike(bar));
+    std::sort(others.begin(), others.end());
+    EXPECT_GE(strike(0), 0.85 * others[others.size() / 2]) << "the first downbeat against the median of the others";
 }
 
 TEST(Winds, SidesAreIndependentAir) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace synth {
 
@@ -30,6 +31,13 @@ void decayExp(Mono& voice, double tau, double attack) {
         const double rise = attack > 0.0 ? std::min(1.0, t / attack) : 1.0;
         voice[i] *= static_cast<float>(rise * std::exp(-t / tau));
     }
+}
+
+void fadeEnd(Mono& voice, double seconds) {
+    const std::size_t n = std::min(voice.size(), framesFor(seconds));
+    for (std::size_t i = 0; i < n; ++i)
+        voice[voice.size() - 1 - i] *=
+            static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
 }
 
 }  // namespace synth

@@ -24,4 +24,8 @@ void shape(Mono& voice, const Adsr& env, double held);
 // Multiplies `voice` in place by exp(-t / tau), after a linear attack of `attack` seconds.
 void decayExp(Mono& voice, double tau, double attack = 0.002);
 
+// Lets the last `seconds` of `voice` die away to silence on a half cosine, so a note
+// cut before it has rung out ends without a click.
+void fadeEnd(Mono& voice, double seconds);
+
 }  // namespace synth

@@ -24,6 +24,16 @@ private:
     OnePoleLowPass low_;
 };
 
+// A resonant two-pole low-pass (a state-variable filter) whose cutoff may move every
+// sample without clicks; q = 0.7071 is the flattest.
+class TwoPoleLowPass {
+public:
+    float process(float in, double cutoffHz, double q);
+
+private:
+    double s1_ = 0.0, s2_ = 0.0;
+};
+
 // Cutoff as a function of time in seconds.
 using CutoffCurve = std::function<double(double)>;
 
@@ -31,6 +41,9 @@ void lowPass(Mono& voice, double cutoffHz);
 void lowPass(Mono& voice, const CutoffCurve& cutoff);
 void highPass(Mono& voice, double cutoffHz);
 void highPass(Mono& voice, const CutoffCurve& cutoff);
+// A steep low-pass (four poles, 24 dB an octave, flat below the cutoff): for noise
+// whose top must really go.
+void lowPassSteep(Mono& voice, const CutoffCurve& cutoff);
 // High-pass followed by low-pass: keeps roughly the band between the two.
 void bandPass(Mono& voice, double lowHz, double highHz);
 

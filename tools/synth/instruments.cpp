@@ -28,6 +28,8 @@ Mono chime(double note, double seconds) {
         decayExp(part, seconds * p.decayShare, 0.002);
         layer(out, part, 0.0, p.level);
     }
+    // Cut before it has quite rung out: the last 8 ms die away instead of stopping.
+    fadeEnd(out, 0.008);
     return out;
 }
 
@@ -35,7 +37,7 @@ Mono lead(double note, double held) {
     const Adsr env{0.012, 0.12, 0.6, 0.18};
     const double hz = noteHz(note);
     Mono out(framesFor(env.length(held)));
-    Oscillator body(Wave::Triangle), octave(Wave::Sine);
+    Oscillator body(Wave::Triangle, 0.0, 12000.0), octave(Wave::Sine);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = secondsAt(i);
         const double vibrato = t > 0.2 ? 1.0 + 0.004 * std::sin(kTwoPi * 5.0 * (t - 0.2)) : 1.0;
@@ -50,7 +52,8 @@ Mono pad(double note, double held) {
     const Adsr env{0.25, 0.3, 0.8, 0.5};
     const double hz = noteHz(note);
     Mono out(framesFor(env.length(held)));
-    Oscillator a(Wave::Saw, 0.0), b(Wave::Saw, 0.37);
+    // Behind two low-passes nothing above 8 kHz is heard: no harmonics are made there.
+    Oscillator a(Wave::Saw, 0.0, 8000.0), b(Wave::Saw, 0.37, 8000.0);
     const double detune = std::pow(2.0, 0.08 / 12.0);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = 0.5f * (a.next(hz * detune) + b.next(hz / detune));
     lowPass(out, 900.0);
@@ -63,7 +66,7 @@ Mono bass(double note, double held) {
     const Adsr env{0.008, 0.15, 0.7, 0.08};
     const double hz = noteHz(note);
     Mono out(framesFor(env.length(held)));
-    Oscillator body(Wave::Sine), edge(Wave::Triangle);
+    Oscillator body(Wave::Sine), edge(Wave::Triangle, 0.0, 5000.0);
     for (float& s : out) s = body.next(hz) + 0.35f * edge.next(hz);
     lowPass(out, 600.0);
     shape(out, env, held);
@@ -74,6 +77,8 @@ Mono brass(double note, double held) {
     const Adsr env{0.02, 0.1, 0.75, 0.15};
     const double hz = noteHz(note);
     Mono out(framesFor(env.length(held)));
+    // The sine sits in phase with the saw's fundamental, so it adds to it: the note's
+    // pitch stays its strongest harmonic.
     Oscillator saw(Wave::Saw), body(Wave::Sine);
     for (float& s : out) s = 0.6f * saw.next(hz) + 0.4f * body.next(hz);
     // The filter opens quickly on the attack and settles, like a horn's blare.

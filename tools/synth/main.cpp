@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
             if (!wanted.empty() && !wanted.count(name)) continue;
             const synth::AudioBuffer sound = recipe.make();
             synth::writeWav((dir / name).string(), sound);
-            std::printf("%-22s %5.0f ms  %s  peak %.2f\n", name.c_str(), sound.seconds() * 1000.0,
-                        sound.channels == 2 ? "stereo" : "mono  ", synth::peakOf(sound));
+            const synth::meter::Lines played = synth::playedLines(sound);
+            std::printf("%-22s %5.0f ms  %s  %6.1f LUFS  %5.1f dBTP\n", name.c_str(), sound.seconds() * 1000.0,
+                        sound.channels == 2 ? "stereo" : "mono  ", synth::loudnessOf(played, synth::kSampleRate),
+                        synth::meter::truePeakDb(played, synth::kSampleRate));
             ++written;
             notFound.erase(name);
         }

@@ -3,7 +3,9 @@
 // drums in the middle. The last bar thins out and falls quiet just before the
 // end, so the track loops back to its first downbeat without a seam.
 #include <cctype>
+#include <map>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,6 +95,15 @@ AudioBuffer music() {
         place(out, voice, when, gain, pan, /*wrapAround=*/true);
     };
     constexpr int kLast = kBars - 1;
+    // The chords come round again and again: each pad and bass note is made once.
+    std::map<std::pair<double, double>, Mono> pads, basses;
+    auto made = [](auto& cache, Mono (*voice)(double, double), double note, double held) -> const Mono& {
+        auto it = cache.find({note, held});
+        if (it == cache.end()) it = cache.emplace(std::pair{note, held}, voice(note, held)).first;
+        return it->second;
+    };
+    auto pad = [&](double note, double held) -> const Mono& { return made(pads, synth::pad, note, held); };
+    auto bass = [&](double note, double held) -> const Mono& { return made(basses, synth::bass, note, held); };
 
     for (const Note& n : phrase(kMelody))
         if (n.pitch >= 0) put(lead(n.pitch - 12, n.beats * kBeat * 0.9), n.beat * kBeat, 0.30, 0.35);
@@ -138,7 +149,9 @@ AudioBuffer music() {
             put(hat(8000 + bar * 4 + step), at(bar, step + 0.5), step % 2 ? 0.09 : 0.07, 0.4);
     }
 
-    finish(out, 0.9, 0.004, 0.004);
+    // No fade-in: every voice starts from silence at the top, and a fade would soften the
+    // first kick of every loop against the downbeats after it.
+    finish(out, -21.0, 0.0, 0.004);
     return out;
 }
 

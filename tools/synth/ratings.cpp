@@ -11,7 +11,7 @@ AudioBuffer oneStar() {
     AudioBuffer out(1, 0.75);
     place(out, chime(76, 0.75), 0.0, 1.0);
     place(out, chime(64, 0.6), 0.0, 0.25);
-    finish(out, 0.6, 0.003, 0.1);
+    finish(out, -17.5, 0.003, 0.1);
     return out;
 }
 
@@ -22,7 +22,7 @@ AudioBuffer great() {
     place(out, chime(76, 0.5), 0.16, 0.9, 0.0);
     place(out, chime(79, 0.78), 0.32, 1.0, 0.3);
     place(out, bass(48, 0.5), 0.32, 0.25);
-    finish(out, 0.85, 0.003, 0.12);
+    finish(out, -17.0, 0.003, 0.12);
     return out;
 }
 
@@ -44,7 +44,7 @@ AudioBuffer fiveStars() {
         const double note = 96.0 + 10.0 * scatter.unit();
         place(out, chime(note, 0.25), at, 0.12, 2.0 * scatter.unit() - 1.0);
     }
-    finish(out, 0.95, 0.003, 0.2);
+    finish(out, -16.5, 0.003, 0.2);
     return out;
 }
 

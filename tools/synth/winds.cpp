@@ -63,7 +63,7 @@ AudioBuffer winds() {
             at += len + 0.04 + 0.05 * vary.unit();
         }
     }
-    finish(out, 0.8, 0.8, 1.5);
+    finish(out, -24.0, 0.8, 1.5);
     return out;
 }
 
