@@ -13,7 +13,8 @@ add_library(tob_frontend STATIC
   src/frontend/sdl_input.cpp
   src/frontend/window_loop.cpp
   src/frontend/system_links.cpp
-  src/frontend/mixer_sound.cpp)
+  src/frontend/mixer_sound.cpp
+  src/frontend/mix_limiter.cpp)
 target_include_directories(tob_frontend PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tob_frontend PUBLIC tob_runtime tob_platform tob_wav PkgConfig::SDL2)
 add_dependencies(tob_frontend fonts)
@@ -26,7 +27,7 @@ file(GLOB TOBRENNA_FRONTEND_TEST_SOURCES CONFIGURE_DEPENDS tests/frontend/*_test
 add_executable(frontend_tests ${TOBRENNA_FRONTEND_TEST_SOURCES})
 target_link_libraries(frontend_tests PRIVATE tob_frontend PkgConfig::SDL2 GTest::gtest_main)
 tobrenna_test_reads_content(frontend_tests)
-add_dependencies(frontend_tests fonts)
+add_dependencies(frontend_tests fonts sounds)
 # Offscreen rendering and the dummy audio driver need no display or sound card.
 gtest_discover_tests(frontend_tests
   PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")

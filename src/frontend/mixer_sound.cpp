@@ -41,6 +41,13 @@ struct FinishBoard {
 };
 FinishBoard board;
 
+// The end of the mix, on the audio thread: the limiter that makes up the channels' headroom.
+void limitMix(void* limiter, Uint8* stream, int len) {
+    auto* l = static_cast<MixLimiter*>(limiter);
+    const int frameBytes = int(sizeof(std::int16_t)) * l->channels();
+    l->process(reinterpret_cast<std::int16_t*>(stream), std::size_t(len / frameBytes));
+}
+
 void channelFinished(int channel) {
     if (channel < 0 || channel >= MixerSoundSystem::kChannels) return;
     std::lock_guard<std::mutex> lock(board.mutex);
@@ -98,7 +105,7 @@ public:
     // What the device plays: the game's volume, or nothing while the sound's group is silenced.
     void applyVolume() {
         if (!playing_ || mix_ < 0 || !alive_.lock()) return;
-        Mix_Volume(mix_, system_->silenced(asset_) ? 0 : int(std::lround(volume_ * MIX_MAX_VOLUME)));
+        Mix_Volume(mix_, system_->silenced(asset_) ? 0 : system_->deviceVolume(volume_));
     }
     bool playing() const override { return playing_; }
     const PcmClip* clip() const { return peaks_ ? &peaks_->clip() : nullptr; }
@@ -178,6 +185,13 @@ MixerSoundSystem::MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log,
     deviceFormat_ = format;
     deviceChannels_ = channels;
     Mix_AllocateChannels(kChannels);
+    if (format == AUDIO_S16SYS) {
+        limiter_ = std::make_unique<MixLimiter>(channels, freq);
+        channelGain_ = kChannelGain;
+        Mix_SetPostMix(limitMix, limiter_.get());
+    } else {
+        log_.write("sound: the sound device mixes in another format than 16-bit; overlapping sounds may clip");
+    }
     {
         std::lock_guard<std::mutex> lock(board.mutex);
         board.owned = true;
@@ -193,6 +207,7 @@ MixerSoundSystem::~MixerSoundSystem() {
     alive_.reset();
     if (device_) {
         Mix_ChannelFinished(nullptr);
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (Slot& s : slots_)
             if (s.chunk) Mix_FreeChunk(s.chunk);
@@ -332,7 +347,7 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
                     std::lock_guard<std::mutex> lock(board.mutex);
                     board.playing[mix] = id;
                 }
-                Mix_Volume(mix, silenced(name) ? 0 : MIX_MAX_VOLUME);
+                Mix_Volume(mix, silenced(name) ? 0 : deviceVolume(1.0));
                 if (!slots_[mix].chunk || Mix_PlayChannel(mix, slots_[mix].chunk, 0) < 0) {
                     log_.write("sound: " + name + " cannot play (" + Mix_GetError() + "); it plays silently");
                     std::lock_guard<std::mutex> lock(board.mutex);
@@ -345,6 +360,10 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
     auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.peaks, fromMs, duration, name);
     live_[id] = channel;
     return channel;
+}
+
+int MixerSoundSystem::deviceVolume(double v) const {
+    return int(std::lround(std::clamp(v, 0.0, 1.0) * channelGain_ * MIX_MAX_VOLUME));
 }
 
 void MixerSoundSystem::silencingChanged() {

@@ -304,9 +304,11 @@ TEST_P(MixerSoundTest, ASilencedGroupPlaysOnAtNoVolumeUntilSwitchedOnAgain) {
     EXPECT_EQ(deviceVolumeOfTheOnePlaying(), 0);
     EXPECT_TRUE(music->playing());
     sys.setSilenced(tob::SoundGroup::Music, false);
-    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), MIX_MAX_VOLUME / 2);
+    // Half the game's full volume, of the channels' share of the device's mix.
+    const int half = int(std::lround(0.5 * tob::MixerSoundSystem::kChannelGain * MIX_MAX_VOLUME));
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), half);
     sys.setSilenced(tob::SoundGroup::Cues, true);  // the other group leaves it as it is
-    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), half);
     music->stop();
 }
 
