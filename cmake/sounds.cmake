@@ -13,6 +13,9 @@ list(FILTER TOBRENNA_SYNTH_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(tob_synth STATIC ${TOBRENNA_SYNTH_SOURCES})
 target_include_directories(tob_synth PUBLIC ${PROJECT_SOURCE_DIR}/tools/synth)
 target_link_libraries(tob_synth PUBLIC tob_numbers)
+# Summing harmonics and oversampling peaks is heavy arithmetic: optimised in every build
+# (a debug or sanitizer build too), so making the sounds stays a matter of seconds.
+target_compile_options(tob_synth PRIVATE -O2)
 add_executable(tobrenna-synth tools/synth/main.cpp)
 target_link_libraries(tobrenna-synth PRIVATE tob_synth)
 

@@ -29,3 +29,9 @@ add_test(NAME web_page
          COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${TOBRENNA_WEB_SITE}
                  ${PROJECT_BINARY_DIR}/web-page)
 set_tests_properties(web_page PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
+
+# The browser version's Ogg Vorbis sounds: as loud as the WAVs they are made from, with
+# their true peaks under -3 dBTP.
+add_test(NAME web_sound_levels COMMAND sound_tests --gtest_filter=WebSounds.*)
+set_tests_properties(web_sound_levels PROPERTIES LABELS web
+                     ENVIRONMENT "TOBRENNA_WEB_SOUNDS=${PROJECT_SOURCE_DIR}/build-web/content/sounds")
