@@ -1,5 +1,6 @@
 # Installing the game (cmake --install) in the standard layout under any prefix,
-# and its Debian package (cmake --build build --target package):
+# and its two Debian packages (cmake --build build --target package), tobrenna and
+# tobrenna-data (the content folder and share/doc/tobrenna-data/):
 #   games/tobrenna (bin/ with -DCMAKE_INSTALL_BINDIR=bin)
 #   share/tobrenna/                        the content folder (its fonts: links to the system's)
 #   share/applications/, share/metainfo/   desktop entry and AppStream metadata
@@ -130,43 +131,52 @@ add_test(NAME install_checks
 # It hides the build's content folder for a moment, so nothing else may run beside it.
 set_tests_properties(install_checks PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE LABELS install)
 
-install(TARGETS tobrenna RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Two parts, two Debian packages, as Debian splits its games: tobrenna, the game for
+# its machine's architecture, and tobrenna-data, its content, the same for every one.
+install(TARGETS tobrenna RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 # A stripped game (the package's) also leaves out the compilers' notes, as Debian's do.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tobrenna\"
                   COMMAND_ERROR_IS_FATAL ANY)
-endif()")
+endif()" COMPONENT game)
 # The fonts are the system's, from Debian's font packages (the package depends on
 # them): the content folder links to them instead of holding copies and their licences.
-install(DIRECTORY ${TOBRENNA_CONTENT_BUILD_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tobrenna
+install(DIRECTORY ${TOBRENNA_CONTENT_BUILD_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tobrenna COMPONENT data
         REGEX "/fonts/[^/]*\\.ttf$" EXCLUDE REGEX "/fonts/LICENSES$" EXCLUDE)
 install(CODE "set(TOBRENNA_FONT_LINKS \"${TOBRENNA_FONT_LINKS}\")
 set(TOBRENNA_INSTALLED_CONTENT \"${CMAKE_INSTALL_DATADIR}/tobrenna\")
-include(\"${PROJECT_SOURCE_DIR}/cmake/install_system_fonts.cmake\")")
-install(FILES ${_packaging}/${TOBRENNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_out}/${TOBRENNA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+include(\"${PROJECT_SOURCE_DIR}/cmake/install_system_fonts.cmake\")" COMPONENT data)
+install(FILES ${_packaging}/${TOBRENNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT game)
+install(FILES ${_out}/${TOBRENNA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT game)
 foreach(size IN LISTS TOBRENNA_ICON_SIZES)
   install(FILES ${_out}/icons/${size}x${size}/${TOBRENNA_APP_ID}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
 endforeach()
-install(FILES ${_out}/tobrenna.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${_packaging}/copyright ${_out}/changelog.gz DESTINATION ${_docdir})
-install(FILES ${_shot_outputs} DESTINATION ${_docdir}/screenshots)
+install(FILES ${_out}/tobrenna.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+install(FILES ${_packaging}/copyright ${_out}/changelog.gz DESTINATION ${_docdir} COMPONENT game)
+install(FILES ${_shot_outputs} DESTINATION ${_docdir}/screenshots COMPONENT game)
+# Every Debian package has its own copyright and changelog.
+install(FILES ${_packaging}/copyright ${_out}/changelog.gz DESTINATION ${_docdir}-data COMPONENT data)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tobrenna)
 set(CPACK_PACKAGE_VENDOR "Tobrenna Games")
 set(CPACK_PACKAGE_CONTACT "Tobrenna Games <games@tobrenna.games>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture quiz: peel the leaves, name the animal")
-# Lines of the long description stay within 80 columns, as Debian's tools show them.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Each question shows an animal's picture half hidden under 28 leaf stickers
+# Each package's description: its summary line, then lines within 80 columns, as
+# Debian's tools show them.
+set(CPACK_COMPONENT_GAME_DESCRIPTION "picture quiz: peel the leaves, name the animal
+Each question shows an animal's picture half hidden under 28 leaf stickers
 and four names: tap the right one. Peel stickers off, open the hint, answer
 fast for a time bonus and keep a streak going. 200 animals make a game, after
 a short tutorial.")
+set(CPACK_COMPONENT_DATA_DESCRIPTION "picture quiz: peel the leaves, name the animal (content)
+The content of the picture quiz Tobrenna: its question catalogue, the art of
+its screens, the pictures of its 200 animals and its sounds. The game itself
+is in the package tobrenna.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The install runs with the package's own prefix (/usr) under a staging folder, so the
 # font links are made as they will lie on the player's machine.
@@ -177,10 +187,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TOBRENNA_HOMEPAGE})
 # The libraries the executable links (SDL2 and its image, font and sound parts, the
 # C++ runtime) are found by dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts the content folder links to.
-list(JOIN TOBRENNA_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "tobrenna-data (= ${PROJECT_VERSION})")
+# The content: for every architecture, with the fonts its content folder links to.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game data)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME tobrenna)
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME tobrenna-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+list(JOIN TOBRENNA_FONT_PACKAGES ", " CPACK_DEBIAN_DATA_PACKAGE_DEPENDS)
 # Links of the game (store pages, share pages) open in the desktop's browser.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -5,8 +5,8 @@
 # AppStream metadata, plays the installed game headless from another folder while
 # the build's own content folder is hidden, checks that a missing or damaged content
 # file stops it with a message naming the file, that --help and the manual page
-# agree, lists the Debian package's files and runs Debian's own checks (lintian) on it:
-# any error or warning fails. The web version's icons are drawn as its site gets them
+# agree, lists the Debian packages' files and runs Debian's own checks (lintian) on
+# them: any error or warning fails. The web version's icons are drawn as its site gets them
 # and checked by their pixels (the maskable one's mark inside the safe circle).
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -132,36 +132,54 @@ for section in "SEE ALSO" AUTHOR "REPORTING BUGS"; do
   check_has "$scratch/manual.txt" "the manual page's sections" "^\.SH $section\$"
 done
 
-# The Debian package holds the game, its content and its desktop files.
+# The Debian packages, as Debian splits a game: tobrenna (the game and its desktop
+# files, for this architecture) and tobrenna-data (its content, for every one).
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" > "$scratch/cpack.log" 2>&1 ||
   fail "cpack: $(tail -20 "$scratch/cpack.log")"
-deb=$(ls "$scratch"/package/tobrenna_*.deb 2>/dev/null | head -1)
-if [ -z "$deb" ]; then
-  fail "no package was made"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+game_deb=$(ls "$scratch"/package/tobrenna_*.deb 2>/dev/null | head -1)
+data_deb=$(ls "$scratch"/package/tobrenna-data_*_all.deb 2>/dev/null | head -1)
+if [ -z "$game_deb" ] || [ -z "$data_deb" ]; then
+  fail "the packages were not made: $(ls "$scratch/package")"
 else
-  dpkg-deb -c "$deb" > "$scratch/deb-listing"
-  awk '{print $6}' "$scratch/deb-listing" > "$scratch/deb-files"
-  for f in ./usr/games/tobrenna ./usr/share/tobrenna/manifest.txt ./usr/share/tobrenna/catalogue.json \
-           ./usr/share/tobrenna/pictures/CREDITS.txt ./usr/share/tobrenna/sounds/winds.wav \
-           ./usr/share/applications/$app.desktop \
-           ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$app.svg \
-           ./usr/share/icons/hicolor/48x48/apps/$app.png ./usr/share/man/man6/tobrenna.6.gz \
-           ./usr/share/doc/tobrenna/copyright ./usr/share/doc/tobrenna/changelog.gz; do
-    grep -qxF -- "$f" "$scratch/deb-files" || fail "the package has no $f"
-  done
+  # has_files DEB FILE...: the package holds each file.
+  has_files() {
+    local deb=$1
+    shift
+    dpkg-deb -c "$deb" > "$scratch/deb-listing"
+    awk '{print $6}' "$scratch/deb-listing" > "$scratch/deb-files"
+    for f in "$@"; do grep -qxF -- "$f" "$scratch/deb-files" || fail "$(basename "$deb") has no $f"; done
+  }
+  has_files "$game_deb" ./usr/games/tobrenna ./usr/share/applications/$app.desktop \
+    ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$app.svg \
+    ./usr/share/icons/hicolor/48x48/apps/$app.png ./usr/share/man/man6/tobrenna.6.gz \
+    ./usr/share/doc/tobrenna/copyright ./usr/share/doc/tobrenna/changelog.gz
+  grep -q '^./usr/share/tobrenna/' "$scratch/deb-files" && fail "the game's package holds content"
+  has_files "$data_deb" ./usr/share/tobrenna/manifest.txt ./usr/share/tobrenna/catalogue.json \
+    ./usr/share/tobrenna/pictures/CREDITS.txt ./usr/share/tobrenna/sounds/winds.wav \
+    ./usr/share/doc/tobrenna-data/copyright ./usr/share/doc/tobrenna-data/changelog.gz
+  grep -qE '^./usr/(games|bin)/' "$scratch/deb-files" && fail "the content's package holds a program"
   # Its fonts are relative links into Debian's font packages, which it depends on.
   for font in display.ttf:comfortaa/Comfortaa-Bold.ttf body.ttf:lato/Lato-Regular.ttf body-bold.ttf:lato/Lato-Bold.ttf; do
     grep -qF -- "./usr/share/tobrenna/fonts/${font%%:*} -> ../../fonts/truetype/${font#*:}" "$scratch/deb-listing" ||
-      fail "the package's ${font%%:*} is not a link to ${font#*:}: $(grep -F "fonts/${font%%:*}" "$scratch/deb-listing")"
+      fail "the content's ${font%%:*} is not a link to ${font#*:}: $(grep -F "fonts/${font%%:*}" "$scratch/deb-listing")"
   done
-  dpkg-deb -f "$deb" Depends > "$scratch/depends"
-  for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libstdc++6 fonts-comfortaa fonts-lato; do
-    check_has "$scratch/depends" "the package's dependencies" "$lib"
+  dpkg-deb -f "$game_deb" Depends > "$scratch/depends"
+  for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libstdc++6 \
+             "tobrenna-data (= $version)"; do
+    check_has "$scratch/depends" "the game's dependencies" "$lib"
   done
-  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
+  dpkg-deb -f "$data_deb" Depends > "$scratch/depends"
+  for font_package in fonts-comfortaa fonts-lato; do
+    check_has "$scratch/depends" "the content's dependencies" "$font_package"
+  done
+  for deb in "$game_deb" "$data_deb"; do
+    [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "$(basename "$deb") is not in the games section"
+  done
+  [ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "the content's package is not for every architecture"
 
   # Debian's checks: no error or warning. The notes that stay (I:, P:) are printed.
-  lintian --pedantic --display-info --fail-on none "$deb" > "$scratch/lintian.log" 2>&1 ||
+  lintian --pedantic --display-info --fail-on none "$game_deb" "$data_deb" > "$scratch/lintian.log" 2>&1 ||
     fail "lintian did not run: $(cat "$scratch/lintian.log")"
   grep -E '^[IP]: ' "$scratch/lintian.log" | sed 's/^/lintian note: /' || true
   if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian: $(grep -E '^[EW]: ' "$scratch/lintian.log")"; fi
