@@ -183,6 +183,11 @@ else
     fail "lintian did not run: $(cat "$scratch/lintian.log")"
   grep -E '^[IP]: ' "$scratch/lintian.log" | sed 's/^/lintian note: /' || true
   if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian: $(grep -E '^[EW]: ' "$scratch/lintian.log")"; fi
+  # An optimised build is hardened (a Debug or sanitizer build is not): lintian notes it.
+  if grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" &&
+     ! grep -q '^TOBRENNA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && grep -q ' hardening-' "$scratch/lintian.log"; then
+    fail "the game is not hardened: $(grep ' hardening-' "$scratch/lintian.log")"
+  fi
 fi
 
 # The web version's icons, drawn as for its site, beside its manifest.
