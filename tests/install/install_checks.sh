@@ -29,9 +29,12 @@ mkdir -p "$scratch"
 root=$scratch/root
 DESTDIR=$root cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
 installed=$root$prefix
+# games/ unless the build chose otherwise (its package is then not a Debian game's).
+bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:PATH=//p' "$build/CMakeCache.txt")
+game=$installed/$bindir/tobrenna
 
 # The standard layout.
-for f in games/tobrenna share/tobrenna/manifest.txt share/tobrenna/catalogue.json share/tobrenna/screens/game.json \
+for f in "$bindir/tobrenna" share/tobrenna/manifest.txt share/tobrenna/catalogue.json share/tobrenna/screens/game.json \
          share/tobrenna/pictures/001.png share/tobrenna/pictures/CREDITS.txt share/tobrenna/sounds/winds.wav \
          share/tobrenna/fonts/body.ttf share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/$app.svg share/man/man6/tobrenna.6.gz share/doc/tobrenna/copyright \
@@ -67,7 +70,7 @@ grep -q '^[EWP]:' "$scratch/appstream.log" && fail "appstreamcli validate --peda
 # information aside; a sanitizer build keeps source names for its reports).
 if ! grep -q '^TOBRENNA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-  objcopy --strip-debug "$installed/games/tobrenna" "$scratch/tobrenna-without-debug"
+  objcopy --strip-debug "$game" "$scratch/tobrenna-without-debug"
   for dir in "$source" "$build"; do
     if grep -qaF -- "$dir" "$scratch/tobrenna-without-debug"; then
       fail "the game holds the path $dir: $(strings "$scratch/tobrenna-without-debug" | grep -F -- "$dir" | head -3)"
@@ -90,13 +93,13 @@ screenshot first.png
 SCRIPT
 player=$scratch/player
 mkdir -p "$player"
-(cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/games/tobrenna" --headless --render --seed 3 \
+(cd "$player" && env -u TOBRENNA_CONTENT_DIR "$game" --headless --render --seed 3 \
    --script "$scratch/first.txt" --data-dir "$scratch/progress") > "$scratch/first.out" 2>&1 ||
   fail "the installed game did not play its script: $(cat "$scratch/first.out")"
 grep -q '"type":"error"' "$scratch/first.out" && fail "the script gave errors: $(grep error "$scratch/first.out")"
 check_has "$scratch/first.out" "the installed game's answer" '"name":"gamelevel","value":0'
 [ -s "$player/first.png" ] || fail "the installed game drew no screenshot"
-"$installed/games/tobrenna" --version > "$scratch/version.out"
+"$game" --version > "$scratch/version.out"
 check_has "$scratch/version.out" "--version" "^tobrenna $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 restore
 trap - EXIT
@@ -104,7 +107,7 @@ trap - EXIT
 # A missing or damaged content file stops the installed game and is named.
 run_broken() { # expected-words...
   local status=0
-  (cd "$player" && env -u TOBRENNA_CONTENT_DIR "$installed/games/tobrenna" --headless --script "$scratch/first.txt" \
+  (cd "$player" && env -u TOBRENNA_CONTENT_DIR "$game" --headless --script "$scratch/first.txt" \
      --data-dir "$scratch/progress") > "$scratch/broken.out" 2>&1 || status=$?
   [ "$status" -eq 1 ] || fail "a broken content folder gave status $status: $(cat "$scratch/broken.out")"
   for word in "$@"; do check_has "$scratch/broken.out" "the broken content's message" "$word"; done
@@ -118,7 +121,7 @@ rm -r "$installed/share/tobrenna"
 run_broken "no content folder found" "share/tobrenna"
 
 # --help lists every option once, and the manual page describes each of them.
-"$installed/games/tobrenna" --help > "$scratch/help.out"
+"$game" --help > "$scratch/help.out"
 grep -oE '^  -[-a-z]+(, -[-a-z]+)*' "$scratch/help.out" | tr ',' '\n' | tr -d ' ' | sort > "$scratch/options"
 [ -s "$scratch/options" ] || fail "--help lists no options"
 dups=$(uniq -d "$scratch/options")
