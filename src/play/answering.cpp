@@ -20,7 +20,8 @@ void RootScreen::variante(rt::Event&) {
     laterInThisVisit(3000, [this] { show("greatJob.panou_hinturi"); });
     if (ghiciteConsecutiv >= 3) {
         levelscore += ghiciteConsecutiv * 5;
-        setText("greatJob.bonus.bonus1", numberText(ghiciteConsecutiv * 10));
+        // The amount the level gains, so the result panel's list adds up to its level score.
+        setText("greatJob.bonus.bonus1", numberText(ghiciteConsecutiv * 5));
     }
     setText("greatJob.gamelevel_GreatJob", numberText(gamelevel));
     unlockAchievementOf(textOf("variante.varianta_corecta.varianta4"));

@@ -20,10 +20,17 @@ void RootScreen::delaycorrect() {
     levelscore += double(totalScore);
     levelscore += score_stickere;
     setText("scor_level", numberText(levelscore));
+    showLevelSums();
     storeNumber("storedREALscore", REALscore);
     services.games.submitScore(p.settings.LEADERBOARD_TOTAL_ID, REALscore.value());
     p.log.write("am salvat scorul pe google=" + numberText(REALscore));
     playRatingSoundLater();
+}
+
+void RootScreen::showLevelSums() {
+    setText("greatJob.text2_greatJob", numberText(score_stickere));
+    setText("greatJob.text1_greatJob", numberText(totalScore));
+    setText("greatJob.scor_level_greatJob", numberText(levelscore));
 }
 
 // The rating sound is chosen from the level score now and heard a second later.

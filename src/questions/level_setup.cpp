@@ -33,8 +33,16 @@ void RootScreen::gotogame(rt::Event&) {
     setText("game_level", numberText(gamelevel));
     setText("realscore", numberText(REALscore));
     setText("greatJob.realscore_greatJob", numberText(REALscore));
-    setText("scor_level", numberText(REALscore));
+    showLevelStart();
     showQuestion(randomGen.value());
+}
+
+// Written at every level's set-up and on entering the game, so a fresh question never shows
+// the numbers the level before left on the scoreboard, nor the total as its level score.
+void RootScreen::showLevelStart() {
+    setText("text1", numberText(totalScore));
+    setText("text2", numberText(score_stickere));
+    setText("scor_level", numberText(levelscore));
 }
 
 void RootScreen::gotogame_over(rt::Event& e) { hoverFrame(e, 2); }
@@ -43,8 +51,6 @@ void RootScreen::nextF_over(rt::Event& e) { hoverFrame(e, 2); }
 void RootScreen::nextF_out(rt::Event& e) { hoverFrame(e, 1); }
 
 void RootScreen::nextF(rt::Event&) {
-    setText("greatJob.bonus.bonus1", "00");
-    setText("greatJob.bonus.bonus2", "00");
     setText("time_for_bonus.timeforbonus", "5");
     timpul = 5;
     if (_timer) _timer->start();
@@ -64,6 +70,10 @@ void RootScreen::nextF(rt::Event&) {
         endOfGame();
         return;
     }
+    // Cleared only for a level to come: behind the end card the result panel keeps what the
+    // last level scored.
+    setText("greatJob.bonus.bonus1", "00");
+    setText("greatJob.bonus.bonus2", "00");
     if (rt::Clip* s = game("stars_highscore")) {
         // The meter follows the total as shown, like the every-frame check that stops it (see star_highscore).
         const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
@@ -77,6 +87,7 @@ void RootScreen::nextF(rt::Event&) {
     levelscore = 0;
     score_stickere = 280;
     resetLevelFlags();
+    showLevelStart();
     if (multipleOf(gamelevel, 18) && rategamenow == 1) {
         show("review");
         if (_timer) _timer->stop();

@@ -185,6 +185,11 @@ public:
     // handler keeps no frames awake).
     static bool starsBeyondReach(const rt::Clip* stars, double target);
     void delaycorrect();
+    // The result panel's list of what the level scored: leaves left, bonus and cost (the
+    // time and streak bonuses are written at the answer), and their sum.
+    void showLevelSums();
+    // The scoreboard of a fresh question: what the level starts with.
+    void showLevelStart();
     void playRatingSoundLater();
     void variante(rt::Event& e);
     void variante_gresiteunu(rt::Event& e);

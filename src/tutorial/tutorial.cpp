@@ -77,6 +77,7 @@ void RootScreen::click_close_tutorial5(rt::Event&) {
     levelscore += double(totalScore);
     levelscore += score_stickere;
     setText("scor_level", numberText(levelscore));
+    showLevelSums();
     playRatingSoundLater();
 }
 

@@ -79,7 +79,8 @@ std::map<std::string, std::string> fixedWords(Game& g) {
     std::map<std::string, std::string> out;
     for (const auto& c : g.at("GAME.greatJob")->children())
         if (c->text && c->name != "ANIMALname_greatJob" && c->name != "gamelevel_GreatJob" &&
-            c->name != "realscore_greatJob")
+            c->name != "realscore_greatJob" && c->name != "text2_greatJob" && c->name != "text1_greatJob" &&
+            c->name != "scor_level_greatJob")
             out[c->name] = *c->text;
     return out;
 }
@@ -283,7 +284,7 @@ TEST(HelpPanel, TellsFromWhichRightAnswerInARowTheStreakBonusComes) {
         bonus.push_back(g.text("GAME.greatJob.bonus.bonus1"));
         g.next();
     }
-    EXPECT_EQ(bonus, (std::vector<std::string>{"00", "00", "30"}));  // the 2nd, the 3rd, the 4th
+    EXPECT_EQ(bonus, (std::vector<std::string>{"00", "00", "15"}));  // the 2nd, the 3rd, the 4th
     const std::string rule = g.text("GAME.info_help.rule5");
     EXPECT_NE(rule.find("4th"), std::string::npos) << rule;
 }

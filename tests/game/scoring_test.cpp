@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Game, Scoring,
                              // nothing used, after the countdown, streak under 3: 280, great, star frame 29
                              ScoreCase{"plain", 1, 0, false, 0, 0, 5100, 280, 280, "00", "00", "0", "great"},
                              // before the first tick with a streak of 4: 280 + 50 + 20
-                             ScoreCase{"fastStreak", 4, 0, false, 0, 0, 0, 350, 280, "50", "40", "5", "fivestars"},
+                             ScoreCase{"fastStreak", 4, 0, false, 0, 0, 0, 350, 280, "50", "20", "5", "fivestars"},
                              // the fourth in a row is the first with a streak bonus: 3 x 5
-                             ScoreCase{"firstStreakBonus", 3, 0, false, 0, 0, 5100, 295, 280, "00", "30", "0",
+                             ScoreCase{"firstStreakBonus", 3, 0, false, 0, 0, 5100, 295, 280, "00", "15", "0",
                                        "fivestars"},
                              // everything used and all stickers peeled, after the countdown
                              ScoreCase{"worst", 1, 28, true, 3, 0, 5100, -200, -200, "00", "00", "0", "onestar"},
@@ -106,7 +106,9 @@ TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
     EXPECT_EQ(g.num("score_stickere"), 280);
     EXPECT_EQ(g.num("totalScore"), 0);
     EXPECT_EQ(g.num("hint_apasat"), 1);
-    EXPECT_EQ(g.text("GAME.text2"), "270");  // the texts wait for the next adjustment of their kind
+    // The fresh question's scoreboard shows what the level starts with.
+    EXPECT_EQ(g.text("GAME.text2"), "280");
+    EXPECT_EQ(g.text("GAME.text1"), "0");
     EXPECT_EQ(g.text("GAME.greatJob.bonus.bonus1"), "00");
     EXPECT_TRUE(g.shown("GAME.stichere.sticker5"));
     EXPECT_EQ(g.frame("GAME.stichere.sticker5"), 1);
