@@ -29,6 +29,7 @@ void RootScreen::variante(rt::Event&) {
     ghiciteConsecutiv += 1;
     setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));
     services.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(ghiciteConsecutiv));
+    show("variante.varianta_corecta.found");
     if (gamelevel == 0) {
         hide("TUTORIAL.tut4");
         show("TUTORIAL.tut5");
@@ -46,7 +47,7 @@ void RootScreen::delay_Gamelevel() {
     storeNumber("storedLevel", gamelevel);
 }
 
-void RootScreen::wrongAnswer(double& flag) {
+void RootScreen::wrongAnswer(double& flag, rt::Clip* button) {
     ghiciteConsecutiv = 0;
     setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));
     if (flag == 1) {
@@ -56,11 +57,19 @@ void RootScreen::wrongAnswer(double& flag) {
     }
     show("answers.wrong");
     if (rt::Clip* mark = game("answers.wrong")) mark->gotoAndPlay(1);
+    // The name tried stays marked on its button, so the names left to try can be told apart.
+    if (rt::Clip* tried = button ? button->child("tried") : nullptr) tried->visible = true;
 }
 
-void RootScreen::variante_gresiteunu(rt::Event&) { wrongAnswer(varianta_gresita_apasata1); }
-void RootScreen::variante_gresitedoi(rt::Event&) { wrongAnswer(varianta_gresita_apasata2); }
-void RootScreen::variante_gresitetrei(rt::Event&) { wrongAnswer(varianta_gresita_apasata3); }
+void RootScreen::variante_gresiteunu(rt::Event& e) { wrongAnswer(varianta_gresita_apasata1, e.currentTarget); }
+void RootScreen::variante_gresitedoi(rt::Event& e) { wrongAnswer(varianta_gresita_apasata2, e.currentTarget); }
+void RootScreen::variante_gresitetrei(rt::Event& e) { wrongAnswer(varianta_gresita_apasata3, e.currentTarget); }
+
+void RootScreen::clearAnswerMarks() {
+    for (const char* mark : {"variante.varianta_gresita1.tried", "variante.varianta_gresita2.tried",
+                             "variante.varianta_gresita3.tried", "variante.varianta_corecta.found"})
+        hide(mark);
+}
 
 namespace {
 // The answer button under the pointer: the child of the answer group that holds the target.

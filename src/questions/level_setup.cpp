@@ -88,6 +88,7 @@ void RootScreen::nextF(rt::Event&) {
     score_stickere = 280;
     resetLevelFlags();
     showLevelStart();
+    clearAnswerMarks();
     if (multipleOf(gamelevel, 18) && rategamenow == 1) {
         show("review");
         if (_timer) _timer->stop();

@@ -195,7 +195,9 @@ public:
     void variante_gresiteunu(rt::Event& e);
     void variante_gresitedoi(rt::Event& e);
     void variante_gresitetrei(rt::Event& e);
-    void wrongAnswer(double& flag);
+    void wrongAnswer(double& flag, rt::Clip* button);
+    // The marks on tried answers go at every level's set-up.
+    void clearAnswerMarks();
     void mouse_over_variante(rt::Event& e);
     void mouse_out_variante(rt::Event& e);
     void delay_Gamelevel();
