@@ -3,8 +3,10 @@
 
 namespace tob {
 
-void RootScreen::arata_hintul(rt::Event& e) {
-    if (rt::Clip* hint = e.currentTarget) {
+// Tapped on the tool bar's Hint or on the fact box's light bulb: the hint button takes its
+// used look either way.
+void RootScreen::arata_hintul(rt::Event&) {
+    if (rt::Clip* hint = game("extra.hint_info")) {
         hint->off(rt::ev::MouseOut, "out_idea_hint");
         hint->off(rt::ev::MouseOver, "in_idea_hint");
         hint->gotoAndPlay(3);

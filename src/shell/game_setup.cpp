@@ -101,6 +101,11 @@ void RootScreen::wireGameScreen() {
     w.tap("extra.hint_info", "arata_hintul", &RootScreen::arata_hintul);
     w.on("extra.hint_info", rt::ev::MouseOver, "in_idea_hint", &RootScreen::in_idea_hint);
     w.on("extra.hint_info", rt::ev::MouseOut, "out_idea_hint", &RootScreen::out_idea_hint);
+    // The fact box's light bulb is the hint too: the same handlers as the tool bar's Hint, in
+    // the same order (its click is attached with the tool bar's below).
+    w.button("hint_bulb");
+    w.tap("hint_bulb", "arata_hintul", &RootScreen::arata_hintul);
+    w.hover("hint_bulb", "over_hint_bulb", "out_hint_bulb");
 
     w.tap("FIRST_FRAME", "go_to_first_frame", &RootScreen::go_to_first_frame);
     w.on("FIRST_FRAME", rt::ev::MouseOver, "OVER_go_to_first_frame", &RootScreen::OVER_go_to_first_frame);
@@ -114,7 +119,7 @@ void RootScreen::wireGameScreen() {
                               "TUTORIAL.tut3.close_tutorial3", "TUTORIAL.tut5.close_tutorial5"})
         w.tap(close, "gameclickbutton", &RootScreen::gameclickbutton);
     w.tap("FIRST_FRAME", "camera_shutter", &RootScreen::camera_shutter);
-    for (const char* c : {"info_help.back_help", "extra.help_info", "extra.hint_info", "extra.tweeter_button",
+    for (const char* c : {"info_help.back_help", "extra.help_info", "extra.hint_info", "hint_bulb", "extra.tweeter_button",
                           "extra.facebook_button", "extra.google_button", "greatJob.next_photo",
                           "tryagainend.try_again", "tryagain.try_yes", "tryagain.try_no", "review.later", "review.now"})
         w.tap(c, "gameclickbutton", &RootScreen::gameclickbutton);

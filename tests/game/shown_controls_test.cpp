@@ -41,3 +41,32 @@ TEST(AnswerMarks, TriedNamesAreMarkedOnTheirButtonsUntilTheNextLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The light bulb drawn in the fact box is the hint: a tap on it does what a tap on the
+// tool bar's Hint does, in the same order, and prints the same lines.
+TEST(FactBoxBulb, IsTheHintAndATapOnItDoesWhatTheToolbarsHintDoes) {
+    std::vector<std::vector<nlohmann::json>> printed;
+    for (const char* control : {"GAME.extra.hint_info", "GAME.hint_bulb"}) {
+        Session s(freshDir(control));
+        s.toLevel1();
+        EXPECT_TRUE(s.shown(control));
+        auto lines = s.play(std::string("tap ") + control + "\nadvance 500\ntap GAME.extra.hint_info");
+        for (const char* path : {"GAME.text1", "GAME.hinturi", "GAME.extra.hint_info", "GAME.hint_bulb"})
+            lines.push_back(s.clip(path));
+        lines.push_back(s.play("get hint_apasat").at(0));
+        lines.push_back(s.play("get totalScore").at(0));
+        // Once the fact shows it covers the bulb, and the tool bar's Hint shows its used look.
+        EXPECT_EQ(s.text("GAME.text1"), "-50");
+        EXPECT_TRUE(s.shown("GAME.hinturi"));
+        EXPECT_GE(s.clip("GAME.extra.hint_info")["frame"].get<int>(), 3);
+        EXPECT_NE(s.play("tap GAME.hint_bulb", true).at(0)["message"].get<std::string>().find("is covered"),
+                  std::string::npos);
+        printed.push_back(lines);
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_FALSE(Session::ofType(printed[1], "sound").empty());
+}
+
+}  // namespace
