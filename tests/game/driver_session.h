@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/script_driver.h"
+#include "frontend/offscreen.h"
 #include "game_fixture.h"
 
 namespace gamefix {
@@ -46,6 +47,16 @@ public:
         return c["text"].is_string() ? c["text"].get<std::string>() : std::string("<none>");
     }
     bool shown(const std::string& path) { return clip(path)["shown"] == true; }
+    // The stage as a screenshot shows it: one 0xAARRGGBB pixel a stage point.
+    std::vector<std::uint32_t> screenshot() {
+        std::string why;
+        auto px = tob::renderStageToPixels(world->w().stage, world->w().paths, 1280, 800, &why);
+        EXPECT_FALSE(px.empty()) << why;
+        return px;
+    }
+    static std::uint32_t pixel(const std::vector<std::uint32_t>& shot, double x, double y) {
+        return shot.empty() ? 0 : shot[size_t(int(y)) * 1280 + size_t(int(x))];
+    }
     // What `get NAME` prints.
     nlohmann::json get(const std::string& field) { return play("get " + field).at(0)["value"]; }
     // Lines of one type among these.

@@ -70,3 +70,137 @@ TEST(FactBoxBulb, IsTheHintAndATapOnItDoesWhatTheToolbarsHintDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Box {
+    double x, y, w, h;
+    bool meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+Box boundsOf(Session& s, const std::string& path) {
+    const auto b = s.play("bounds " + path).at(0);
+    return {b["x"].get<double>(), b["y"].get<double>(), b["width"].get<double>(), b["height"].get<double>()};
+}
+
+// Every callout of the tutorial, each while it shows, leaves the tool bar's buttons and
+// their labels in sight.
+TEST(TutorialCallouts, NoneCoversAButtonOfTheToolBarOrItsLabel) {
+    Session s(freshDir("a"));
+    s.play(Session::kToTheTutorial);
+    const std::vector<std::string> toolbar = {"GAME.FIRST_FRAME",          "GAME.FIRST_FRAME.label",
+                                              "GAME.extra.hint_info",      "GAME.extra.hint_info.label",
+                                              "GAME.extra.help_info",      "GAME.extra.tweeter_button",
+                                              "GAME.extra.facebook_button", "GAME.extra.google_button",
+                                              "GAME.extra.highscorebtn",   "GAME.extra.achievements"};
+    int seen = 0;
+    auto check = [&] {
+        for (int i = 1; i <= 11; ++i) {
+            const std::string panel = i == 1 ? "tut1" : i <= 5 ? "tut2" : i <= 7 ? "tut3" : "tut4";
+            const std::string callout = "GAME.TUTORIAL." + panel + ".hint" + std::to_string(i);
+            if (!s.shown(callout)) continue;
+            ++seen;
+            for (const auto& control : toolbar)
+                EXPECT_FALSE(boundsOf(s, callout).meets(boundsOf(s, control))) << callout << " covers " << control;
+        }
+    };
+    for (const char* step : {"advance 2100", "tap GAME.TUTORIAL.tut1.close_tutorial1", "advance 4100",
+                             "tap GAME.TUTORIAL.tut2.close_tutorial2", "tap GAME.TUTORIAL.tut3.close_tutorial3"}) {
+        s.play(step);
+        check();
+    }
+    EXPECT_GE(seen, 10);
+}
+
+}  // namespace
+
+namespace {
+
+int channel(std::uint32_t px, int shift) { return int((px >> shift) & 0xff); }
+int colourDistance(std::uint32_t a, std::uint32_t b) {
+    return std::abs(channel(a, 16) - channel(b, 16)) + std::abs(channel(a, 8) - channel(b, 8)) +
+           std::abs(channel(a, 0) - channel(b, 0));
+}
+// A pixel of the button's face, clear of its label and its shine.
+std::uint32_t faceOf(Session& s, const std::vector<std::uint32_t>& shot, const std::string& button) {
+    const Box b = boundsOf(s, button);
+    return Session::pixel(shot, b.x + 30, b.y + b.h * 0.62);
+}
+
+// The restart's Yes and the quit dialog's Yes, which end something, are not drawn in the
+// colour of Play and Next, which go on.
+TEST(SmallThings, TheDestructiveYesHasAColourOfItsOwn) {
+    Session s(freshDir("a"));
+    s.play("advance 700");
+    const std::uint32_t play = faceOf(s, s.screenshot(), "Titlescreen.play_btn");
+    s.play(std::string("tap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n") + Session::kThroughTheTutorial +
+           "tap GAME.variante.varianta_corecta\nadvance 4200");
+    const std::uint32_t next = faceOf(s, s.screenshot(), "GAME.greatJob.next_photo");
+    s.play("tap GAME.greatJob.next_photo\ntap GAME.FIRST_FRAME");
+    const std::uint32_t restartYes = faceOf(s, s.screenshot(), "GAME.tryagain.try_yes");
+    s.play("tap GAME.tryagain.try_no\nkey back");
+    const std::uint32_t quitYes = faceOf(s, s.screenshot(), "confirmQuit_mc.yesBtn_mc");
+    EXPECT_LT(colourDistance(play, next), 30) << std::hex << play << " " << next;  // the going-on colour
+    for (std::uint32_t yes : {restartYes, quitYes}) {
+        EXPECT_GT(colourDistance(yes, play), 60) << std::hex << yes << " " << play;
+        EXPECT_GT(colourDistance(yes, next), 60) << std::hex << yes << " " << next;
+    }
+    EXPECT_LT(colourDistance(restartYes, quitYes), 30);
+}
+
+// The quick-bonus coin pulses on each tick and its digit stays readable all the while: the
+// coin is never drawn smaller than it stands, and its digit's dark strokes always show.
+TEST(SmallThings, TheQuickBonusDigitStaysReadableThroughEveryTick) {
+    Session s(freshDir("a"));
+    s.toLevel1();
+    const Box coin = boundsOf(s, "GAME.time_for_bonus");
+    const double cx = coin.x + coin.w / 2, cy = coin.y + coin.h / 2;
+    auto darkStrokes = [&](const std::vector<std::uint32_t>& shot) {
+        int dark = 0;
+        for (int y = int(cy) - 22; y < int(cy) + 22; ++y)
+            for (int x = int(cx) - 16; x < int(cx) + 16; ++x)
+                if (channel(Session::pixel(shot, x, y), 16) < 90) ++dark;
+        return dark;
+    };
+    const int atRest = darkStrokes(s.screenshot());
+    ASSERT_GT(atRest, 40);
+    rt::ClipPtr meter = s.world->at("GAME.time_for_bonus");
+    for (int frame = 1; frame <= 150; ++frame) {  // the ticks at 1 s and 2 s, and between
+        s.play("advance " + std::to_string(1000.0 / 60));
+        ASSERT_GE(meter->scaleX, 1) << "frame " << frame;
+        ASSERT_EQ(meter->scaleX, meter->scaleY);
+        if (frame % 10 == 1 || (frame > 60 && frame < 66)) {
+            EXPECT_GT(darkStrokes(s.screenshot()), atRest / 2) << frame;
+        }
+    }
+    EXPECT_EQ(s.text("GAME.time_for_bonus.timeforbonus"), "3");
+}
+
+// One word for what covers the picture: the scoreboard says "Leaves", as the help panel,
+// the tutorial and the title do, and no text a player reads says "sticker".
+void collectTexts(const rt::ClipPtr& c, std::vector<std::string>& out) {
+    if (c->text) out.push_back(c->name + ": " + *c->text);
+    for (const auto& ch : c->children()) collectTexts(ch, out);
+}
+
+TEST(SmallThings, EveryTextCallsTheCoverLeaves) {
+    Session s(freshDir("a"));
+    s.play(std::string("advance 700"));
+    std::vector<std::string> texts;
+    collectTexts(s.world->at("Titlescreen"), texts);
+    s.play(std::string("tap Titlescreen.play_btn\nadvance 3700"));
+    collectTexts(s.world->at("PRELOADER"), texts);
+    s.play(std::string("tap PRELOADER.closeAd"));
+    collectTexts(s.world->at("GAME"), texts);
+    int leaves = 0;
+    for (const auto& t : texts) {
+        std::string lower = t;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(lower.find("sticker"), std::string::npos) << t;
+        if (lower.find("lea") != std::string::npos) ++leaves;
+    }
+    EXPECT_GE(leaves, 5);
+    EXPECT_EQ(s.text("GAME.label_text2"), "Leaves");
+}
+
+}  // namespace
