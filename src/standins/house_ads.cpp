@@ -23,7 +23,7 @@ rt::Rect HouseAds::bannerRoom(BannerKind kind, HAlign h, VAlign v) {
     if (v == VAlign::Top && kind != BannerKind::MediumRectangle && h == HAlign::Left) return {0, 0, 640, 104};
     if (v == VAlign::Top && kind != BannerKind::MediumRectangle) return {320, 0, 640, 104};
     if (v == VAlign::Top && kind == BannerKind::MediumRectangle && h == HAlign::Right) return {740, 0, 540, 450};
-    if (v == VAlign::Center && kind == BannerKind::MediumRectangle) return {390, 170, 500, 420};
+    if (v == VAlign::Center && kind == BannerKind::MediumRectangle) return {380, 148, 520, 410};
     return {0, 0, 1280, 800};
 }
 

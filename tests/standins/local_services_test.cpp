@@ -58,7 +58,7 @@ TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheSt
     const Case cases[] = {
         {tob::BannerKind::Standard, tob::HAlign::Left, tob::VAlign::Top, 0, 0, 460},
         {tob::BannerKind::MediumRectangle, tob::HAlign::Right, tob::VAlign::Top, 740, 0, 540},
-        {tob::BannerKind::MediumRectangle, tob::HAlign::Center, tob::VAlign::Center, 390, 170 + 5.0 / 3, 500}};
+        {tob::BannerKind::MediumRectangle, tob::HAlign::Center, tob::VAlign::Center, 394, 148, 492}};
     for (const auto& c : cases) {
         ads().showBanner(c.kind, c.h, c.v);
         rt::ClipPtr b = ads().banner();
