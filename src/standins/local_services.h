@@ -81,7 +81,7 @@ public:
     void showAchievements() override;
     static constexpr double kSignInMs = 700;
     static constexpr int kBestKept = 10;
-    static constexpr int kAlbumPage = 50;
+    static constexpr int kAlbumPage = 20;
 
     std::vector<int> unlocked() const;  // question numbers
     // Best scores of a board, best first: (score, unix time).

@@ -235,7 +235,7 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     start();
     games().create();
     games().unlockAchievement(settings.ACHIEVEMENT_IDS[0]);
-    games().unlockAchievement(settings.ACHIEVEMENT_IDS[51]);
+    games().unlockAchievement(settings.ACHIEVEMENT_IDS[21]);
     games().showAchievements();
     rt::ClipPtr v = games().view();
     ASSERT_TRUE(v);
@@ -246,12 +246,11 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     EXPECT_EQ(*v->find("cell2.name")->text, "?");
     EXPECT_FALSE(v->child("prevBtn")->visible);  // no page before the first
     tap(v->child("nextBtn"));
-    EXPECT_EQ(*v->find("cell2.name")->text, catalogue.find(52)->correctName);
+    EXPECT_EQ(*v->find("cell2.name")->text, catalogue.find(22)->correctName);
     EXPECT_NE(v->child("pageText")->text->find("2 of 200 found"), std::string::npos);
     EXPECT_TRUE(v->child("prevBtn")->visible);
-    tap(v->child("nextBtn"));
-    tap(v->child("nextBtn"));
-    EXPECT_NE(v->child("pageText")->text->find("Page 4 of 4"), std::string::npos);
+    for (int page = 3; page <= 10; ++page) tap(v->child("nextBtn"));
+    EXPECT_NE(v->child("pageText")->text->find("Page 10 of 10"), std::string::npos);
     EXPECT_FALSE(v->child("nextBtn")->visible);  // nor after the last
     tap(v->child("prevBtn"));
     EXPECT_TRUE(v->child("nextBtn")->visible);
