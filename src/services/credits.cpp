@@ -6,7 +6,7 @@
 namespace tob {
 
 namespace {
-constexpr int kCreditRowsPerPage = 12;  // the rows drawn in the credits view's art
+constexpr int kCreditRowsPerPage = 8;  // the rows drawn in the credits view's art
 
 // Where each page starts: the sets, fonts and sounds first, then the pictures, a
 // whole number of rows a page, so no entry is split over two pages.

@@ -280,7 +280,7 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
     std::string all;
     std::map<std::string, int> rowsOf;
     for (int page = 0; page < 40; ++page) {
-        for (int r = 1; r <= 12; ++r) {
+        for (int r = 1; r <= 8; ++r) {
             const std::string row = "GAME.info_help.credits_view.row" + std::to_string(r);
             const std::string what = g.text(row + ".what");
             // A short page ends with its last entry: a row with nothing to say is not drawn.
@@ -307,7 +307,7 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
         EXPECT_NE(all.find("  " + q.correctName + "|"), std::string::npos) << q.correctName;
     for (const auto& [what, n] : rowsOf) EXPECT_EQ(n, 1) << what << " shown more than once";
     g.tap("GAME.info_help.credits_view.prev");  // from the short last page to a full one
-    EXPECT_TRUE(g.shown("GAME.info_help.credits_view.row12"));
+    EXPECT_TRUE(g.shown("GAME.info_help.credits_view.row8"));
     EXPECT_EQ(g.text("GAME.info_help.credits_view.close.label"), g.text("GAME.info_help.back_help.label"));
     EXPECT_NE(all.find("Lato"), std::string::npos);
     g.tap("GAME.info_help.credits_view.close");
