@@ -2,14 +2,7 @@
 # game's subsystems; the local stand-ins for the outside services (used only by the
 # app); the app, which assembles the game for the window and headless; the driver.
 
-# The version and source revision, written at every build.
-set(TOBRENNA_VERSION_SOURCE ${PROJECT_BINARY_DIR}/generated/build_version.cpp)
-add_custom_target(build-version
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-          -DOUTPUT=${TOBRENNA_VERSION_SOURCE} -P ${PROJECT_SOURCE_DIR}/cmake/write_build_version.cmake
-  BYPRODUCTS ${TOBRENNA_VERSION_SOURCE}
-  COMMENT "Writing the game's version"
-  VERBATIM)
+include(cmake/build_version.cmake)
 
 add_library(tob_game STATIC
   src/shell/root_screen.cpp

@@ -30,15 +30,9 @@ list(FILTER _web_sources EXCLUDE REGEX "/src/app/windowed_game\\.cpp$")
 list(FILTER _web_sources EXCLUDE REGEX "/src/frontend/(system_links|demo_main|espeak_speech)\\.cpp$")
 
 # The game's version, written as for the desktop build.
-set(_web_version_source ${CMAKE_BINARY_DIR}/generated/build_version.cpp)
-add_custom_target(build-version
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-          -DOUTPUT=${_web_version_source} -P ${PROJECT_SOURCE_DIR}/cmake/write_build_version.cmake
-  BYPRODUCTS ${_web_version_source}
-  COMMENT "Writing the game's version"
-  VERBATIM)
+include(cmake/build_version.cmake)
 
-add_executable(tobrenna_web ${_web_sources} ${_web_version_source})
+add_executable(tobrenna_web ${_web_sources} ${TOBRENNA_VERSION_SOURCE})
 add_dependencies(tobrenna_web build-version)
 set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
 target_include_directories(tobrenna_web PRIVATE ${CMAKE_SOURCE_DIR}/src ${TOBRENNA_WEB_PREFIX}/include

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -53,11 +52,8 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
     world.waitInRealTime = [&turns](double ms) {
         // Until the game's clock itself has been moved past the end of the wait.
         const double until = turns.elapsedMs() + std::max(0.0, ms);
-        while (!HeldSignals::stopRequested() && turns.step() && turns.clockMovedToMs() < until) {
-            const double wait = std::min(turns.waitMs(), until - turns.elapsedMs());
-            // Rounded up: waking a little early would only turn the loop for nothing.
-            if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
-        }
+        while (!HeldSignals::stopRequested() && turns.step() && turns.clockMovedToMs() < until)
+            turns.waitForNextTurn(until - turns.elapsedMs());
     };
     ScriptDriver::Renderer screenshot = [&window](rt::Stage& stage, const std::string& file, std::string* why) {
         int w = 0, h = 0;

@@ -19,7 +19,6 @@ namespace tob {
 namespace {
 
 constexpr double kMissingSoundMs = 500;  // a sound file that cannot be read plays this long, silently
-constexpr double kPeakWindowMs = 50;
 // A device that has not reported a sound's end this long after it was due (a lost or
 // stalled device) is not waited for any more.
 constexpr double kDeviceGraceMs = 1500;
@@ -86,14 +85,7 @@ public:
         if (alive_.lock() && mix_ >= 0) system_->halt(mix_, id_);
     }
     double peakOf(int ch) const {
-        if (!playing_ || !peaks_) return 0;
-        // Left and right are asked one after the other, often at the same position: both are found at once.
-        const double at = position();
-        if (at != peaksAt_) {
-            peaksAt_ = at;
-            lastPeaks_ = peaks_->peaks(at, kPeakWindowMs);
-        }
-        return std::min(1.0, lastPeaks_[std::size_t(ch)] * volume_);
+        return playing_ && peaks_ ? meter_.read(*peaks_, position(), ch, volume_) : 0;
     }
     double leftPeak() const override { return peakOf(0); }
     double rightPeak() const override { return peakOf(1); }
@@ -139,8 +131,7 @@ private:
     std::uint64_t id_;
     int mix_;
     std::shared_ptr<const PeakIndex> peaks_;
-    mutable double peaksAt_ = std::nan("");  // the position the last peaks were found at (none yet)
-    mutable std::array<double, 2> lastPeaks_{};
+    PeakMeter meter_;
     double from_, duration_, start_;
     double stoppedAt_ = 0;
     double volume_ = 1;

@@ -482,11 +482,9 @@ bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m,
 }
 
 void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {
-    if (!clip.visible) return;
-    const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
-    if (alpha <= 0) return;
-    const Matrix m = parent * clip.drawnMatrix();
-    if (!m.invertible()) return;
+    const std::optional<rt::Clip::Shown> shown = clip.shownUnder(parent, parentAlpha);
+    if (!shown) return;
+    const auto& [m, alpha] = *shown;
     if (!touchesArea(clip) &&
         (changedPaths_.empty() || !std::binary_search(changedPaths_.begin(), changedPaths_.end(), &clip)))
         return;
@@ -508,11 +506,9 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
 }
 
 void StageRenderer::drawClip(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {
-    if (!clip.visible) return;
-    const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
-    if (alpha <= 0) return;
-    const Matrix m = parent * clip.drawnMatrix();
-    if (!m.invertible()) return;
+    const std::optional<rt::Clip::Shown> shown = clip.shownUnder(parent, parentAlpha);
+    if (!shown) return;
+    const auto& [m, alpha] = *shown;
     if (areaMode_ && !touchesArea(clip)) return;
     if (const rt::ClipDef* def = clip.def()) {
         drawing_ = &clip;

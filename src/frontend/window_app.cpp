@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cmath>
 #include <memory>
 
 #include "frontend/game_window.h"
@@ -34,11 +33,7 @@ int runWindowApp(const WindowAppOptions& options, rt::EventLoop& loop, rt::Stage
     if (!window) return 1;
     WindowLoop turns(*window, options, loop, stage, lifecycle, afterEachEvent, pumpEachIteration);
     turns.restFramesWhenStill(options.frames);
-    while (turns.step()) {
-        const double wait = turns.waitMs();
-        // Rounded up: waking a little early would only turn the loop for nothing.
-        if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
-    }
+    while (turns.step()) turns.waitForNextTurn();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "frontend/window_loop.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tob {
 
@@ -164,6 +165,12 @@ double WindowLoop::waitMs() const {
     if (frames_ && frames_->resting()) wait = std::min(wait, wakeFramesAt_ - loop_.now());
     // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
     return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 17.0);
+}
+
+void WindowLoop::waitForNextTurn(double atMostMs) const {
+    const double wait = std::min(waitMs(), atMostMs);
+    // Rounded up: waking a little early would only turn the loop for nothing.
+    if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
 }
 
 }  // namespace tob

@@ -6,6 +6,7 @@
 // channel: a window is answered from the runs and blocks it covers and the exact samples
 // at its two ends, so it gives exactly what PcmClip::peak gives.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,21 @@ private:
     // 16-bit steps, the channels side by side as in the clip.
     std::vector<std::uint16_t> blocks_;
     std::vector<std::uint16_t> runs_;
+};
+
+// What a playing sound's level meter reads, on the desktop's device and on the virtual
+// clock alike: the peaks of the kWindowMs window at the sound's position, times its
+// volume, at most 1.
+class PeakMeter {
+public:
+    static constexpr double kWindowMs = 50;
+    double read(const PeakIndex& peaks, double positionMs, int channel, double volume) const;
+
+private:
+    // Left and right are asked one after the other, often at the same position: both are
+    // found at once, and kept with the position they were found at (none yet).
+    mutable double at_ = std::nan("");
+    mutable std::array<double, 2> last_{};
 };
 
 }  // namespace tob

@@ -1,7 +1,6 @@
 #include "virtual_sound.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -50,14 +49,7 @@ public:
         playing_ = false;
     }
     double peakOf(int ch) const {
-        if (!playing_ || !peaks_) return 0;
-        // Left and right are asked one after the other at the same position: both are found at once.
-        const double at = position();
-        if (at != peaksAt_) {
-            peaksAt_ = at;
-            lastPeaks_ = peaks_->peaks(at, 50);
-        }
-        return std::min(1.0, lastPeaks_[std::size_t(ch)] * volume_);
+        return playing_ && peaks_ ? meter_.read(*peaks_, position(), ch, volume_) : 0;
     }
     double leftPeak() const override { return peakOf(0); }
     double rightPeak() const override { return peakOf(1); }
@@ -70,8 +62,7 @@ private:
     Recorder& rec_;
     std::string asset_;
     std::shared_ptr<const PeakIndex> peaks_;
-    mutable double peaksAt_ = std::nan("");  // the position the last peaks were found at (none yet)
-    mutable std::array<double, 2> lastPeaks_{};
+    PeakMeter meter_;
     double from_, start_, duration_;
     double stoppedAt_ = 0;
     double volume_ = 1;

@@ -311,14 +311,7 @@ Rect Clip::ownBounds() const {
             GraphicShape s = g.shapeAt(currentFrame_);
             if (g.kind == GraphicKind::Polygon || g.kind == GraphicKind::Line) {
                 if (s.points.empty()) continue;
-                double l = s.points[0].x, t = s.points[0].y, rr = l, b = t;
-                for (auto p : s.points) {
-                    l = std::min(l, p.x);
-                    t = std::min(t, p.y);
-                    rr = std::max(rr, p.x);
-                    b = std::max(b, p.y);
-                }
-                r = r.united({l, t, rr - l, b - t});
+                r = r.united(boxAround(s.points.data(), s.points.size()));
             } else {
                 r = r.united(s.box);
             }
@@ -334,17 +327,7 @@ Rect Clip::bounds() const {
         if (!c->visible) continue;
         Rect cb = c->bounds();
         if (cb.empty()) continue;
-        Matrix m = c->localMatrix();
-        Point ps[4] = {m.apply({cb.x, cb.y}), m.apply({cb.x + cb.w, cb.y}), m.apply({cb.x, cb.y + cb.h}),
-                       m.apply({cb.x + cb.w, cb.y + cb.h})};
-        double l = ps[0].x, t = ps[0].y, rr = l, b = t;
-        for (auto p : ps) {
-            l = std::min(l, p.x);
-            t = std::min(t, p.y);
-            rr = std::max(rr, p.x);
-            b = std::max(b, p.y);
-        }
-        r = r.united({l, t, rr - l, b - t});
+        r = r.united(mappedBox(cb, c->localMatrix()));
     }
     return r;
 }

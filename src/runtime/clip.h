@@ -1,6 +1,7 @@
 #pragma once
 // The display tree: clips with a transform, visibility, an optional text, pointer
 // settings, a timeline and named event listeners.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -111,6 +112,30 @@ public:
     Matrix localMatrix() const { return Matrix::of(x, y, scaleX, scaleY, rotation); }
     Matrix drawnMatrix() const;   // localMatrix, with the pressed look while pressed
     Matrix globalMatrix() const;  // to stage coordinates
+    // How the clip shows under a container shown with matrix `parent` and opacity
+    // `parentAlpha`: its drawn matrix and opacity on the stage. None while nothing of it
+    // shows (hidden, fully transparent, or flattened to nothing), and then nothing below it does.
+    struct Shown {
+        Matrix matrix;
+        double alpha;
+    };
+    std::optional<Shown> shownUnder(const Matrix& parent, double parentAlpha) const {
+        if (!visible) return std::nullopt;
+        const double shownAlpha = parentAlpha * std::clamp(alpha, 0.0, 1.0);
+        if (!(shownAlpha > 0)) return std::nullopt;
+        const Matrix m = parent * drawnMatrix();
+        if (!m.invertible()) return std::nullopt;
+        return Shown{m, shownAlpha};
+    }
+    // Where a finger finds the clip under a container placed with `parent`: its matrix,
+    // none while it is hidden or flattened to nothing. Transparency and the pressed look
+    // do not move what a tap reaches.
+    std::optional<Matrix> placedUnder(const Matrix& parent) const {
+        if (!visible) return std::nullopt;
+        const Matrix m = parent * localMatrix();
+        if (!m.invertible()) return std::nullopt;
+        return m;
+    }
     Point globalToLocal(Point stagePoint) const;
     Point localToGlobal(Point local) const;
     Rect ownBounds() const;  // drawn graphics of the current frame, local coordinates

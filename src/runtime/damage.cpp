@@ -55,14 +55,7 @@ Rect drawnBoundsOf(const Clip& clip, const Matrix& m) {
             Rect box = s.box;
             if (g.kind == GraphicKind::Polygon || g.kind == GraphicKind::Line) {
                 if (s.points.empty()) continue;
-                double l = s.points[0].x, t = s.points[0].y, rr = l, b = t;
-                for (const Point& p : s.points) {
-                    l = std::min(l, p.x);
-                    t = std::min(t, p.y);
-                    rr = std::max(rr, p.x);
-                    b = std::max(b, p.y);
-                }
-                box = {l, t, rr - l, b - t};
+                box = boxAround(s.points.data(), s.points.size());
             }
             // Strokes reach past the outline, their mitres further.
             const double grow = g.stroke ? 4 * std::max(g.strokeWidth, 1.0) : 0;
@@ -125,15 +118,15 @@ Rect DamageTracker::visit(const Clip& clip, const Matrix& parent, double parentA
     hidesAll = false;
     Seen& seen = seenOf(clip);
     const bool wasShown = seen.tracker == walk.tracker && seen.generation + 1 == walk.generation;
-    const double alpha = parentAlpha * std::clamp(clip.alpha, 0.0, 1.0);
-    const Matrix m = parent * clip.drawnMatrix();
-    if (!clip.visible || !(alpha > 0) || !m.invertible()) {
+    const std::optional<Clip::Shown> shown = clip.shownUnder(parent, parentAlpha);
+    if (!shown) {
         // Gone from the picture, with everything below it; shown again later, all of it
         // counts as new.
         if (wasShown) damage(seen.area);
         seen.tracker = 0;
         return {};
     }
+    const auto& [m, alpha] = *shown;
     const bool changed = !wasShown || !sameMatrix(m, seen.m) || alpha != seen.alpha ||
                          clip.currentFrame() != seen.frame || clip.def() != seen.def || clip.text != seen.text ||
                          !sameStyle(clip.textStyle, seen.style);

@@ -21,9 +21,9 @@ struct Hit {
 };
 
 Hit pickAt(const ClipPtr& c, Point p, const Matrix& parentToStage) {
-    if (!c->visible) return {};
-    const Matrix m = parentToStage * c->localMatrix();
-    if (!m.invertible()) return {};
+    const std::optional<Matrix> placed = c->placedUnder(parentToStage);
+    if (!placed) return {};
+    const Matrix& m = *placed;
     const auto& kids = c->children();
     for (size_t i = kids.size(); i-- > 0;) {
         Hit h = pickAt(kids[i], p, m);
