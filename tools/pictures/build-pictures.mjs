@@ -24,6 +24,8 @@
 //   dropFills: fill colours of the drawing's shapes to leave out (SVG sources)
 //   recolour: { "#from": "#to" } fill colours to paint over (SVG sources)
 //   dropBitmaps: true to leave out bitmaps embedded in an SVG file
+//   removeColours: ["#rrggbb", ...] colours of the scene left around the animal
+//   (water, grass) to take away from the outside in, after the backdrop
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
 //   pockets of that colour inside the art (raster sources lose them by default)
 // Raster art is enlarged at most 2x to fill its tile, or the build fails; its
@@ -57,7 +59,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours']);
 
 // `enlarged` names the pictures allowed more enlargement than the rule, by number:
 //   { "<number>": { "animal": ..., "upTo": factor, "why": ... } }
@@ -265,6 +267,9 @@ export async function makeTile(src, options, outDir, label) {
   const notes = [];
   const cut = (img, bg) => {
     if (bg && !options.keepBackdrop) removeBackdrop(img, bg, { holes: options.holes ?? !src.vector });
+    // Leftovers of the source's scene around the animal (a splash of water, tufts of grass), taken away
+    // from the outside in like the backdrop, so the same colour inside the animal stays.
+    for (const colour of options.removeColours || []) removeBackdrop(img, hexColour(colour, label));
     if (!src.vector) removeSpecks(img);
     return img;
   };
@@ -309,6 +314,12 @@ export async function makeTile(src, options, outDir, label) {
   return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement };
 }
 
+function hexColour(text, label) {
+  const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(String(text));
+  if (!m) throw new PictureError(`${label}: "${text}" is no colour: write it as #rrggbb`);
+  return [parseInt(m[1], 16), parseInt(m[2], 16), parseInt(m[3], 16)];
+}
+
 // Width and height of a w x h picture scaled so its longer side is `longest`.
 function fit(w, h, longest) {
   const s = longest / Math.max(w, h);
@@ -351,6 +362,7 @@ function changeNotes(options) {
   if (options.dropFills?.length || options.dropBitmaps) notes.push('some shapes left out');
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
   if (options.crop) notes.push('cropped');
+  if (options.removeColours?.length) notes.push('leftovers of the scene taken away');
   return notes;
 }
 

@@ -2,6 +2,7 @@
 // pockets of it inside the art) while the art stays; the sticker outline has
 // the asked width and soft edges; the checks name what is wrong.
 import test from 'node:test';
+import os from 'node:os';
 import assert from 'node:assert/strict';
 import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge } from './raster.mjs';
 import { checkPicture, PICTURE_SIZE } from './check-pictures.mjs';
@@ -103,4 +104,30 @@ test('the checks name a wrong size, an opaque edge and a subject too small', () 
   paint(good, (x, y) => Math.hypot(x - 300, y - 300) < 270, [0, 0, 0, 255]);
   assert.deepEqual(checkPicture(good), []);
   assert.equal(measure(good).edgeAlpha, 0);
+});
+
+test('leftover colours of the scene go from the outside in, the same colour inside the animal stays', async () => {
+  const { makeTile } = await import('./build-pictures.mjs');
+  const { writePng, readPng } = await import('./png.mjs');
+  // A red disc with a blue eye, in a blue splash, on a white card.
+  const img = makeImage(300, 300);
+  paint(img, () => true, [255, 255, 255, 255]);
+  paint(img, (x, y) => Math.hypot(x - 150, y - 150) < 140, [40, 60, 230, 255]);
+  paint(img, (x, y) => Math.hypot(x - 150, y - 150) < 80, [200, 30, 30, 255]);
+  paint(img, (x, y) => Math.hypot(x - 150, y - 150) < 10, [40, 60, 230, 255]);
+  const src = { vector: false, mime: 'image/png', data: Buffer.from(writePng(img)), width: 300, height: 300 };
+  const blueShare = async options => {
+    const tile = readPng((await makeTile(src, options, os.tmpdir(), 'splash')).png);
+    let blue = 0, red = 0;
+    for (let i = 0; i < tile.data.length; i += 4) {
+      if (tile.data[i + 3] < 200) continue;
+      if (tile.data[i + 2] > 180 && tile.data[i] < 90) blue++;
+      if (tile.data[i] > 180 && tile.data[i + 2] < 90) red++;
+    }
+    return blue / red;
+  };
+  const kept = await blueShare({}), taken = await blueShare({ removeColours: ['#2a3ce4'] });
+  assert.ok(kept > 1, `without the option the splash stays (blue ${kept.toFixed(2)} of red)`);
+  assert.ok(taken > 0 && taken < 0.05, `with it only the eye stays blue (blue ${taken.toFixed(3)} of red)`);
+  await assert.rejects(makeTile(src, { removeColours: ['blue'] }, os.tmpdir(), 'splash'), /splash: "blue" is no colour/);
 });
