@@ -1,6 +1,7 @@
 // Advertising placements, game services, sharing and links, and the review prompt.
 #include <cctype>
 #include <map>
+#include <regex>
 
 #include "game_fixture.h"
 
@@ -292,7 +293,8 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
             for (const char* fileLike : {"/usr", "/share", ".svg", ".png", ".txt"})
                 EXPECT_EQ(line.find(fileLike), std::string::npos) << line;
             const std::string package = g.text(row + ".package");
-            EXPECT_EQ(package.find_first_of("0123456789"), std::string::npos) << "a version in " << line;
+            // A package's own name may hold a digit (noto-v1); a version ("@1.2", " 4.20") may not be there.
+            EXPECT_FALSE(std::regex_search(package, std::regex(R"((^|[@\s])[0-9]|[0-9]\.[0-9])"))) << "a version in " << line;
             if (what.size() > 5 && std::isdigit(static_cast<unsigned char>(what[0]))) {
                 EXPECT_FALSE(g.text(row + ".author").empty()) << line;
                 EXPECT_FALSE(g.text(row + ".licence").empty()) << line;
