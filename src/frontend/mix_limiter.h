@@ -37,9 +37,9 @@ public:
 
 private:
     int channels_;
-    std::size_t ahead_;     // frames looked ahead, the length of the windows below
-    double recovery_;       // how much of the gain's shortfall remains after one frame
-    double held_ = 1.0;     // the gain needed now, recovering after a crest
+    std::size_t ahead_;           // frames looked ahead, the length of the windows below
+    double recovery_;             // how much of the gain's shortfall remains after one frame
+    double held_ = 1.0;           // the gain needed now, recovering after a crest
     std::vector<float> delayed_;  // the last ahead_ frames, made up, interleaved
     std::vector<double> needed_;  // the held gain of the last ahead_ frames
     std::vector<double> lowest_;  // the lowest of needed_ at each of the last ahead_ frames

@@ -40,6 +40,12 @@ struct FinishBoard {
 };
 FinishBoard board;
 
+// On the audio thread, each playing channel's samples on their way into the mix (a copy
+// of them: the sound's own samples are only read).
+void makeRoomInMix(int /*channel*/, void* stream, int len, void* /*unused*/) {
+    MixerSoundSystem::makeRoom(static_cast<std::int16_t*>(stream), std::size_t(len) / sizeof(std::int16_t));
+}
+
 // The end of the mix, on the audio thread: the limiter that makes up the channels' headroom.
 void limitMix(void* limiter, Uint8* stream, int len) {
     auto* l = static_cast<MixLimiter*>(limiter);
@@ -97,7 +103,7 @@ public:
     // What the device plays: the game's volume, or nothing while the sound's group is silenced.
     void applyVolume() {
         if (!playing_ || mix_ < 0 || !alive_.lock()) return;
-        Mix_Volume(mix_, system_->silenced(asset_) ? 0 : system_->deviceVolume(volume_));
+        Mix_Volume(mix_, system_->silenced(asset_) ? 0 : int(std::lround(volume_ * MIX_MAX_VOLUME)));
     }
     bool playing() const override { return playing_; }
     const PcmClip* clip() const { return peaks_ ? &peaks_->clip() : nullptr; }
@@ -178,7 +184,6 @@ MixerSoundSystem::MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log,
     Mix_AllocateChannels(kChannels);
     if (format == AUDIO_S16SYS) {
         limiter_ = std::make_unique<MixLimiter>(channels, freq);
-        channelGain_ = kChannelGain;
         Mix_SetPostMix(limitMix, limiter_.get());
     } else {
         log_.write("sound: the sound device mixes in another format than 16-bit; overlapping sounds may clip");
@@ -266,8 +271,8 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
 }
 
 std::uint8_t* MixerSoundSystem::Asset::pcm() {
-    // The mixer only reads a chunk's bytes (no effects are set), so a clip mapped
-    // read-only from its file can be played where it lies.
+    // The mixer only reads a chunk's bytes (the channel's effect works on a copy), so a
+    // clip mapped read-only from its file can be played where it lies.
     if (direct) return const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(clip->data()));
     return converted.data();
 }
@@ -338,8 +343,11 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
                     std::lock_guard<std::mutex> lock(board.mutex);
                     board.playing[mix] = id;
                 }
-                Mix_Volume(mix, silenced(name) ? 0 : deviceVolume(1.0));
-                if (!slots_[mix].chunk || Mix_PlayChannel(mix, slots_[mix].chunk, 0) < 0) {
+                Mix_Volume(mix, silenced(name) ? 0 : MIX_MAX_VOLUME);
+                // The channel is free, so nothing plays on it: the room is made from its first
+                // sample on (the mixer drops a channel's effects when its sound ends).
+                const bool roomMade = !limiter_ || Mix_RegisterEffect(mix, makeRoomInMix, nullptr, nullptr) != 0;
+                if (!roomMade || !slots_[mix].chunk || Mix_PlayChannel(mix, slots_[mix].chunk, 0) < 0) {
                     log_.write("sound: " + name + " cannot play (" + Mix_GetError() + "); it plays silently");
                     std::lock_guard<std::mutex> lock(board.mutex);
                     board.done[mix] = id;
@@ -353,8 +361,8 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
     return channel;
 }
 
-int MixerSoundSystem::deviceVolume(double v) const {
-    return int(std::lround(std::clamp(v, 0.0, 1.0) * channelGain_ * MIX_MAX_VOLUME));
+void MixerSoundSystem::makeRoom(std::int16_t* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) samples[i] = std::int16_t(std::lround(samples[i] * kChannelGain));
 }
 
 void MixerSoundSystem::silencingChanged() {

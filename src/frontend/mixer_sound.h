@@ -25,10 +25,12 @@ class MixerSoundSystem : public SoundSystem {
 public:
     enum class Output { Device, Silent };
     static constexpr int kChannels = 32;
-    // Each channel goes into the device's mix at this share of the game's volume (12 dB
+    // Each channel's samples go into the device's mix at this share of their level (12 dB
     // of room), and the mix is made up and limited after it (MixLimiter): sounds that
-    // overlap never clip.
+    // overlap never clip. The game's volume stays the device's channel volume.
     static constexpr double kChannelGain = 0.25;
+    // What a channel's samples go through on their way into the mix: kChannelGain, rounded.
+    static void makeRoom(std::int16_t* samples, std::size_t count);
 
     // clockMs: real time in ms (a steady clock when not given). Output::Silent never
     // opens a device.
@@ -74,8 +76,6 @@ private:
     int freeMixChannel();
     void halt(int mixChannel, std::uint64_t id);
     double now() const { return clock_(); }
-    // The device volume (0 to MIX_MAX_VOLUME) of a channel at the game's volume `v`.
-    int deviceVolume(double v) const;
     void freeFinishedChunks();
     // Sounds played from their files hand back what is not near a playing position.
     void releasePlayed();
@@ -89,7 +89,6 @@ private:
     std::uint16_t deviceFormat_ = 0;
     int deviceChannels_ = 2;
     std::unique_ptr<MixLimiter> limiter_;  // after the mix, on the audio thread
-    double channelGain_ = 1.0;
     std::map<std::string, Asset> assets_;
     Slot slots_[kChannels];
     std::uint64_t nextId_ = 1;

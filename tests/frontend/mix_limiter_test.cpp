@@ -105,7 +105,8 @@ std::vector<std::int16_t> deviceSamples(const std::string& name) {
     const tob::PcmClip clip = tob::loadWav((kSounds / (name + ".wav")).string());
     std::vector<std::int16_t> out;
     for (std::size_t f = 0; f < clip.frames(); ++f)
-        for (int c = 0; c < 2; ++c) out.push_back(clip.data()[f * std::size_t(clip.channels) + std::size_t(c % clip.channels)]);
+        for (int c = 0; c < 2; ++c)
+            out.push_back(clip.data()[f * std::size_t(clip.channels) + std::size_t(c % clip.channels)]);
     return out;
 }
 
@@ -117,12 +118,17 @@ struct Play {
 };
 
 // The mix of the plays over `ms`, in blocks of 1024 frames: each block starts silent and
-// every playing channel is added in at its device volume by SDL's own adder, then the
-// block goes through `limiter` (none: the mix as SDL_mixer would leave it).
-std::vector<std::int16_t> mix(const std::vector<Play>& plays, double ms, int channelVolume(double),
-                              MixLimiter* limiter) {
+// every playing channel is added in at its volume by SDL's own adder. With `limiter`, as the
+// game mixes: each channel's samples made room for on their way in, the block limited
+// after; without, as SDL_mixer alone would leave it.
+struct Mixed {
+    std::vector<std::int16_t> samples;
+    std::size_t clippedInTheSum = 0;  // samples SDL's adder cut at full scale, before any limiter
+};
+Mixed mix(const std::vector<Play>& plays, double ms, MixLimiter* limiter) {
     const auto frames = std::size_t(ms * kRate / 1000);
     std::vector<std::int16_t> out(frames * 2, 0);
+    std::size_t clippedInTheSum = 0;
     std::vector<std::vector<std::int16_t>> sounds;
     for (const Play& p : plays) sounds.push_back(deviceSamples(p.sound));
     constexpr std::size_t kBlock = 1024;
@@ -142,19 +148,17 @@ std::vector<std::int16_t> mix(const std::vector<Play>& plays, double ms, int cha
                 part[f * 2 + 1] = sounds[i][std::size_t(at) * 2 + 1];
                 any = true;
             }
-            if (any)
-                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(block), reinterpret_cast<const Uint8*>(part.data()),
-                                   AUDIO_S16SYS, Uint32(n * 4), channelVolume(plays[i].volume));
+            if (!any) continue;
+            if (limiter) tob::MixerSoundSystem::makeRoom(part.data(), n * 2);
+            SDL_MixAudioFormat(reinterpret_cast<Uint8*>(block), reinterpret_cast<const Uint8*>(part.data()),
+                               AUDIO_S16SYS, Uint32(n * 4), int(std::lround(plays[i].volume * MIX_MAX_VOLUME)));
         }
+        clippedInTheSum +=
+            std::size_t(std::count_if(block, block + n * 2, [](std::int16_t v) { return v >= kTop || v < -kTop; }));
         if (limiter) limiter->process(block, n);
     }
-    return out;
+    return {out, clippedInTheSum};
 }
-
-int gameVolume(double v) {
-    return int(std::lround(v * tob::MixerSoundSystem::kChannelGain * MIX_MAX_VOLUME));
-}
-int fullVolume(double v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
 
 // Where the music at full and the wind, both from their starts, are together the loudest.
 double loudestMusicWithWindMs() {
@@ -180,16 +184,22 @@ std::vector<Overlap> worstOverlaps() {
         {"three sticker peels 50 ms apart", {{"stickersound", 0}, {"stickersound", 50}, {"stickersound", 100}}, 500},
         // Stickers struck together by a hand start on the same sample and add up wave on wave.
         {"six peels struck at once",
-         {{"stickersound", 0}, {"stickersound", 0}, {"stickersound", 0}, {"stickersound", 0}, {"stickersound", 0},
+         {{"stickersound", 0},
+          {"stickersound", 0},
+          {"stickersound", 0},
+          {"stickersound", 0},
+          {"stickersound", 0},
           {"stickersound", 0}},
          400},
         {"five peels 30 ms apart",
          {{"stickersound", 0}, {"stickersound", 30}, {"stickersound", 60}, {"stickersound", 90}, {"stickersound", 120}},
          500},
         {"the title: the music at full with the wind, round their loudest moment",
-         {{"music", 0, title - 500}, {"winds", 0, title - 500}}, 1000},
+         {{"music", 0, title - 500}, {"winds", 0, title - 500}},
+         1000},
         {"the title: the music and the wind from the start, and the play button's flourish",
-         {{"music", 0}, {"winds", 0}, {"titlescreennext", 400}}, 9000},
+         {{"music", 0}, {"winds", 0}, {"titlescreennext", 400}},
+         9000},
         {"a right answer over the music with peels and the countdown's tick",
          {{"music", 0, 1000},
           {"gamebuttons", 0},
@@ -206,11 +216,13 @@ std::vector<Overlap> worstOverlaps() {
 TEST(GameMix, TheWorstOverlapsTheGameCanMakeNeverClip) {
     for (const Overlap& o : worstOverlaps()) {
         MixLimiter limiter(2, kRate);
-        const std::vector<std::int16_t> limited = mix(o.plays, o.ms, gameVolume, &limiter);
-        const std::vector<std::int16_t> bare = mix(o.plays, o.ms, fullVolume, nullptr);
+        const Mixed game = mix(o.plays, o.ms, &limiter);
+        const std::vector<std::int16_t>& limited = game.samples;
+        const std::vector<std::int16_t> bare = mix(o.plays, o.ms, nullptr).samples;
         std::printf("%s: %.2f dBFS, %zu clipped samples without the headroom and the limiter; %.2f dBFS with them\n",
                     o.what, 20 * std::log10(peakOf(bare) / 32768.0), clippedIn(bare),
                     20 * std::log10(peakOf(limited) / 32768.0));
+        EXPECT_EQ(game.clippedInTheSum, 0u) << o.what << ": cut in the sum, before the limiter";
         EXPECT_EQ(clippedIn(limited), 0u) << o.what;
         EXPECT_LE(peakOf(limited), int(std::ceil(MixLimiter::kCeiling * kTop))) << o.what;
         // And it is the same mix, as loud: only the crests were touched.
@@ -258,6 +270,8 @@ TEST_F(DiskMix, PeelsTogetherOrInQuickSuccessionAndTheTitleMusicWithTheWindNever
     {
         tob::MixerSoundSystem sys(paths, log, tob::MixerSoundSystem::Output::Device);
         ASSERT_TRUE(sys.hasDevice()) << (log.all.empty() ? "" : log.all.front());
+        sys.play("stickersound", 0);  // alone first
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         // Started together, between two of the device's blocks: they start on the same sample.
         for (int i = 0; i < 6; ++i) sys.play("stickersound", 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -274,6 +288,9 @@ TEST_F(DiskMix, PeelsTogetherOrInQuickSuccessionAndTheTitleMusicWithTheWindNever
     }
     const std::vector<std::int16_t> out = recorded();
     ASSERT_GT(out.size(), std::size_t(kRate));  // a second or more of sound
+    // One peel alone comes out at its own level: the room made going in is made up after.
+    const double alone = peakOf(out, 0, std::size_t(0.3 * kRate) * 2), own = peakOf(deviceSamples("stickersound"));
+    EXPECT_NEAR(20 * std::log10(alone / own), 0.0, 0.5) << "dB against the peel's own peak";
     EXPECT_EQ(clippedIn(out), 0u);
     EXPECT_LE(peakOf(out), int(std::ceil(MixLimiter::kCeiling * kTop)));
     EXPECT_GT(peakOf(out), kTop / 2) << "the sounds were heard at their own level";

@@ -304,11 +304,9 @@ TEST_P(MixerSoundTest, ASilencedGroupPlaysOnAtNoVolumeUntilSwitchedOnAgain) {
     EXPECT_EQ(deviceVolumeOfTheOnePlaying(), 0);
     EXPECT_TRUE(music->playing());
     sys.setSilenced(tob::SoundGroup::Music, false);
-    // Half the game's full volume, of the channels' share of the device's mix.
-    const int half = int(std::lround(0.5 * tob::MixerSoundSystem::kChannelGain * MIX_MAX_VOLUME));
-    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), half);
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), MIX_MAX_VOLUME / 2);
     sys.setSilenced(tob::SoundGroup::Cues, true);  // the other group leaves it as it is
-    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), half);
+    EXPECT_EQ(deviceVolumeOfTheOnePlaying(), MIX_MAX_VOLUME / 2);
     music->stop();
 }
 
