@@ -67,8 +67,9 @@ meter::Lines linesOf(const tob::PcmClip& clip) {
 Measured measure(const tob::PcmClip& clip) {
     const meter::Lines played = meter::asPlayed(linesOf(clip));
     const bool shortCue = clip.durationMs() < 1000;
-    return {shortCue ? meter::loudest400msLufs(played, clip.sampleRate) : meter::integratedLufs(played, clip.sampleRate),
-            meter::truePeakDb(played, clip.sampleRate), meter::energyAbove(played, clip.sampleRate, 12000)};
+    return {
+        shortCue ? meter::loudest400msLufs(played, clip.sampleRate) : meter::integratedLufs(played, clip.sampleRate),
+        meter::truePeakDb(played, clip.sampleRate), meter::energyAbove(played, clip.sampleRate, 12000)};
 }
 
 // Each WAV measured once for all the tests.
@@ -84,8 +85,7 @@ class SoundLevel : public testing::TestWithParam<Target> {};
 TEST_P(SoundLevel, LoudnessPeakAndBrightnessAsPlayed) {
     const Target& t = GetParam();
     const Measured m = wavMeasure(t.name);
-    std::printf("%-16s %6.1f LUFS  %5.1f dBTP  %5.1f %% above 12 kHz\n", t.name, m.lufs, m.truePeak,
-                100 * m.above12k);
+    std::printf("%-16s %6.1f LUFS  %5.1f dBTP  %6.2f %% above 12 kHz\n", t.name, m.lufs, m.truePeak, 100 * m.above12k);
     EXPECT_GE(m.lufs, t.minLufs);
     EXPECT_LE(m.lufs, t.maxLufs);
     EXPECT_LE(m.truePeak, -1.0) << "dBTP";
@@ -99,9 +99,7 @@ TEST(SoundLevels, TheWrongAnswerIsNoLouderThanTheRightOne) {
     EXPECT_LE(wavMeasure("aaawrong").lufs, wavMeasure("aaacorrect").lufs);
 }
 
-TEST(SoundLevels, TheWindSitsUnderTheMusic) {
-    EXPECT_LE(wavMeasure("winds").lufs, wavMeasure("music").lufs - 2.0);
-}
+TEST(SoundLevels, TheWindSitsUnderTheMusic) { EXPECT_LE(wavMeasure("winds").lufs, wavMeasure("music").lufs - 2.0); }
 
 // The web version's copies: as loud as the WAVs they were made from, with room left
 // under full scale for what the decoder puts back between the samples.

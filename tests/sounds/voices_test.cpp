@@ -1,5 +1,6 @@
 // The synthesizer's voices, measured before they are mixed: oscillators that make no
-// aliases, a brass note whose pitch is its strongest harmonic, bells that end without a click.
+// aliases, a brass note whose pitch is its strongest harmonic, bells and drums that end
+// without a click.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,7 +79,8 @@ TEST(Oscillators, WavesKeepTheirShapeAndLevel) {
         EXPECT_GT(peak, 0.95f);
         EXPECT_LT(peak, 1.25f);
         double inPhase = 0;
-        for (std::size_t i = 0; i < v.size(); ++i) inPhase += v[i] * std::sin(2 * std::numbers::pi * hz * double(i) / 44100.0);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            inPhase += v[i] * std::sin(2 * std::numbers::pi * hz * double(i) / 44100.0);
         if (w == synth::Wave::Triangle)
             EXPECT_NEAR(v[0], -1.0f, 0.02f) << "the triangle starts at its trough";
         else
@@ -98,20 +100,32 @@ TEST(Brass, ThePitchIsTheStrongestHarmonic) {
     }
 }
 
-TEST(Bells, ANoteCutBeforeItHasRungOutStillEndsInSilence) {
-    // A bell cut while it still rings at a few percent of its strike: the last half
-    // millisecond is a small share of what rang just before the end.
-    for (double note : {64.0, 72.0, 79.0, 108.0}) {
-        for (double seconds : {0.2, 0.48, 0.78}) {
-            const Mono v = synth::chime(note, seconds);
-            const std::size_t n = v.size(), ms = std::size_t(synth::kSampleRate / 1000);
-            float before = 0, last = 0;
-            for (std::size_t i = n - 20 * ms; i < n - 10 * ms; ++i) before = std::max(before, std::fabs(v[i]));
-            for (std::size_t i = n - ms / 2; i < n; ++i) last = std::max(last, std::fabs(v[i]));
-            ASSERT_GT(before, 0.0f);
-            EXPECT_LT(last, 0.05f * before) << "note " << note << " held " << seconds << " s";
-            EXPECT_EQ(v.back(), 0.0f);
-        }
+struct Struck {
+    std::string what;
+    Mono voice;
+};
+
+TEST(StruckVoices, AVoiceCutBeforeItHasRungOutStillEndsInSilence) {
+    // Bells and drums are cut while they still ring at a few percent of their strike: the
+    // last half millisecond is a small share of what rang just before the end.
+    std::vector<Struck> voices;
+    for (double note : {64.0, 72.0, 79.0, 108.0})
+        for (double seconds : {0.2, 0.48, 0.78})
+            voices.push_back({"bell " + std::to_string(note) + " held " + std::to_string(seconds) + " s",
+                              synth::chime(note, seconds)});
+    voices.push_back({"kick", synth::kick()});
+    voices.push_back({"snare", synth::snare(9000)});
+    voices.push_back({"hat", synth::hat(8000)});
+    for (const Struck& s : voices) {
+        const Mono& v = s.voice;
+        const std::size_t n = v.size(), ms = std::size_t(synth::kSampleRate / 1000);
+        ASSERT_GT(n, 20 * ms) << s.what;
+        float before = 0, last = 0;
+        for (std::size_t i = n - 20 * ms; i < n - 10 * ms; ++i) before = std::max(before, std::fabs(v[i]));
+        for (std::size_t i = n - ms / 2; i < n; ++i) last = std::max(last, std::fabs(v[i]));
+        ASSERT_GT(before, 0.0f) << s.what;
+        EXPECT_LT(last, 0.05f * before) << s.what;
+        EXPECT_EQ(v.back(), 0.0f) << s.what;
     }
 }
 

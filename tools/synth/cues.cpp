@@ -66,6 +66,7 @@ AudioBuffer cameraShutter() {
         decayExp(burst, tau, 0.0005);
         Mono thump = glide(Wave::Sine, thumpHz, thumpHz * 0.4, 0.05);
         decayExp(thump, 0.01, 0.001);
+        fadeEnd(thump, 0.005);
         layer(burst, thump, 0.0, 0.5);
         return burst;
     };

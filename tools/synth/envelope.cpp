@@ -36,8 +36,8 @@ void decayExp(Mono& voice, double tau, double attack) {
 void fadeEnd(Mono& voice, double seconds) {
     const std::size_t n = std::min(voice.size(), framesFor(seconds));
     for (std::size_t i = 0; i < n; ++i)
-        voice[voice.size() - 1 - i] *=
-            static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
+        voice[voice.size() - 1 - i] *= static_cast<float>(
+            0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
 }
 
 }  // namespace synth

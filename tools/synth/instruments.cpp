@@ -1,5 +1,6 @@
 #include "instruments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -90,6 +91,7 @@ Mono brass(double note, double held) {
 Mono kick() {
     Mono out = glide(Wave::Sine, 140.0, 48.0, 0.3);
     decayExp(out, 0.09, 0.001);
+    fadeEnd(out, 0.01);  // still a few percent of its thump when it is cut
     return out;
 }
 
@@ -98,6 +100,7 @@ Mono hat(std::uint64_t seed, double length) {
     highPass(out, 7000.0);
     highPass(out, 5000.0);
     decayExp(out, length / 4.0, 0.0005);
+    fadeEnd(out, std::min(0.005, length / 4.0));
     return out;
 }
 
@@ -108,6 +111,7 @@ Mono snare(std::uint64_t seed) {
     Mono body = tone(Wave::Sine, 190.0, 0.18);
     decayExp(body, 0.03, 0.001);
     layer(rattle, body, 0.0, 0.8);
+    fadeEnd(rattle, 0.008);
     return rattle;
 }
 

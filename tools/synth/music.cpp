@@ -5,10 +5,10 @@
 #include <cctype>
 #include <map>
 #include <optional>
-#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "instruments.h"
