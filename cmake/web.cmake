@@ -37,7 +37,7 @@ add_dependencies(tobrenna_web build-version)
 set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
 target_include_directories(tobrenna_web PRIVATE ${CMAKE_SOURCE_DIR}/src ${TOBRENNA_WEB_PREFIX}/include
                                                 ${TOBRENNA_WEB_PREFIX}/include/SDL2)
-target_compile_options(tobrenna_web PRIVATE -O2 -fexceptions -Wno-dollar-in-identifier-extension)
+target_compile_options(tobrenna_web PRIVATE -Os -fexceptions -Wno-dollar-in-identifier-extension)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
 # Settings whose names carry '$' go through a file: ninja would eat the '$'.
 set(_web_link_settings ${CMAKE_BINARY_DIR}/web-link-settings.json)
@@ -48,19 +48,25 @@ file(GLOB_RECURSE _web_content_files CONFIGURE_DEPENDS ${TOBRENNA_WEB_CONTENT}/*
 # tells the loader where the data is when node runs the module from another folder).
 find_program(TOBRENNA_FILE_PACKAGER file_packager PATHS /usr/share/emscripten/tools ${EMSCRIPTEN_ROOT_PATH}/tools
              NO_DEFAULT_PATH REQUIRED)
+# The first download holds all but the pictures of late-files.txt (every picture but the
+# tutorial's): those the page fetches one by one after the start, from beside the module
+# (where node's driver reads them too).
 set(_web_data ${CMAKE_BINARY_DIR}/tobrenna.data)
 set(_web_data_loader ${CMAKE_BINARY_DIR}/tobrenna-data.js)
 add_custom_command(
-  OUTPUT ${_web_data} ${_web_data_loader}
+  OUTPUT ${_web_data} ${_web_data_loader} ${CMAKE_BINARY_DIR}/late-files.txt
   COMMAND ${TOBRENNA_FILE_PACKAGER} tobrenna.data --preload ${TOBRENNA_WEB_CONTENT}@/content
+          --exclude */pictures/00[2-9].webp */pictures/0[1-9][0-9].webp */pictures/[1-9][0-9][0-9].webp
           --js-output=${_web_data_loader}
+  COMMAND sh -c "rm -rf pictures && mkdir pictures && cut -d' ' -f1 \"$0/late-files.txt\" | (cd \"$0\" && xargs cp -t \"$1/pictures\") && cp \"$0/late-files.txt\" late-files.txt"
+          ${TOBRENNA_WEB_CONTENT} ${CMAKE_BINARY_DIR}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   DEPENDS ${_web_content_files}
   COMMENT "Packing the web content"
   VERBATIM)
 add_custom_target(web_data DEPENDS ${_web_data} ${_web_data_loader})
 target_link_options(tobrenna_web PRIVATE
-  -O2 -fexceptions
+  -Os -fexceptions
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web_link_settings}"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0

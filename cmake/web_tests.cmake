@@ -35,3 +35,7 @@ set_tests_properties(web_page PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
 add_test(NAME web_sound_levels COMMAND sound_tests --gtest_filter=WebSounds.*)
 set_tests_properties(web_sound_levels PROPERTIES LABELS web
                      ENVIRONMENT "TOBRENNA_WEB_SOUNDS=${PROJECT_SOURCE_DIR}/build-web/content/sounds")
+
+add_test(NAME web_first_visit
+         COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/first_visit_test.mjs ${TOBRENNA_WEB_SITE})
+set_tests_properties(web_first_visit PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)

@@ -60,4 +60,6 @@ for ip in $(hostname -I 2>/dev/null); do
   case "$ip" in *:*) continue ;; esac
   echo "  from a phone on the same network:  http://$ip:$port/"
 done
-exec python3 -m http.server "$port" --bind 0.0.0.0 --directory build-web/site
+# Each file precompressed (NAME.br, NAME.gz) where the browser takes it, the versioned
+# ones kept by the browser for good.
+exec python3 tools/web/serve.py build-web/site --port "$port" --bind 0.0.0.0

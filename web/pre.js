@@ -30,5 +30,17 @@ if (tobrennaInNode) {
       FS.mount(NODEFS, {root: real}, real);
     });
     FS.chdir(process.cwd());
+    // The pictures a page fetches after the start lie beside the module: the driver
+    // reads them at once.
+    var path = require('path');
+    var list = path.join(__dirname, 'late-files.txt');
+    if (fs.existsSync(list)) {
+      fs.readFileSync(list, 'utf8').split('\n').forEach(function (line) {
+        var name = line.split(' ')[0];
+        if (!name) return;
+        FS.createPath('/', path.dirname('content/' + name), true, true);
+        FS.writeFile('/content/' + name, fs.readFileSync(path.join(__dirname, name)));
+      });
+    }
   });
 }

@@ -31,6 +31,12 @@
     return;
   }
 
+  // The version of each of the game's large files (the start of its SHA-256), written in
+  // by the site's build: asked for with it, a file is the one this page was made with,
+  // and a server may let the browser keep it for good.
+  var fileVersions = {};
+  function versioned(name) { return fileVersions[name] ? name + '?v=' + fileVersions[name] : name; }
+
   var dataDir = '/data';
   var started = false;
   var storageBroken = false;
@@ -104,7 +110,10 @@
       document.getElementById('screen-text').textContent = text;
     },
     titleShown: function () {
-      if (page.titleShownAt === null) page.titleShownAt = performance.now();
+      if (page.titleShownAt === null) {
+        page.titleShownAt = performance.now();
+        fetchLateFiles();
+      }
     },
     failed: function (why) {
       card('loading', false);
@@ -116,6 +125,65 @@
       card('unsupported', true);
     }
   };
+
+  // The pictures not in the first download, fetched in the background once the title
+  // shows, in the order the saved game will need them (the next question's first), a
+  // few at a time, each written into the game's content folder as it comes; the game
+  // shows a picture that is not there yet as loading. A fetch that fails is tried again
+  // a little later. Once all are in, the service worker is set up: it keeps every file
+  // for offline play, taking them from the browser's cache instead of the network.
+  function fetchLateFiles() {
+    var late = [];
+    try {
+      FS.readFile('/content/late-files.txt', {encoding: 'utf8'}).split('\n').forEach(function (line) {
+        var bits = line.split(' ');
+        if (bits[0]) late.push({name: bits[0], version: bits[1] || ''});
+      });
+    } catch (e) { /* no late files: everything came in the first download */ }
+    // The game's order changes as it goes (the next question is drawn at each answer):
+    // it is asked again before each fetch.
+    var stem = function (n) { return n.replace(/\.[^./]*$/, ''); };
+    function reorder(from) {
+      var rank = {};
+      try {
+        JSON.parse(Module.ccall('tobrenna_fetch_order', 'string', [], [])).forEach(function (s, i) { rank[s] = i; });
+      } catch (e) { return; /* the game's order is unknown: the list's own order */ }
+      var rest = late.slice(from);
+      var at = function (f) { return stem(f.name) in rank ? rank[stem(f.name)] : late.length; };
+      rest.sort(function (a, b) { return at(a) - at(b); });
+      for (var i = 0; i < rest.length; i++) late[from + i] = rest[i];
+    }
+    page.lateFiles = late.map(function (f) { return f.name; });
+    var next = 0, running = 0, done = 0;
+    function one(file, tries) {
+      running++;
+      fetch(file.version ? file.name + '?v=' + file.version : file.name).then(function (r) {
+        if (!r.ok) throw new Error(String(r.status));
+        return r.arrayBuffer();
+      }).then(function (bytes) {
+        FS.createPath('/', 'content/' + file.name.replace(/\/?[^/]*$/, ''), true, true);
+        FS.writeFile('/content/' + file.name, new Uint8Array(bytes));
+        if (started) Module.ccall('tobrenna_file_arrived', null, ['string'], [file.name]);
+        running--;
+        done++;
+        more();
+      }, function () {
+        running--;
+        setTimeout(function () { one(file, tries + 1); }, Math.min(30000, 1000 * Math.pow(2, tries)));
+      });
+    }
+    function more() {
+      if (running < 4 && next < late.length) reorder(next);
+      while (running < 4 && next < late.length) one(late[next++], 0);
+      if (done === late.length) keepOffline();
+    }
+    more();
+  }
+  function keepOffline() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
+  }
 
   document.getElementById('ended').addEventListener('click', function () { location.reload(); });
 
@@ -209,14 +277,14 @@
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
     },
-    onAbort: function (what) { page.failed(String(what)); }
+    onAbort: function (what) { page.failed(String(what)); },
+    locateFile: function (name, prefix) { return prefix + versioned(name); }
   };
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch(function () {});
-  }
+  // A page the service worker already keeps checks for a new version at once.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) keepOffline();
   var script = document.createElement('script');
-  script.src = 'tobrenna.js';
+  script.src = versioned('tobrenna.js');
   script.onerror = function () { page.failed('its files cannot be loaded (no network?)'); };
   document.body.appendChild(script);
 })();

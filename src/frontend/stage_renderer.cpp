@@ -555,7 +555,12 @@ void StageRenderer::drawGraphic(const rt::Graphic& g, int frame, const Matrix& c
     if (!(screenScale(m) > 0) || offScreen(g, s, m)) return;
 
     if (g.kind == rt::GraphicKind::Image) {
-        const ImageEntry* img = image(framePath(g.image, frame));
+        const std::string relative = framePath(g.image, frame);
+        const ImageEntry* img = image(relative);
+        if (!img && imageWaiting_) {
+            drawWaiting(relative, s, m, alpha);
+            return;
+        }
         if (!img) return;
         copyTexture(img->texture, SDL_Rect{0, 0, img->w, img->h}, img->w, img->h, s.box, m, alphaByte(alpha),
                     img->opaque);
@@ -1169,8 +1174,13 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
         if (drawing_ && e.owner.expired()) e.owner = drawing_->weak_from_this();
         return &e;
     }
+    imageWaiting_ = false;
     if (missingImages_.count(relative)) return nullptr;
     const std::string full = paths_.find(relative);
+    if (full.empty() && waiting_ && waiting_(relative)) {
+        imageWaiting_ = true;  // not missing: asked for again at the next draw
+        return nullptr;
+    }
     if (full.empty()) {
         missingImages_.insert(relative);
         logOnce("image:" + relative, "picture " + relative + " is missing from the content folders");
@@ -1210,6 +1220,37 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
     entry = ImageEntry{tex, w, h, opaque, imageOrder_.begin(), drawCount_, {}};
     if (drawing_) entry.owner = drawing_->weak_from_this();
     return &entry;
+}
+
+// A picture on its way: its box, softly lit, with a rim, so the place is seen to be filling.
+void StageRenderer::drawWaiting(const std::string& relative, const rt::GraphicShape& s, const Matrix& m, double alpha) {
+    shownWaiting_.insert(relative);
+    if (loadingLook_.kind != rt::GraphicKind::Rect) {
+        loadingLook_.kind = loadingRim_.kind = rt::GraphicKind::Rect;
+        loadingRim_.strokeWidth = 4;
+    }
+    rt::GraphicShape look = s;
+    const double inset = std::min(std::abs(s.box.w), std::abs(s.box.h)) * 0.06;
+    look.box = {s.box.x + inset, s.box.y + inset, s.box.w - 2 * inset, s.box.h - 2 * inset};
+    look.radius = std::min(std::abs(look.box.w), std::abs(look.box.h)) * 0.12;
+    drawLayer(loadingLook_, look, Layer::Fill, rt::Color{255, 255, 255, 70}, m, alpha);
+    drawLayer(loadingRim_, look, Layer::Stroke, rt::Color{255, 255, 255, 150}, m, alpha);
+}
+
+void StageRenderer::arrived(const std::string& relative) {
+    const auto stem = [](const std::string& r) { return r.substr(0, r.rfind('.')); };
+    for (auto it = missingImages_.begin(); it != missingImages_.end();)
+        it = stem(*it) == stem(relative) ? missingImages_.erase(it) : std::next(it);
+    bool shown = false;
+    for (auto it = shownWaiting_.begin(); it != shownWaiting_.end();) {
+        if (stem(*it) != stem(relative)) {
+            ++it;
+            continue;
+        }
+        shown = true;
+        it = shownWaiting_.erase(it);
+    }
+    if (shown) redrawAll();
 }
 
 void StageRenderer::dropImage(std::unordered_map<std::string, ImageEntry>::iterator it) {

@@ -69,6 +69,15 @@ public:
     // Where problems (a missing picture or font) are reported, once each. Default: SDL_Log.
     void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
+    // Pictures still on their way (the browser fetches most of them after the game has
+    // started): while `waiting` says so of a picture that is not there, its place shows a
+    // light "loading" look instead of nothing, and nothing is reported. arrived() tells
+    // that a picture is there now: what showed it waiting is drawn again.
+    void setWaiting(std::function<bool(const std::string& relative)> waiting) { waiting_ = std::move(waiting); }
+    void arrived(const std::string& relative);
+    // The pictures the last draws showed as waiting.
+    const std::set<std::string>& shownWaiting() const { return shownWaiting_; }
+
     // Pictures drawn so far that had to be read from disk (a measure of cache misses).
     std::uint64_t imageLoads() const { return imageLoads_; }
 
@@ -181,6 +190,7 @@ private:
     void dropScaled(SDL_Texture* from);  // nullptr: all of them
     SDL_Texture* canvas(int w, int h);
     void drawGraphic(const rt::Graphic& g, int frame, const rt::Matrix& m, double alpha);
+    void drawWaiting(const std::string& relative, const rt::GraphicShape& s, const rt::Matrix& m, double alpha);
     void drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour, const rt::Matrix& m,
                    double alpha);
     void drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
@@ -286,6 +296,10 @@ private:
     size_t imageBytesLimit_ = kDefaultImageCacheBytes;
     size_t imageBytes_ = 0;
     std::set<std::string> missingImages_;
+    std::function<bool(const std::string&)> waiting_;
+    std::set<std::string> shownWaiting_;
+    bool imageWaiting_ = false;  // the last image() found its picture on its way
+    rt::Graphic loadingLook_, loadingRim_;
     std::uint64_t imageLoads_ = 0;
 
     std::unordered_map<std::string, TextEntry> texts_;

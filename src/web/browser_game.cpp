@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <fstream>
+#include <set>
+
 #include "app/content_loader.h"
 #include "app/stderr_log.h"
 #include "frontend/game_window.h"
@@ -106,6 +110,26 @@ std::string screenInWords(RootScreen& root, const rt::Stage& stage) {
     return text;
 }
 
+// A content name without its extension: a picture is asked for as .png and comes as .webp.
+std::string stemOf(const std::string& name) {
+    const size_t slash = name.rfind('/'), dot = name.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name : name.substr(0, dot);
+}
+
+// The files the page fetches after the start, from the content's late-files.txt (a
+// name, a space and its version on each line).
+std::set<std::string> lateFiles(const rt::ContentPaths& paths) {
+    std::set<std::string> late;
+    const std::string list = paths.find("late-files.txt");
+    if (list.empty()) return late;
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) {
+        const std::string name = line.substr(0, line.find(' '));
+        if (!name.empty()) late.insert(stemOf(name));
+    }
+    return late;
+}
+
 }  // namespace
 
 // The same assembly as the desktop window's game, with the page's store, links and canvas.
@@ -164,6 +188,9 @@ struct BrowserGame::World {
         screenText = std::move(text);
         page::describeScreen(screenText);
     }
+}
+
+    std::set<std::string> late = lateFiles(paths);  // on their way, by stem
 };
 
 BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
@@ -197,6 +224,8 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
         [&w] { w.sound.pump(); });
     // As in the desktop window: while a frame would change nothing, frames rest.
     w.turns->restFramesWhenStill(w.frames.get());
+    w.window->stageRenderer().setWaiting(
+        [&w](const std::string& relative) { return w.late.count(stemOf(relative)) > 0; });
 }
 
 BrowserGame::~BrowserGame() = default;
@@ -252,10 +281,40 @@ std::string BrowserGame::counts() const {
                              {"rects", w.rectsDrawn},
                              {"presents", w.turns ? w.turns->presents() : 0},
                              {"resting", w.frames->resting()},
-                             {"moving", nlohmann::json::array()}};
+                             {"moving", nlohmann::json::array()},
+                             {"waiting", nlohmann::json::array()}};
+    if (w.window)
+        for (const std::string& name : w.window->stageRenderer().shownWaiting()) answer["waiting"].push_back(name);
     if (w.stage.tweens().active() > 0) answer["moving"].push_back("(tweens)");
     moving(w.stage.root(), "", answer["moving"]);
     return answer.dump();
+}
+
+std::string BrowserGame::fetchOrder() const {
+    const World& w = *world_;
+    nlohmann::json order = nlohmann::json::array();
+    std::set<std::string> listed;
+    auto add = [&](int picture) {
+        if (picture < 1) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "pictures/%03d", picture);
+        if (w.late.count(name) && listed.insert(name).second) order.push_back(name);
+    };
+    // Picture n + 1 is question n's.
+    add(w.root->randomGen.value() + 1);
+    for (double n : w.root->myArray) add(int(n) + 1);
+    for (const std::string& name : w.late)
+        if (listed.insert(name).second) order.push_back(name);
+    return order.dump();
+}
+
+void BrowserGame::fileArrived(const std::string& name) {
+    World& w = *world_;
+    w.late.erase(stemOf(name));
+    if (!w.window || ended()) return;
+    const size_t shownBefore = w.window->stageRenderer().shownWaiting().size();
+    w.window->stageRenderer().arrived(name);
+    if (w.window->stageRenderer().shownWaiting().size() != shownBefore) w.frames->wake();
 }
 
 std::string BrowserGame::describe(const std::string& path) const {

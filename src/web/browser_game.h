@@ -41,7 +41,18 @@ public:
     // turns run ("steps"), display frames run, drawings made and the rectangles they
     // drew, frames presented; whether frames rest, and what keeps them going ("moving":
     // the paths of the clips that play or listen to every frame, "(tweens)" for tweens).
+    // "waiting": the pictures shown with the loading look.
     std::string counts() const;
+
+    // The pictures the page fetches after the start (listed in the content's
+    // late-files.txt): the order the game will need them in, as a JSON array of content
+    // names without their extension ("pictures/037"): the drawn question's first, then
+    // the rest of the deck, then those already played. Until one arrives, its place
+    // shows the loading look.
+    std::string fetchOrder() const;
+    // The page wrote a late file (a content name, "pictures/037.webp") into the content
+    // folder: what showed it waiting is drawn again.
+    void fileArrived(const std::string& name);
 
 private:
     struct World;

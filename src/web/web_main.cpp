@@ -148,6 +148,18 @@ EMSCRIPTEN_KEEPALIVE const char* tobrenna_counts() {
     answer = game ? game->counts() : std::string("null");
     return answer.c_str();
 }
+// The order the game needs the late pictures in (see BrowserGame::fetchOrder), and the
+// page's word that one is in the content folder now.
+EMSCRIPTEN_KEEPALIVE const char* tobrenna_fetch_order() {
+    static std::string answer;
+    answer = game ? game->fetchOrder() : std::string("[]");
+    return answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void tobrenna_file_arrived(const char* name) {
+    if (!game || !name || endShown) return;
+    game->fileArrived(name);
+    keepTurning();
+}
 // For the page's tests: an object of the game by its dotted path, as JSON ({exists, shown, frame, text}).
 EMSCRIPTEN_KEEPALIVE const char* tobrenna_describe(const char* path) {
     static std::string answer;

@@ -798,7 +798,7 @@ try {
     await upd.evaluateOnNewDocument(() => {
       const append = Node.prototype.appendChild;
       Node.prototype.appendChild = function (node) {
-        const slow = node.tagName === 'SCRIPT' && /tobrenna\.js$/.test(node.src) && !window.tobrennaTestBuild &&
+        const slow = node.tagName === 'SCRIPT' && /tobrenna\.js(\?|$)/.test(node.src) && !window.tobrennaTestBuild &&
                      navigator.serviceWorker.controller;
         if (!slow) return append.call(this, node);
         navigator.serviceWorker.addEventListener('controllerchange', () => append.call(this, node), {once: true});
@@ -817,7 +817,7 @@ try {
                                                  {timeout: 20000}, version(siteB)).then(() => true, () => false);
       const names = await cacheNames(upd);
       const script = await cachedScript(upd, version(siteB));
-      const module = await upd.evaluate(n => caches.open(n).then(c => c.match('./tobrenna.js'))
+      const module = await upd.evaluate(n => caches.open(n).then(c => c.match('./tobrenna.js', {ignoreSearch: true}))
                                                 .then(r => r ? r.text() : ''), version(siteB));
       // Every file the new worker lists is in its cache.
       const listed = JSON.parse(/var FILES = (\[.*\]);/.exec(fs.readFileSync(path.join(siteB, 'sw.js'), 'utf8'))[1]

@@ -122,6 +122,16 @@ PY
 rm -f "$chars"
 cp "$built"/fonts/LICENSES/* "$out/fonts/LICENSES/"
 
+# The pictures the page fetches after the start, in the background (all but the
+# tutorial's, which is in the first download with the title's art, the fonts and the
+# sounds), each with its version (the start of its SHA-256), one a line.
+rm -f "$out/late-files.txt"
+(cd "$out" && for f in pictures/[0-9][0-9][0-9].webp; do
+  [ "$f" = pictures/001.webp ] && continue
+  echo "$f $(sha256sum "$f" | cut -c1-12)"
+done) >"$out/late-files.txt.new"
+mv "$out/late-files.txt.new" "$out/late-files.txt"
+
 # The list of every file at its size, which the game checks before it starts.
 rm -f "$out/manifest.txt"
 cmake -DCONTENT_DIR="$out" -P "$(dirname "$0")/../../cmake/write_content_manifest.cmake"
