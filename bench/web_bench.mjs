@@ -4,16 +4,25 @@
 // memory once a game is under way. Then what the page costs at rest, on the title and
 // on the game screen (a question shown, its countdown over): the share of a core its
 // page process (renderer) and the whole browser take, the page's own work as Chromium
-// counts it, and the game's turns, display frames and drawings in that time.
+// counts it, and the game's turns, display frames and drawings in that time, and the
+// animation frames a second the page asks for. Then Lighthouse (from npm, installed
+// into build-web/bench-packages on first use) on its mobile preset (simulated slow 4G,
+// a 4x slower CPU) at 915 x 412, a phone held sideways: the performance score, Total
+// Blocking Time and Speed Index of the game's page and of an empty page, served as
+// scripts/web.sh serves them (tools/web/serve.py: precompressed files), and the bytes a
+// first visit transfers before the title's first frame. LIGHTHOUSE_RUNS=0 leaves it out.
 //
 //   node bench/web_bench.mjs [SITE_DIR] [RUNS]      (default build-web/site, 5 runs;
 //                                                    SECONDS_AT_REST=10 for each resting state)
 //
 // Prints one line per measure with its target, and exits with 1 when a target is missed.
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
+import {createRequire} from 'node:module';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
 import {launchChromium, phonePage, serveSite, titleShown} from '../tests/web/chromium.mjs';
@@ -22,23 +31,34 @@ const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 5);
 const MB = 1024 * 1024;
 let missed = 0;
-function report(name, value, unit, target) {
-  const ok = value <= target;
+function report(name, value, unit, target, atLeast = false) {
+  const ok = atLeast ? value >= target : value <= target;
   if (!ok) missed++;
-  console.log(`${ok ? 'ok  ' : 'MISS'} ${name}: ${value.toFixed(unit === 'MB' ? 2 : 0)} ${unit} (target <= ${target} ${unit})`);
+  console.log(`${ok ? 'ok  ' : 'MISS'} ${name}: ${value.toFixed(unit === 'MB' ? 2 : 0)} ${unit} ` +
+              `(target ${atLeast ? '>=' : '<='} ${target} ${unit})`);
 }
+const repo = path.join(path.dirname(fileURLToPath(import.meta.url)), '..');
 
 // --- Transfer size ---------------------------------------------------------------------
 let raw = 0, gzip = 0, brotli = 0;
 const rows = [];
-for (const name of fs.readdirSync(site).sort()) {
+const siteFiles = dir => fs.readdirSync(dir, {withFileTypes: true}).flatMap(
+    e => e.isDirectory() ? siteFiles(path.join(dir, e.name)).map(f => path.join(e.name, f)) : [e.name]);
+for (const name of siteFiles(site).sort()) {
+  if (/\.(br|gz)$/.test(name)) continue;  // the precompressed forms of the files below
   const data = fs.readFileSync(path.join(site, name));
   const g = zlib.gzipSync(data, {level: 9}).length;
   const b = zlib.brotliCompressSync(data, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11}}).length;
   raw += data.length;
   gzip += g;
   brotli += b;
-  rows.push(`  ${name.padEnd(22)} ${(data.length / 1024).toFixed(0).padStart(6)} KiB, gzip ${(g / 1024).toFixed(0).padStart(6)} KiB`);
+  if (!name.startsWith('pictures' + path.sep))
+    rows.push(`  ${name.padEnd(22)} ${(data.length / 1024).toFixed(0).padStart(6)} KiB, gzip ${(g / 1024).toFixed(0).padStart(6)} KiB`);
+}
+{
+  const pictures = siteFiles(site).filter(f => f.startsWith('pictures' + path.sep) && f.endsWith('.webp'));
+  const bytes = pictures.reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+  rows.push(`  ${'pictures/'.padEnd(22)} ${(bytes / 1024).toFixed(0).padStart(6)} KiB in ${pictures.length} files, fetched after the start`);
 }
 console.log('files of the site:');
 console.log(rows.join('\n'));
@@ -189,9 +209,10 @@ async function atRest(browser, page, what) {
   const metrics = async () =>
       Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
   const pid = browser.process().pid;
-  const [m0, c0, g0, t0] = [await metrics(), cpuNs(pid), await gameCounts(page), process.hrtime.bigint()];
+  const rafs = () => page.evaluate(() => window.tobrennaBenchFrames || 0);
+  const [m0, c0, g0, r0, t0] = [await metrics(), cpuNs(pid), await gameCounts(page), await rafs(), process.hrtime.bigint()];
   await sleep(restSeconds * 1000);
-  const [m1, c1, g1, t1] = [await metrics(), cpuNs(pid), await gameCounts(page), process.hrtime.bigint()];
+  const [m1, c1, g1, r1, t1] = [await metrics(), cpuNs(pid), await gameCounts(page), await rafs(), process.hrtime.bigint()];
   await session.detach();
   const wall = Number(t1 - t0);
   const pct = ns => (100 * ns / wall).toFixed(2);
@@ -203,10 +224,20 @@ async function atRest(browser, page, what) {
              `${per('rects')} rectangles, ${per('presents')} frames presented; frames ` +
              (g1.resting ? 'resting' : `kept going by ${g1.moving.join(', ') || 'nothing'}`);
   }
-  console.log(`at rest, ${what} (${restSeconds} s): page process ${pct(c1.renderer - c0.renderer)} % of a core, ` +
+  const askedPerSecond = (r1 - r0) * 1e9 / wall;
+  console.log(`at rest, ${what} (${restSeconds} s): ${askedPerSecond.toFixed(1)} animation frames a second asked for, ` +
+              `page process ${pct(c1.renderer - c0.renderer)} % of a core, ` +
               `GPU process (SwiftShader) ${pct(c1.gpu - c0.gpu)} %, whole browser ${pct(c1.all - c0.all)} %; ` +
               `the page's tasks ${sec('TaskDuration')} %, its scripts ${sec('ScriptDuration')} %${counts}`);
+  return {frames: askedPerSecond, renderer: 100 * (c1.renderer - c0.renderer) / wall};
 }
+// Counts the animation frames the page asks for.
+const countFrames = page => page.evaluateOnNewDocument(() => {
+  const ask = window.requestAnimationFrame.bind(window);
+  window.tobrennaBenchFrames = 0;
+  window.requestAnimationFrame = f => { window.tobrennaBenchFrames++; return ask(f); };
+});
+let emptyAtRest = {frames: 0, renderer: 0};
 {
   const where = routeBounds();
   const restServer = await serveSite(site);
@@ -218,13 +249,16 @@ async function atRest(browser, page, what) {
                                    '<script>(function f() { requestAnimationFrame(f); })();</script>']]) {
       const context = await restBrowser.createBrowserContext();
       const blank = await phonePage(context);
+      await countFrames(blank);
       await blank.goto('data:text/html,' + encodeURIComponent(`<!doctype html><body>${script}</body>`));
       await sleep(1000);
-      await atRest(restBrowser, blank, what);
+      const r = await atRest(restBrowser, blank, what);
+      if (!script) emptyAtRest = r;
       await context.close();
     }
     const context = await restBrowser.createBrowserContext();
     const page = await phonePage(context);
+    await countFrames(page);
     await page.goto(restServer.address + '?seed=5');
     if (!(await titleShown(page))) throw new Error('the title screen did not show');
     await sleep(3000);
@@ -240,11 +274,103 @@ async function atRest(browser, page, what) {
     const shown = await page.evaluate(
         () => JSON.parse(Module.ccall('tobrenna_describe', 'string', ['string'], ['GAME.variante'])).shown);
     if (!shown) throw new Error('the question did not show for the measure at rest');
-    await atRest(restBrowser, page, 'game screen, question shown, countdown over');
+    const game = await atRest(restBrowser, page, 'game screen, question shown, countdown over');
+    report('game screen at rest, animation frames asked for', game.frames, '/s', 0);
+    report('game screen at rest, page process beyond an empty page\'s', game.renderer - emptyAtRest.renderer, '% of a core', 1);
     await context.close();
   } finally {
     await restBrowser.close();
     restServer.stop();
+  }
+}
+
+// --- Lighthouse, and the bytes before the title ------------------------------------------
+// The site served as scripts/web.sh serves it; an empty page from the same server kind.
+async function startServe(dir) {
+  const child = spawn('python3', [path.join(repo, 'tools', 'web', 'serve.py'), dir, '--port', '0', '--bind', '127.0.0.1'],
+                      {stdio: ['ignore', 'pipe', 'inherit']});
+  const first = await new Promise((resolve, reject) => {
+    readline.createInterface({input: child.stdout}).once('line', resolve);
+    child.once('exit', code => reject(new Error(`the server ended (${code})`)));
+  });
+  return {address: /serving (\S+)/.exec(first)[1], stop: () => child.kill()};
+}
+// Lighthouse from npm, pinned in bench/lighthouse (12: the major that runs on Node 20).
+function lighthouseModule() {
+  const packages = process.env.TOBRENNA_BENCH_PACKAGES || path.join(repo, 'build-web', 'bench-packages');
+  const pinned = path.join(repo, 'bench', 'lighthouse');
+  const lock = path.join(packages, 'package-lock.json');
+  if (!fs.existsSync(path.join(packages, 'node_modules', 'lighthouse')) ||
+      !fs.existsSync(lock) || !fs.readFileSync(lock).equals(fs.readFileSync(path.join(pinned, 'package-lock.json')))) {
+    fs.mkdirSync(packages, {recursive: true});
+    for (const f of ['package.json', 'package-lock.json']) fs.copyFileSync(path.join(pinned, f), path.join(packages, f));
+    execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], {cwd: packages, stdio: 'inherit'});
+  }
+  return pathToFileURL(createRequire(path.join(packages, 'package.json')).resolve('lighthouse')).href;
+}
+const lighthouseRuns = Number(process.env.LIGHTHOUSE_RUNS ?? 3);
+{
+  const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-empty-'));
+  fs.writeFileSync(path.join(empty, 'index.html'), '<!doctype html><html lang="en"><title>empty</title><body></body></html>\n');
+  const gameServer = await startServe(site);
+  const emptyServer = await startServe(empty);
+  const browser = await launchChromium();
+  try {
+    // Bytes before the title's first frame, a first visit with nothing throttled: every
+    // response that ended before it, as sent (compressed, headers included).
+    const before = [];
+    for (let i = 0; i < 3; ++i) {
+      const context = await browser.createBrowserContext();
+      const page = await phonePage(context);
+      await page.goto(gameServer.address);
+      if (!(await titleShown(page))) throw new Error('the title screen did not show');
+      before.push(await page.evaluate(() => {
+        const at = window.tobrennaPage.titleShownAt;
+        return performance.getEntries().filter(e => (e.entryType === 'navigation' || e.entryType === 'resource') &&
+                                                    e.responseEnd <= at)
+                                       .reduce((n, e) => n + (e.transferSize || 0), 0);
+      }));
+      await context.close();
+    }
+    before.sort((a, b) => a - b);
+    report('bytes transferred before the title\'s first frame', before[1] / MB, 'MB', 1.5);
+
+    if (lighthouseRuns > 0) {
+      const {default: lighthouse} = await import(lighthouseModule());
+      const port = Number(new URL(browser.wsEndpoint()).port);
+      const flags = {port, output: 'json', logLevel: 'error', onlyCategories: ['performance'], formFactor: 'mobile',
+                     screenEmulation: {mobile: true, width: 915, height: 412, deviceScaleFactor: 2.625, disabled: false}};
+      const median = v => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+      const measure = async url => {
+        const found = {score: [], tbt: [], si: [], fcp: [], bytes: []};
+        for (let i = 0; i < lighthouseRuns; ++i) {
+          const {lhr} = await lighthouse(url, flags);
+          if (lhr.runtimeError) throw new Error(`Lighthouse: ${lhr.runtimeError.message}`);
+          found.score.push(100 * lhr.categories.performance.score);
+          found.tbt.push(lhr.audits['total-blocking-time'].numericValue);
+          found.si.push(lhr.audits['speed-index'].numericValue);
+          found.fcp.push(lhr.audits['first-contentful-paint'].numericValue);
+          found.bytes.push(lhr.audits['total-byte-weight'].numericValue);
+        }
+        return found;
+      };
+      const blank = await measure(emptyServer.address);
+      const game = await measure(gameServer.address);
+      const line = (what, f) => console.log(
+          `Lighthouse, mobile (slow 4G, 4x CPU), 915 x 412, ${what}, ${lighthouseRuns} runs: performance ` +
+          `${f.score.map(v => v.toFixed(0)).join(', ')}; Total Blocking Time ${f.tbt.map(v => v.toFixed(0)).join(', ')} ms; ` +
+          `Speed Index ${f.si.map(v => (v / 1000).toFixed(1)).join(', ')} s; First Contentful Paint ` +
+          `${f.fcp.map(v => (v / 1000).toFixed(1)).join(', ')} s; bytes ${(median(f.bytes) / MB).toFixed(2)} MB`);
+      line('an empty page', blank);
+      line('the game', game);
+      report('Lighthouse performance, median', median(game.score), 'points', 90, true);
+      report('Lighthouse Total Blocking Time, median', median(game.tbt), 'ms', 200);
+    }
+  } finally {
+    await browser.close();
+    gameServer.stop();
+    emptyServer.stop();
+    fs.rmSync(empty, {recursive: true, force: true});
   }
 }
 process.exit(missed ? 1 : 0);

@@ -66,7 +66,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(web_data DEPENDS ${_web_data} ${_web_data_loader})
 target_link_options(tobrenna_web PRIVATE
-  -Os -fexceptions
+  -Os -fexceptions --emit-symbol-map
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web_link_settings}"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0

@@ -395,6 +395,43 @@ TEST_F(ImageTest, MissingOrDamagedPictureDrawsNothingAndIsReportedOnce) {
     expectColour(p, 140, 25, kWhite, "the rest still draws");
 }
 
+// A picture on its way (the browser's, fetched after the start) is not missing: its box
+// shows the light loading look, nothing is reported, and once it has arrived the next
+// draw shows it, drawn again although nothing on the stage changed.
+TEST_F(ImageTest, APictureOnItsWayShowsLoadingUntilItArrives) {
+    Scene s(R"({"Top": {"graphics": [{"image": "pics/late.png", "box": [0, 0, 100, 100]}]}})", 100, 100);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    auto centre = [&] {
+        SDL_RenderFlush(r);
+        return static_cast<std::uint32_t*>(target->pixels)[50 * (target->pitch / 4) + 50];
+    };
+    std::vector<std::string> lines;
+    {
+        tob::StageRenderer renderer(r, paths);
+        renderer.setLog([&](const std::string& l) { lines.push_back(l); });
+        bool onItsWay = true;
+        renderer.setWaiting([&](const std::string& rel) { return onItsWay && rel == "pics/late.png"; });
+        renderer.draw(s.stage, 100, 100);
+        const std::uint32_t loading = centre();
+        EXPECT_NE(loading & 0xffffff, 0u) << "the loading look is drawn where the picture goes";
+        EXPECT_EQ(renderer.shownWaiting().count("pics/late.png"), 1u);
+        renderer.draw(s.stage, 100, 100);
+        EXPECT_EQ(renderer.drawnRects(), 0u) << "waiting, nothing changes";
+        writePng("pics/late.png", {0, 0, 255});
+        onItsWay = false;
+        renderer.arrived("pics/late.webp");  // as the page names it: the same picture
+        renderer.draw(s.stage, 100, 100);
+        EXPECT_GT(renderer.drawnRects(), 0u);
+        EXPECT_EQ(centre() & 0xffffff, 0x0000ffu) << "the picture shows once it is there";
+        EXPECT_TRUE(renderer.shownWaiting().empty());
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(lines.empty()) << "a picture on its way is not reported missing";
+}
+
 TEST_F(ImageTest, KeepsABoundedCacheOfRecentPictures) {
     const int count = 60;
     for (int i = 1; i <= count; ++i) {
