@@ -26,6 +26,7 @@ import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
 import {launchChromium, phonePage, serveSite, titleShown} from '../tests/web/chromium.mjs';
+import {wasmParts} from '../tools/web/wasm-parts.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 5);
@@ -62,6 +63,16 @@ for (const name of siteFiles(site).sort()) {
 }
 console.log('files of the site:');
 console.log(rows.join('\n'));
+{
+  // The module's code by part, where the build's symbol map is at hand (build-web/game).
+  const symbols = path.join(site, '..', 'game', 'tobrenna.js.symbols');
+  const parts = wasmParts(path.join(site, 'tobrenna.wasm'), symbols);
+  if (parts.named) {
+    console.log('tobrenna.wasm by part (KiB, before compression): ' +
+                [...parts.code].map(([p, n]) => `${p} ${(n / 1024).toFixed(0)}`).join(', ') +
+                `; data ${((parts.sections.data || 0) / 1024).toFixed(0)}`);
+  }
+}
 console.log(`  all: ${(raw / MB).toFixed(2)} MB as stored, ${(gzip / MB).toFixed(2)} MB gzip, ${(brotli / MB).toFixed(2)} MB brotli`);
 report('transfer size, gzip', gzip / MB, 'MB', 5);
 
