@@ -199,6 +199,7 @@ function routeBounds() {
   try {
     const lines = ['advance 533'];
     for (const [what, arg] of restRoute) lines.push(...(what === 'wait' ? [`advance ${arg}`] : [`bounds ${arg}`, `tap ${arg}`]));
+    for (let i = 1; i <= 8; ++i) lines.push(`bounds GAME.stichere.sticker${i}`);
     fs.writeFileSync(path.join(work, 'route.txt'), lines.join('\n') + '\n');
     const out = execFileSync('node', [path.join(site, 'tobrenna.js'), '--headless', '--script', path.join(work, 'route.txt'),
                                       '--seed', '5', '--data-dir', path.join(work, 'data')], {encoding: 'utf8'});
@@ -242,13 +243,41 @@ async function atRest(browser, page, what) {
               `the page's tasks ${sec('TaskDuration')} %, its scripts ${sec('ScriptDuration')} %${counts}`);
   return {frames: askedPerSecond, renderer: 100 * (c1.renderer - c0.renderer) / wall};
 }
-// Counts the animation frames the page asks for.
+// Counts the animation frames the page asks for, and times what each one runs.
 const countFrames = page => page.evaluateOnNewDocument(() => {
   const ask = window.requestAnimationFrame.bind(window);
   window.tobrennaBenchFrames = 0;
-  window.requestAnimationFrame = f => { window.tobrennaBenchFrames++; return ask(f); };
+  window.tobrennaBenchFrameTimes = [];
+  window.requestAnimationFrame = f => {
+    window.tobrennaBenchFrames++;
+    return ask(t => {
+      const start = performance.now();
+      f(t);
+      window.tobrennaBenchFrameTimes.push([start, performance.now() - start]);
+    });
+  };
 });
+// At a 4x slower CPU: the longest animation frame in the half second after each of
+// eight taps, and the display refreshes (60 a second) those frames missed.
+async function tapFrames(page, taps) {
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setCPUThrottlingRate', {rate: 4});
+  const longest = [];
+  let missed = 0;
+  for (const tap of taps) {
+    const from = await page.evaluate(() => performance.now());
+    await tap();
+    await sleep(500);
+    const times = await page.evaluate(f => window.tobrennaBenchFrameTimes.filter(([s]) => s >= f).map(([, d]) => d), from);
+    longest.push(Math.max(0, ...times));
+    missed += times.reduce((n, d) => n + Math.max(0, Math.ceil(d / (1000 / 60)) - 1), 0);
+  }
+  await session.send('Emulation.setCPUThrottlingRate', {rate: 1});
+  await session.detach();
+  return {longest, missed};
+}
 let emptyAtRest = {frames: 0, renderer: 0};
+let emptyTaps = {longest: [0], missed: 0};
 {
   const where = routeBounds();
   const restServer = await serveSite(site);
@@ -265,6 +294,7 @@ let emptyAtRest = {frames: 0, renderer: 0};
       await sleep(1000);
       const r = await atRest(restBrowser, blank, what);
       if (!script) emptyAtRest = r;
+      else emptyTaps = await tapFrames(blank, Array(8).fill(() => blank.touchscreen.tap(100, 100)));
       await context.close();
     }
     const context = await restBrowser.createBrowserContext();
@@ -288,6 +318,15 @@ let emptyAtRest = {frames: 0, renderer: 0};
     const game = await atRest(restBrowser, page, 'game screen, question shown, countdown over');
     report('game screen at rest, animation frames asked for', game.frames, '/s', 0);
     report('game screen at rest, page process beyond an empty page\'s', game.renderer - emptyAtRest.renderer, '% of a core', 1);
+    // Eight stickers peeled, one at a time, at a 4x slower CPU.
+    const peel = await tapFrames(page, [1, 2, 3, 4, 5, 6, 7, 8].map(i => () => {
+      const b = where[`GAME.stichere.sticker${i}`];
+      return page.touchscreen.tap(915 * (b.x + b.width / 2) / 1280, 412 * (b.y + b.height / 2) / 800);
+    }));
+    console.log(`a sticker's tap at a 4x slower CPU, eight peels: longest frame ${peel.longest.map(v => v.toFixed(1)).join(', ')} ms, ` +
+                `${peel.missed} display refreshes missed (an empty page asking for every frame, tapped: longest ` +
+                `${emptyTaps.longest.map(v => v.toFixed(1)).join(', ')} ms, ${emptyTaps.missed} missed)`);
+    report('a sticker\'s tap frame at a 4x slower CPU, longest of eight', Math.max(...peel.longest), 'ms', 1000 / 60);
     await context.close();
   } finally {
     await restBrowser.close();

@@ -188,8 +188,6 @@ struct BrowserGame::World {
         screenText = std::move(text);
         page::describeScreen(screenText);
     }
-}
-
     std::set<std::string> late = lateFiles(paths);  // on their way, by stem
 };
 

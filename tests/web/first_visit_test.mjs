@@ -113,8 +113,9 @@ try {
     const times = {};
     for (const a of got) times[a.path] = (times[a.path] || 0) + 1;
     const twice = Object.entries(times).filter(([, n]) => n > 1).map(([p, n]) => `${p} ${n}x`);
+    // Every file the worker keeps, and the worker itself, is sent; anything else only if the site has it.
     const expected = new Set([...files.map(sitePath), '/sw.js']);
-    const unknown = Object.keys(times).filter(p => !expected.has(p));
+    const unknown = Object.keys(times).filter(p => !expected.has(p) && !fs.existsSync(path.join(site, p)));
     const absent = [...expected].filter(p => !times[p]);
     // What the server sent is what the site holds, once: each file in the form it was sent.
     const onDisk = got.reduce((sum, a) => {

@@ -19,7 +19,8 @@ sed -i "s|^  var fileVersions = .*;\$|  var fileVersions = $versions;|" shell.js
 grep -q "^  var fileVersions = {'tobrenna.js'" shell.js || { echo "make-sw: shell.js has no fileVersions line" >&2; exit 1; }
 
 files=(./ shell.js "tobrenna.js?v=$(ver tobrenna.js)" "tobrenna.wasm?v=$(ver tobrenna.wasm)"
-       "tobrenna.data?v=$(ver tobrenna.data)" manifest.webmanifest icon-192.png icon-512.png)
+       "tobrenna.data?v=$(ver tobrenna.data)" manifest.webmanifest icon-192.png icon-512.png icon-maskable-192.png
+       icon-maskable-512.png)
 if [ -e late-files.txt ]; then
   while read -r name version; do
     [ -n "$name" ] && files+=("$name?v=$version")
