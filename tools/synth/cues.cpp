@@ -103,7 +103,7 @@ AudioBuffer stickerPeel() {
     AudioBuffer out(1, 0.3);
     Mono rip = whiteNoise(0.3, 501);
     highPass(rip, [](double t) { return 600.0 * std::pow(8.0, t / 0.3); });
-    lowPassSteep(rip, [](double t) { return 3000.0 * std::pow(3.0, t / 0.3); });
+    lowPassSteep(rip, [](double t) { return 4000.0 * std::pow(3.0, t / 0.3); });
     // Crackle: the level jumps at random every few milliseconds, slightly smoothed.
     Noise grains(502);
     OnePoleLowPass smooth;
