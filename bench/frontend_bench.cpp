@@ -1,17 +1,20 @@
 // The front end's cost per display frame: moving a 300-object tree on by one frame,
 // and drawing it at 1280x800 with the software renderer, with the shapes kept
 // between draws (filled, or as triangles as on an accelerated renderer) or not, and
-// on the window's accelerated renderer.
+// on the window's accelerated renderer; and the limiter at the end of the sound's mix.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "frontend/mix_limiter.h"
 #include "frontend/stage_renderer.h"
 #include "runtime/library.h"
 
@@ -226,6 +229,44 @@ BENCHMARK(BM_WindowDraw1280x800)->Unit(benchmark::kMillisecond);
 
 void BM_WindowDraw1280x800Triangles(benchmark::State& state) { windowDraw(state, false); }
 BENCHMARK(BM_WindowDraw1280x800Triangles)->Unit(benchmark::kMillisecond);
+
+// The end of the sound's mix, one device block (1024 stereo frames, 23 ms): beside its
+// anchor, SDL's adding of one playing channel into the block (what the mixer does for
+// each sound that plays), the limiter with nothing to do and the limiter at work.
+std::vector<std::int16_t> toneBlock(double amplitude) {
+    std::vector<std::int16_t> block(2048);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = std::int16_t(amplitude * 32767 * ((i / 2) % 100 < 50 ? 1 : -1) * (double((i / 2) % 50) / 50.0));
+    return block;
+}
+
+void BM_MixOneChannelIntoABlock(benchmark::State& state) {
+    const std::vector<std::int16_t> sound = toneBlock(0.1);
+    std::vector<std::int16_t> block(sound.size());
+    for (auto _ : state) {
+        std::fill(block.begin(), block.end(), 0);
+        SDL_MixAudioFormat(reinterpret_cast<Uint8*>(block.data()), reinterpret_cast<const Uint8*>(sound.data()),
+                           AUDIO_S16SYS, Uint32(block.size() * 2), SDL_MIX_MAXVOLUME);
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+BENCHMARK(BM_MixOneChannelIntoABlock)->Unit(benchmark::kMicrosecond);
+
+void limitBlocks(benchmark::State& state, double amplitude) {
+    tob::MixLimiter limiter(2, 44100);
+    const std::vector<std::int16_t> sound = toneBlock(amplitude);
+    std::vector<std::int16_t> block = sound;
+    for (int i = 0; i < 20; ++i) limiter.process(block.data(), block.size() / 2);  // settled
+    for (auto _ : state) {
+        block = sound;
+        limiter.process(block.data(), block.size() / 2);
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+void BM_LimitABlockWithNothingToLimit(benchmark::State& state) { limitBlocks(state, 0.1); }
+BENCHMARK(BM_LimitABlockWithNothingToLimit)->Unit(benchmark::kMicrosecond);
+void BM_LimitABlockOverTheCeiling(benchmark::State& state) { limitBlocks(state, 0.9); }
+BENCHMARK(BM_LimitABlockOverTheCeiling)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,14 +30,22 @@ void MixLimiter::process(std::int16_t* samples, std::size_t frames) {
         }
         const double needed = peak > ceiling ? ceiling / peak : 1.0;
         held_ = std::min(needed, 1.0 - (1.0 - held_) * recovery_);
+        if (held_ > 1.0 - 1e-6) held_ = 1.0;  // all but back: back
         needed_[at_] = held_;
-        // The lowest gain over the window up to the new frame, and that averaged over the
-        // window: the gain for the frame leaving the delay. Every minimum it averages spans
-        // that frame, so no average is above the gain the frame needs.
-        lowest_[at_] = *std::min_element(needed_.begin(), needed_.end());
-        double sum = 0;
-        for (double m : lowest_) sum += m;
-        const double gain = sum / double(ahead_);
+        // Nothing needed over the last two windows: every gain in them is 1.
+        unlimited_ = held_ == 1.0 ? unlimited_ + 1 : 0;
+        double gain = 1.0;
+        if (unlimited_ >= 2 * ahead_) {
+            lowest_[at_] = 1.0;
+        } else {
+            // The lowest gain over the window up to the new frame, and that averaged over the
+            // window: the gain for the frame leaving the delay. Every minimum it averages spans
+            // that frame, so no average is above the gain the frame needs.
+            lowest_[at_] = *std::min_element(needed_.begin(), needed_.end());
+            double sum = 0;
+            for (double m : lowest_) sum += m;
+            gain = sum / double(ahead_);
+        }
         const std::size_t oldest = (at_ + 1) % ahead_;
         for (std::size_t c = 0; c < ch; ++c) {
             const double v = std::clamp(double(delayed_[oldest * ch + c]) * gain, -kTop, kTop);

@@ -44,6 +44,7 @@ private:
     std::vector<double> needed_;  // the held gain of the last ahead_ frames
     std::vector<double> lowest_;  // the lowest of needed_ at each of the last ahead_ frames
     std::size_t at_ = 0;          // the ring position of the newest frame
+    std::size_t unlimited_ = 0;   // frames in a row that needed no limiting
     double lastGain_ = 1.0;
 };
 
