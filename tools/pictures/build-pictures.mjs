@@ -26,6 +26,8 @@
 //   dropBitmaps: true to leave out bitmaps embedded in an SVG file
 //   removeColours: ["#rrggbb", ...] colours of the scene left around the animal
 //   (water, grass) to take away from the outside in, after the backdrop
+//   fillPockets: true to close the see-through gaps enclosed by the animal
+//   with the colours around them, so no outline ring is drawn inside it
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
 //   pockets of that colour inside the art (raster sources lose them by default)
 // Raster art is enlarged at most 2x to fill its tile, or the build fails; its
@@ -45,7 +47,7 @@ import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
-import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge } from './raster.mjs';
+import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets } from './raster.mjs';
 import { PICTURE_SIZE, MAX_ENLARGEMENT, MAX_ALLOWED_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
@@ -59,7 +61,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours', 'fillPockets']);
 
 // `enlarged` names the pictures allowed more enlargement than the rule, by number:
 //   { "<number>": { "animal": ..., "upTo": factor, "why": ... } }
@@ -311,6 +313,7 @@ export async function makeTile(src, options, outDir, label) {
                         : await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
   }
   const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
+  if (options.fillPockets) fillPockets(tile);
   return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement };
 }
 
@@ -363,6 +366,7 @@ function changeNotes(options) {
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
   if (options.crop) notes.push('cropped');
   if (options.removeColours?.length) notes.push('leftovers of the scene taken away');
+  if (options.fillPockets) notes.push('enclosed gaps closed');
   return notes;
 }
 

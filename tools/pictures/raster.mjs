@@ -226,6 +226,48 @@ function blur(values, w, h, radius) {
 
 // The set's one look: the subject on a white outline of the given width (a
 // sticker cut out with a margin) over a soft shadow falling down and right.
+// Closes the see-through pockets enclosed by the art (a gap between a paw and
+// the body, which would get a ring of outline inside the animal): each is
+// filled from its rim inwards with the colours around it. Returns how many
+// pixels it filled.
+export function fillPockets(img, threshold = 128) {
+  const { width: w, height: h, data: d } = img;
+  const n = w * h, outside = new Uint8Array(n), stack = [];
+  const clear = p => d[p * 4 + 3] < threshold;
+  const visit = p => { if (!outside[p] && clear(p)) { outside[p] = 1; stack.push(p); } };
+  for (let x = 0; x < w; x++) { visit(x); visit((h - 1) * w + x); }
+  for (let y = 0; y < h; y++) { visit(y * w); visit(y * w + w - 1); }
+  while (stack.length) {
+    const p = stack.pop(), x = p % w;
+    if (x > 0) visit(p - 1);
+    if (x < w - 1) visit(p + 1);
+    if (p >= w) visit(p - w);
+    if (p < n - w) visit(p + w);
+  }
+  const solid = p => d[p * 4 + 3] === 255;
+  let todo = [];
+  for (let p = 0; p < n; p++) if (!outside[p] && !solid(p)) todo.push(p);
+  const filled = todo.length;
+  while (todo.length) {
+    const next = [], done = [];
+    for (const p of todo) {
+      const x = p % w, around = [];
+      if (x > 0) around.push(p - 1);
+      if (x < w - 1) around.push(p + 1);
+      if (p >= w) around.push(p - w);
+      if (p < n - w) around.push(p + w);
+      const from = around.filter(solid);
+      if (!from.length) { next.push(p); continue; }
+      const rgb = [0, 1, 2].map(k => Math.round(from.reduce((t, q) => t + d[q * 4 + k], 0) / from.length));
+      done.push([p, rgb]);
+    }
+    if (!done.length) break;   // nothing solid left to fill from
+    for (const [p, rgb] of done) { d.set(rgb, p * 4); d[p * 4 + 3] = 255; }
+    todo = next;
+  }
+  return filled;
+}
+
 export function stickerLook(img, { outline = 10, outlineColour = [255, 255, 255], shadowOffset = [4, 8], shadowBlur = 6,
                                    shadowColour = [29, 59, 36], shadowOpacity = 0.35 } = {}) {
   const { width: w, height: h, data: d } = img;

@@ -4,7 +4,7 @@
 import test from 'node:test';
 import os from 'node:os';
 import assert from 'node:assert/strict';
-import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge } from './raster.mjs';
+import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge, fillPockets } from './raster.mjs';
 import { checkPicture, PICTURE_SIZE } from './check-pictures.mjs';
 
 const alphaAt = (img, x, y) => img.data[(y * img.width + x) * 4 + 3];
@@ -130,4 +130,15 @@ test('leftover colours of the scene go from the outside in, the same colour insi
   assert.ok(kept > 1, `without the option the splash stays (blue ${kept.toFixed(2)} of red)`);
   assert.ok(taken > 0 && taken < 0.05, `with it only the eye stays blue (blue ${taken.toFixed(3)} of red)`);
   await assert.rejects(makeTile(src, { removeColours: ['blue'] }, os.tmpdir(), 'splash'), /splash: "blue" is no colour/);
+});
+
+test('a gap enclosed by the art is closed with the colours around it, the space outside stays clear', () => {
+  const img = makeImage(60, 60);
+  paint(img, (x, y) => { const r = Math.hypot(x - 30, y - 30); return r < 20 && r >= 6; }, [90, 60, 30, 255]);
+  let pocket = 0;
+  for (let p = 0; p < 3600; p++) if (Math.hypot(p % 60 - 30, Math.floor(p / 60) - 30) < 6) pocket++;
+  assert.equal(fillPockets(img), pocket);
+  assert.equal(alphaAt(img, 30, 30), 255, 'the pocket in the middle is closed');
+  assert.deepEqual(Array.from(img.data.slice((30 * 60 + 30) * 4, (30 * 60 + 30) * 4 + 3)), [90, 60, 30], 'in the colour around it');
+  assert.equal(alphaAt(img, 2, 2), 0, 'outside the ring stays clear');
 });
