@@ -60,7 +60,7 @@ add_test(NAME pictures.raster COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}
 add_test(NAME pictures.list COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/picture-list.test.mjs)
 add_test(NAME pictures.enlargement COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/enlargement.test.mjs)
 add_test(NAME pictures.built_set COMMAND ${TOBRENNA_NODE} ${_pictures_tools}/check-pictures.mjs
-         ${TOBRENNA_CONTENT_BUILD_DIR}/pictures 201)
+         ${TOBRENNA_CONTENT_BUILD_DIR}/pictures 201 ${PROJECT_SOURCE_DIR}/content/pictures.json)
 set_tests_properties(pictures.raster pictures.list pictures.enlargement pictures.built_set PROPERTIES
                      ENVIRONMENT TOBRENNA_NODE_MODULES=${_pictures_packages}/node_modules)
 

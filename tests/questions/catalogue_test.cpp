@@ -373,9 +373,23 @@ const std::filesystem::path kPictures = std::filesystem::path(TOBRENNA_TEST_CONT
 
 // The pictures are built as large as the game shows them, each a cut-out
 // sticker: a transparent edge (no pasted box) and an animal that fills the tile.
+// Raster art too small to fill it at twice its size, listed under "smaller" in
+// pictures.json, is shown smaller and fills a smaller part of the tile.
 constexpr int kPictureSize = 600;
 constexpr double kMinSpan = 0.85;   // the subject's longer side, as a share of the tile's side
 constexpr double kMinShare = 0.12;  // the share of the tile the subject covers
+constexpr double kMinSmallerSpan = 0.6;
+constexpr double kMinSmallerShare = 0.06;
+
+std::set<int> picturesShownSmaller() {
+    std::ifstream in(std::filesystem::path(TOBRENNA_TEST_CONTENT_DIR) / "pictures.json");
+    std::set<int> numbers;
+    if (!in) return numbers;
+    const json list = json::parse(in);
+    if (list.contains("smaller"))
+        for (const auto& [key, entry] : list["smaller"].items()) numbers.insert(std::stoi(key));
+    return numbers;
+}
 
 TEST(PictureSet, EveryRecordHasAFullSizeCutOutPicture) {
     ASSERT_TRUE(std::filesystem::is_directory(kPictures)) << kPictures << " is missing: build the 'pictures' target";
@@ -384,6 +398,8 @@ TEST(PictureSet, EveryRecordHasAFullSizeCutOutPicture) {
     for (const auto& entry : std::filesystem::directory_iterator(kPictures))
         if (entry.path().extension() == ".png") ++pngFiles;
     EXPECT_EQ(pngFiles, 201);
+    const std::set<int> smaller = picturesShownSmaller();
+    EXPECT_LT(smaller.size(), 201u / 4) << "most pictures must fill their tile";
 
     for (int n = 1; n <= 201; ++n) {
         char name[16];
@@ -422,8 +438,9 @@ TEST(PictureSet, EveryRecordHasAFullSizeCutOutPicture) {
         SDL_FreeSurface(rgba);
         EXPECT_LE(edgeAlpha, 8) << "the picture's edge is not transparent: a backdrop or the art reaches the border";
         const double span = double(std::max(right - left + 1, bottom - top + 1)) / kPictureSize;
-        EXPECT_GE(span, kMinSpan) << "the animal does not fill the tile";
-        EXPECT_GE(double(covered) / (double(kPictureSize) * kPictureSize), kMinShare)
+        const bool shownSmaller = smaller.count(n) > 0;
+        EXPECT_GE(span, shownSmaller ? kMinSmallerSpan : kMinSpan) << "the animal does not fill the tile";
+        EXPECT_GE(double(covered) / (double(kPictureSize) * kPictureSize), shownSmaller ? kMinSmallerShare : kMinShare)
             << "the animal covers too little of the tile";
     }
     IMG_Quit();

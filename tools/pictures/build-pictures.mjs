@@ -31,8 +31,8 @@
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
 //   pockets of that colour inside the art (raster sources lose them by default)
 // Raster art is enlarged at most 2x to fill its tile, or the build fails; its
-// "enlarged" list may allow a named picture up to 3x, with the reason (no
-// sharper picture of that animal in any package).
+// "smaller" list names, with the reason (no sharper picture of that animal in
+// any package), the pictures shown at 2x, smaller on their tile, instead.
 // Nothing is fetched: npm packages come from the node_modules folder named by
 // TOBRENNA_NODE_MODULES (the build installs them there, outside the source tree) or
 // else ./node_modules, Debian files from the installed system (or from
@@ -48,7 +48,7 @@ import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
 import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets } from './raster.mjs';
-import { PICTURE_SIZE, MAX_ENLARGEMENT, MAX_ALLOWED_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
+import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
 const SIZE = PICTURE_SIZE;
@@ -63,9 +63,10 @@ function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
 const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours', 'fillPockets']);
 
-// `enlarged` names the pictures allowed more enlargement than the rule, by number:
-//   { "<number>": { "animal": ..., "upTo": factor, "why": ... } }
-export function pictureList(catalogue, overrides = {}, enlarged = {}) {
+// `smaller` names the raster pictures shown at the largest enlargement allowed,
+// smaller than their tile, because no package has that animal any larger:
+//   { "<number>": { "animal": ..., "why": ... } }
+export function pictureList(catalogue, overrides = {}, smaller = {}) {
   if (!catalogue || typeof catalogue !== 'object' || !catalogue.tutorial || !Array.isArray(catalogue.questions))
     throw new PictureError('catalogue must hold a "tutorial" record and a "questions" array');
   const list = [{ number: 1, label: 'tutorial', record: catalogue.tutorial }];
@@ -75,17 +76,15 @@ export function pictureList(catalogue, overrides = {}, enlarged = {}) {
   for (const key of Object.keys(overrides))
     if (!list.some(item => String(item.number) === key))
       throw new PictureError(`pictures.json: "${key}" is no picture number (1 to ${list.length})`);
-  for (const [key, entry] of Object.entries(enlarged)) {
+  for (const [key, entry] of Object.entries(smaller)) {
     const item = list.find(i => String(i.number) === key);
-    if (!item) throw new PictureError(`pictures.json: enlarged "${key}" is no picture number (1 to ${list.length})`);
+    if (!item) throw new PictureError(`pictures.json: smaller "${key}" is no picture number (1 to ${list.length})`);
     if (!sameAnimal(entry.animal, item.record.correctName))
-      throw new PictureError(`pictures.json: enlarged picture ${key} is said to show "${entry.animal}", but ${item.label} is "${item.record.correctName}"`);
-    if (!(typeof entry.upTo === 'number' && entry.upTo > MAX_ENLARGEMENT && entry.upTo <= MAX_ALLOWED_ENLARGEMENT))
-      throw new PictureError(`pictures.json: enlarged picture ${key} needs "upTo", a factor above ${MAX_ENLARGEMENT} and at most ${MAX_ALLOWED_ENLARGEMENT}`);
+      throw new PictureError(`pictures.json: smaller picture ${key} is said to show "${entry.animal}", but ${item.label} is "${item.record.correctName}"`);
     if (typeof entry.why !== 'string' || !entry.why)
-      throw new PictureError(`pictures.json: enlarged picture ${key} needs "why": the reason no sharper picture will do`);
-    item.enlargeUpTo = entry.upTo;
-    item.enlargeWhy = entry.why;
+      throw new PictureError(`pictures.json: smaller picture ${key} needs "why": the reason no larger picture will do`);
+    item.placeSmaller = true;
+    item.smallerWhy = entry.why;
   }
   for (const item of list) {
     const own = overrides[String(item.number)];
@@ -263,7 +262,9 @@ const MAX_RENDER = 4096;
 // scaled so its longer side fills the tile less the margin, and given the sticker look.
 // Vector art is rendered at the final size; raster art is scaled up only when
 // it is smaller than the tile, and the factor (1 for vector art) is returned
-// for the credits and the enlargement check.
+// for the credits and the enlargement check, with the factor that would fill
+// the tile. With options.placeSmaller raster art is enlarged at most
+// MAX_ENLARGEMENT and placed, smaller, in the middle of its tile.
 export async function makeTile(src, options, outDir, label) {
   const inner = SIZE - 2 * MARGIN;
   const notes = [];
@@ -284,7 +285,7 @@ export async function makeTile(src, options, outDir, label) {
     return { box: { ...box, x: box.x + x0, y: box.y + y0 }, part };
   };
 
-  let subject, enlargement = 1;
+  let subject, enlargement = 1, fill = 1;
   if (src.vector) {
     // First a look at the whole picture, its longer side at the tile size, to find the subject.
     const first = await rasterise(src.svg, outDir, label, ...fit(src.width, src.height, SIZE));
@@ -305,16 +306,18 @@ export async function makeTile(src, options, outDir, label) {
     cut(native, bg);
     const { box } = cropBox(native);
     const small = crop(native, box);
-    const scale = inner / Math.max(box.width, box.height);
+    fill = inner / Math.max(box.width, box.height);
+    const scale = options.placeSmaller ? Math.min(fill, MAX_ENLARGEMENT) : fill;
     const w = Math.max(1, Math.round(small.width * scale)), h = Math.max(1, Math.round(small.height * scale));
     enlargement = scale;
     if (scale > 1.05) notes.push(`enlarged ${scale.toFixed(1)}x from a ${box.width}x${box.height} px subject`);
+    if (scale < fill) notes.push(`shown smaller than its tile (filling it would take ${fill.toFixed(1)}x)`);
     subject = scale > 1 ? enlarge(small, w, h)
                         : await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
   }
   const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
   if (options.fillPockets) fillPockets(tile);
-  return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement };
+  return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement, fill };
 }
 
 function hexColour(text, label) {
@@ -414,12 +417,13 @@ async function buildOne(item, outDir) {
   const pkg = source.slice(colon + 1);
   if (colon < 1 || !pkg) throw new PictureError(`${label}: picture package "${source}" must be "npm:<name>" or "deb:<name>"`);
   const src = await loadSource(source.slice(0, colon), pkg, where, label, options);
-  const tile = await makeTile(src, options, outDir, label);
+  const smaller = Boolean(item.placeSmaller);
+  const tile = await makeTile(src, { ...options, placeSmaller: smaller }, outDir, label);
   const notes = [...changeNotes(options), ...tile.notes];
-  if (item.enlargeUpTo) notes.push(`allowed up to ${item.enlargeUpTo}x: ${item.enlargeWhy}`);
+  if (smaller) notes.push(`listed to be shown smaller: ${item.smallerWhy}`);
   const png = tile.png;
   fs.writeFileSync(outFile, png);
-  const problems = [checkEnlargement(tile.enlargement, item.enlargeUpTo), ...checkPicture(readPng(png))].filter(Boolean);
+  const problems = [checkEnlargement(tile.enlargement, tile.fill, smaller), ...checkPicture(readPng(png), smaller)].filter(Boolean);
   return { number, animal: item.record.correctName, ...src.credit, credit: src.short, notes,
            problem: problems.length ? `picture ${String(number).padStart(3, '0')} (${label}, ${item.record.correctName}): ${problems.join('; ')}` : '' };
 }
@@ -453,7 +457,7 @@ function creditsText(entries) {
   lines.push('');
   lines.push(`Every picture was cut out of its source (a plain backdrop taken away), scaled so the animal fills a ` +
              `${SIZE}x${SIZE} tile, and given the same white outline and soft shadow. Vector art was drawn at that size; ` +
-             `where raster art had to be enlarged (bicubic, at most ${MAX_ENLARGEMENT}x unless the line gives the reason) the line says by how much.`);
+             `where raster art had to be enlarged (bicubic, at most ${MAX_ENLARGEMENT}x) the line says by how much, and where that left it smaller than its tile, why.`);
   lines.push('');
   lines.push('No.  Animal | Source | File or icon | Author | Licence');
   for (const e of entries)
@@ -515,7 +519,9 @@ if (!isMainThread && workerData?.items) {
 export async function buildPictures(cataloguePath, outDir, overridesPath) {
   const catalogue = readJson(cataloguePath, 'catalogue');
   const own = overridesPath ? readJson(overridesPath, 'picture list') : {};
-  const list = pictureList(catalogue, own.pictures || {}, own.enlarged || {});
+  const unknown = Object.keys(own).filter(k => !['about', 'pictures', 'smaller'].includes(k));
+  if (unknown.length) throw new PictureError(`pictures.json: unknown list(s) ${unknown.join(', ')} (it holds "about", "pictures" and "smaller")`);
+  const list = pictureList(catalogue, own.pictures || {}, own.smaller || {});
   const pictures = path.join(outDir, 'pictures');
   fs.mkdirSync(pictures, { recursive: true });
   const entries = await buildAll(list, pictures);

@@ -1,7 +1,8 @@
 // The picture build on a staged package tree: raster art that must be blown up
 // more than twice to fill its tile stops the build, naming the picture and the
-// factor; art large enough to need less passes; a picture allowed more by name
-// passes up to its own limit, and an allowance no longer needed is refused.
+// factor; art large enough to need less passes; a picture listed by name to be
+// shown smaller is enlarged only twice and placed smaller on its tile, within a
+// floor, and a listing no longer needed is refused.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -24,7 +25,7 @@ function discPng(diameter) {
   return writePng(img);
 }
 
-function build(sizes, enlarged) {
+function build(sizes, smaller) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'enlargement-'));
   const dir = path.join(root, 'usr/share/test-art');
   fs.mkdirSync(dir, { recursive: true });
@@ -34,8 +35,8 @@ function build(sizes, enlarged) {
                       questions: sizes.slice(1).map((_, i) => ({ questionNumber: i + 1, ...record(`Animal ${i + 1}`, `${i + 1}.png`) })) };
   fs.writeFileSync(path.join(root, 'catalogue.json'), JSON.stringify(catalogue));
   const args = [path.join(here, 'build-pictures.mjs'), path.join(root, 'catalogue.json'), path.join(root, 'out')];
-  if (enlarged) {
-    fs.writeFileSync(path.join(root, 'pictures.json'), JSON.stringify({ pictures: {}, enlarged }));
+  if (smaller) {
+    fs.writeFileSync(path.join(root, 'pictures.json'), JSON.stringify({ pictures: {}, smaller }));
     args.push(path.join(root, 'pictures.json'));
   }
   const run = spawnSync(process.execPath, args,
@@ -61,17 +62,22 @@ test('raster art that needs at most twice its size builds', () => {
   assert.equal(status, 0, stderr);
 });
 
-test('a picture allowed more enlargement by name builds up to its own limit, and no further', () => {
-  const allow = upTo => ({ 2: { animal: 'Animal 1', upTo, why: 'no sharper picture' } });
-  const passed = build([300, 200], allow(2.8));
+test('a picture listed to be shown smaller is enlarged twice at most, and must still fill part of its tile', () => {
+  const list = (entry = { animal: 'Animal 1', why: 'no larger picture' }) => ({ 2: entry });
+  // 200 px would need 2.68x: at 2x it spans (400 + the outline) of 600 px.
+  const passed = build([300, 200], list());
   assert.equal(passed.status, 0, passed.stderr);
-  assert.match(passed.credits, /^002 {2}Animal 1 \|.*enlarged 2\.7x.*allowed up to 2\.8x: no sharper picture/m);
-  const over = build([300, 200], allow(2.5));
-  assert.match(over.stderr, /picture 002 \(question 1, Animal 1\): its raster subject is enlarged 2\.6\dx \(at most 2\.5x allowed\)/);
-  const stale = build([300, 280], allow(2.8));
-  assert.match(stale.stderr, /picture 002 .*allowed enlargement up to 2\.8x but needs only 1\.9\dx: take it off the list/);
-  for (const [entry, message] of [[{ animal: 'Animal 1', upTo: 3.5, why: 'x' }, /needs "upTo", a factor above 2 and at most 3/],
-                                  [{ animal: 'Animal 1', upTo: 2.5 }, /needs "why"/],
-                                  [{ animal: 'Horse', upTo: 2.5, why: 'x' }, /said to show "Horse", but question 1 is "Animal 1"/]])
-    assert.match(build([300, 200], { 2: entry }).stderr, message);
+  assert.match(passed.credits, /^002 {2}Animal 1 \|.*enlarged 2\.0x.*shown smaller than its tile \(filling it would take 2\.7x\).*listed to be shown smaller: no larger picture/m);
+  // 140 px at 2x leaves too much of the tile empty even so.
+  assert.match(build([300, 140], list()).stderr, /picture 002 \(question 1, Animal 1\): the subject spans only 5\d % of the tile \(at least 60 % wanted\)/);
+  assert.match(build([300, 280], list()).stderr, /picture 002 .*listed to be shown smaller, but 1\.9\dx fills its tile: take it off the list/);
+  for (const [entry, message] of [[{ animal: 'Animal 1' }, /needs "why"/],
+                                  [{ animal: 'Horse', why: 'x' }, /said to show "Horse", but question 1 is "Animal 1"/]])
+    assert.match(build([300, 200], list(entry)).stderr, message);
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'enlargement-'));
+  fs.writeFileSync(path.join(root, 'c.json'), JSON.stringify({ tutorial: { correctName: 'Cat', picture: { package: 'npm:x', path: 'x' } }, questions: [] }));
+  fs.writeFileSync(path.join(root, 'p.json'), JSON.stringify({ pictures: {}, enlarged: {} }));
+  const old = spawnSync(process.execPath, [path.join(here, 'build-pictures.mjs'), path.join(root, 'c.json'), path.join(root, 'out'), path.join(root, 'p.json')], { encoding: 'utf8' });
+  fs.rmSync(root, { recursive: true, force: true });
+  assert.match(old.stderr, /pictures.json: unknown list\(s\) enlarged/);
 });

@@ -5,6 +5,7 @@
 //   node try-pictures.mjs <out.png> 'kind|package|path[|{options}]' ...
 //
 // e.g. 'npm|@iconify-json/noto|swan|{"recolour":{"#dcedf5":"#2a2a31"}}' or
+//      'deb|pysiogame|usr/share/games/pysiogame/res/images/art4apps/animals/mole.jpg|{"placeSmaller":true}' or
 //      'deb|openclipart-svg|usr/share/openclipart/svg/animals/mammals/echidna_01.svg'
 // (set TOBRENNA_NODE_MODULES to the build's picture-packages/node_modules).
 import fs from 'node:fs';
@@ -32,7 +33,7 @@ for (const [i, item] of items.entries()) {
     const file = path.join(work, `${i}.png`);
     fs.writeFileSync(file, tile.png);
     svg += `<image x="${x}" y="${y}" width="300" height="300" xlink:href="${file}"/>`;
-    console.log(`${i}: ${where} ${[...tile.notes, checkEnlargement(tile.enlargement)].filter(Boolean).join('; ')}`);
+    console.log(`${i}: ${where} ${[...tile.notes, checkEnlargement(tile.enlargement, tile.fill, options.placeSmaller)].filter(Boolean).join('; ')}`);
   } catch (e) {
     console.log(`${i}: ${where} failed: ${e.message}`);
   }
