@@ -37,7 +37,10 @@ add_dependencies(tobrenna_web build-version)
 set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
 target_include_directories(tobrenna_web PRIVATE ${CMAKE_SOURCE_DIR}/src ${TOBRENNA_WEB_PREFIX}/include
                                                 ${TOBRENNA_WEB_PREFIX}/include/SDL2)
-target_compile_options(tobrenna_web PRIVATE -Os -fexceptions -Wno-dollar-in-identifier-extension)
+# Size-optimised; C++ exceptions as WebAssembly's own (every browser a phone runs since
+# 2022, and node): with emscripten's JavaScript exceptions every call that may throw went
+# out to JavaScript and back, most of the start-up's time.
+target_compile_options(tobrenna_web PRIVATE -Os -fwasm-exceptions -Wno-dollar-in-identifier-extension)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
 # Settings whose names carry '$' go through a file: ninja would eat the '$'.
 set(_web_link_settings ${CMAKE_BINARY_DIR}/web-link-settings.json)
@@ -66,7 +69,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(web_data DEPENDS ${_web_data} ${_web_data_loader})
 target_link_options(tobrenna_web PRIVATE
-  -Os -fexceptions --emit-symbol-map
+  -Os -fwasm-exceptions --emit-symbol-map
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web_link_settings}"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
