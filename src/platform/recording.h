@@ -166,6 +166,10 @@ public:
         rec_.add({"games", "show-achievements", {}, 0});
         if (inner_) inner_->showAchievements();
     }
+    // Passed on without a line: it is no call to the provider.
+    void newGame() override {
+        if (inner_) inner_->newGame();
+    }
     bool supported = true;
 
 private:

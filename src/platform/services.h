@@ -42,6 +42,10 @@ public:
     virtual void submitScore(const std::string& leaderboard, long long score) = 0;
     virtual void showLeaderboards() = 0;
     virtual void showAchievements() = 0;
+    // Not an operation of the provider: tells a provider kept on this device that the scores
+    // from now on are a new game's, so that its boards keep one best line for each game
+    // played, as a provider's boards keep one for each player. Others have nothing to do.
+    virtual void newGame() {}
     std::function<void()> onSignedIn;
     std::function<void()> onSignInFailed;
     std::function<void()> onSignedOut;

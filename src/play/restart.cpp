@@ -17,6 +17,12 @@ void RootScreen::endOfGame() {
     storeNumber("storedfinal_score", final_score);
     setText("tryagainend.final_total", "Final total: " + numberText(final_score) + " points");
     if (_timer) _timer->stop();
+    // Both ways out of a finished game stay open: the end card's own button, and Restart
+    // (then Yes) drawn over the end card, its question over both.
+    if (rt::ClipPtr screen = GAME()) {
+        for (const char* path : {"FIRST_FRAME", "tryagain"})
+            if (rt::Clip* c = game(path)) screen->addChild(c->shared_from_this());
+    }
 }
 
 void RootScreen::tryyes(rt::Event&) {
@@ -38,6 +44,7 @@ void RootScreen::tryyes(rt::Event&) {
     randomGen = myArray[k];
     myArray.erase(myArray.begin() + long(k));
     showTitleProgress();
+    services.games.newGame();
 }
 
 }  // namespace tob

@@ -18,7 +18,16 @@ void RootScreen::onSignedOut() {
 void RootScreen::gotoLeaderboards(rt::Event&) {
     disarmExitOnDeactivation();
     if (signInNUMBER == 1) services.games.requestSignIn();
-    later(1500, [this] { services.games.showLeaderboards(); });
+    showOpening("Opening the best scores...", "extra.highscorebtn");
+    const std::uint64_t asked = viewsAsked;
+    later(1500, [this, asked] {
+        // Only the view still waited for, and never over a dialog: Back meanwhile took the card
+        // away, and the view with it.
+        if (asked != viewsAsked) return;
+        hideOpening();
+        if (confirmQuit_mc && confirmQuit_mc->parent()) return;
+        services.games.showLeaderboards();
+    });
 }
 
 void RootScreen::gotoachievements(rt::Event&) {
@@ -26,6 +35,26 @@ void RootScreen::gotoachievements(rt::Event&) {
     disarmExitOnDeactivation();
     p.log.write("achievements");
     services.games.showAchievements();
+}
+
+void RootScreen::showOpening(const std::string& text, const std::string& button) {
+    ++viewsAsked;
+    setText("opening.label", text);
+    show("opening");
+    if (rt::Clip* b = game(button)) b->gotoAndStop(2);  // pressed, until the view is asked for
+}
+
+void RootScreen::hideOpening() {
+    hide("opening");
+    if (rt::Clip* c = game("extra.highscorebtn")) c->gotoAndStop(1);
+}
+
+bool RootScreen::closeOpeningIfShown() {
+    rt::Clip* card = game("opening");
+    if (!gameShowing() || !card || !card->visible) return false;
+    ++viewsAsked;
+    hideOpening();
+    return true;
 }
 
 // The achievement of the question whose correct name is exactly this text.

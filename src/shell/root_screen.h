@@ -238,6 +238,13 @@ public:
     void onSignedOut();
     void gotoLeaderboards(rt::Event& e);
     void gotoachievements(rt::Event& e);
+    // The card that says the best scores are on their way, over the game from the tap on
+    // their button (shown pressed meanwhile) until they are asked for; Back takes it away
+    // and with it the view still to come.
+    void showOpening(const std::string& text, const std::string& button);
+    void hideOpening();
+    bool closeOpeningIfShown();
+    std::uint64_t viewsAsked = 0;  // the last asked for; a later tap or Back makes an older one stale
     void unlockAchievementOf(const std::string& correctName);
     void tweeter(rt::Event& e);
     void facebook(rt::Event& e);

@@ -62,7 +62,8 @@ void RootScreen::showTitleProgress() {
     if (!(gamelevel > 0))
         line->text = "";  // a first game: the tutorial comes first
     else if (storedGameIsOver())
-        line->text = "Game finished with " + numberText(REALscore) + " points";
+        line->text =
+            "Game finished with " + numberText(REALscore) + " points.\nPlay, then Play again, starts a new game.";
     else if (gamelevel == 1 && REALscore == 0)
         line->text = "A new game starts at level 1";
     else
@@ -101,6 +102,7 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
     // The sound settings panel and the credits lie on top of what the screen shows: Back
     // closes them, as their own Back buttons do.
     if (closeSoundSettingsIfOpen()) return;
+    if (closeOpeningIfShown()) return;
     if (backNumber == 1) {
         rt::Clip* help = game("info_help");
         rt::Clip* credits = game("info_help.credits_view");

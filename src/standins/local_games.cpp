@@ -111,7 +111,7 @@ std::string LocalGames::boardKey(const std::string& leaderboard) const {
     return leaderboard == p_.settings.LEADERBOARD_STREAK_ID ? "bestStreaks" : "bestTotals";
 }
 
-std::vector<std::pair<long long, long long>> LocalGames::best(const std::string& leaderboard) const {
+std::vector<std::pair<long long, long long>> LocalGames::lines(const std::string& leaderboard) const {
     std::vector<std::pair<long long, long long>> out;
     if (!file_) return out;
     if (auto v = file_->get(boardKey(leaderboard)); v && std::holds_alternative<std::vector<double>>(*v)) {
@@ -121,12 +121,34 @@ std::vector<std::pair<long long, long long>> LocalGames::best(const std::string&
     return out;
 }
 
-void LocalGames::submitScore(const std::string& leaderboard, long long score) {
-    if (!file_) return;
-    auto list = best(leaderboard);
-    list.push_back({score, clock()});
+std::vector<std::pair<long long, long long>> LocalGames::best(const std::string& leaderboard) const {
+    auto list = lines(leaderboard);
     std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first > b.first; });
     if (list.size() > size_t(kBestKept)) list.resize(kBestKept);
+    return list;
+}
+
+void LocalGames::newGame() { newGameOn_[0] = newGameOn_[1] = true; }
+
+// A score betters its game's line or, for a new game, opens one: the running totals of one
+// game are one line, its best, as a provider keeps one score for each player.
+void LocalGames::submitScore(const std::string& leaderboard, long long score) {
+    if (!file_) return;
+    auto list = lines(leaderboard);
+    bool& newGame = newGameOn_[boardKey(leaderboard) == "bestStreaks" ? 1 : 0];
+    if (list.empty() || newGame) {
+        list.push_back({score, clock()});
+        newGame = false;
+    } else if (score > list.back().first) {
+        list.back() = {score, clock()};
+    } else {
+        return;
+    }
+    if (list.size() > size_t(kGamesKept)) {
+        // The board forgets its weakest game, never the one being played.
+        auto weakest = std::min_element(list.begin(), list.end() - 1, [](auto& a, auto& b) { return a.first < b.first; });
+        list.erase(weakest);
+    }
     std::vector<double> flat;
     for (auto [s, t] : list) {
         flat.push_back(double(s));
@@ -197,11 +219,37 @@ void LocalGames::showAchievements() {
     showAlbumPage(0);
 }
 
+// A page's pictures, slow to read the first time, come a few at a time after its names: the
+// album (or its new page) is drawn at once, and no one frame holds up the page for them all.
+void LocalGames::revealPictures() {
+    std::weak_ptr<rt::Clip> opened = view_;
+    const int page = albumPage_;
+    p_.loop.setTimeout(kAlbumPicturesMs, owner_.guard([this, opened, page] {
+        if (!view_ || opened.lock() != view_ || page != albumPage_) return;
+        picturesShown_ = std::min(kAlbumPage, picturesShown_ + kAlbumPicturesAtOnce);
+        showPictures();
+        if (picturesShown_ < kAlbumPage) revealPictures();
+    }));
+}
+
+void LocalGames::showPictures() {
+    const std::vector<int> got = unlocked();
+    for (int i = 0; i < kAlbumPage; ++i) {
+        rt::Clip* cell = view_->child("cell" + std::to_string(i + 1));
+        rt::Clip* pic = cell ? cell->child("pic") : nullptr;
+        if (!pic) continue;
+        const int q = albumPage_ * kAlbumPage + i + 1;
+        pic->visible = i < picturesShown_ && std::find(got.begin(), got.end(), q) != got.end();
+        if (pic->visible) pic->gotoAndStop(q + 1);
+    }
+}
+
 // One page of the album: an answered animal shows its picture and name, the rest a question mark.
 void LocalGames::showAlbumPage(int page) {
     if (!view_) return;
     const int pages = (200 + kAlbumPage - 1) / kAlbumPage;
     albumPage_ = std::clamp(page, 0, pages - 1);
+    picturesShown_ = 0;
     const std::vector<int> got = unlocked();
     for (int i = 0; i < kAlbumPage; ++i) {
         rt::Clip* cell = view_->child("cell" + std::to_string(i + 1));
@@ -209,10 +257,6 @@ void LocalGames::showAlbumPage(int page) {
         const int q = albumPage_ * kAlbumPage + i + 1;
         const bool known = std::find(got.begin(), got.end(), q) != got.end();
         const QuestionRecord* rec = p_.catalogue.find(q);
-        if (rt::Clip* pic = cell->child("pic")) {
-            pic->visible = known;
-            pic->gotoAndStop(q + 1);
-        }
         if (rt::Clip* unknown = cell->child("unknown")) unknown->visible = !known;
         if (rt::Clip* name = cell->child("name")) name->text = known && rec ? rec->correctName : "?";
     }
@@ -222,6 +266,8 @@ void LocalGames::showAlbumPage(int page) {
     if (rt::Clip* t = view_->child("pageText"))
         t->text = "Page " + std::to_string(albumPage_ + 1) + " of " + std::to_string(pages) + "  \u2013  " +
                   std::to_string(got.size()) + " of 200 found";
+    showPictures();
+    revealPictures();
 }
 
 }  // namespace tob

@@ -65,7 +65,8 @@ private:
 
 // Sign-in succeeds after a short delay; unlocked achievements and submitted scores go
 // to tobrenna-games.store; the two views are drawn over the game and close with their
-// button or with Back.
+// button or with Back. Each board keeps, as a provider's keeps one line for each player,
+// one line for each game played: the game's best and the day it was made.
 class LocalGames : public GamesClient {
 public:
     // Keeps its own store file in dataDir.
@@ -79,12 +80,16 @@ public:
     void submitScore(const std::string& leaderboard, long long score) override;
     void showLeaderboards() override;
     void showAchievements() override;
+    void newGame() override;
     static constexpr double kSignInMs = 700;
-    static constexpr int kBestKept = 10;
+    static constexpr int kBestKept = 10;     // lines a view lists
+    static constexpr int kGamesKept = 100;  // games a board remembers
     static constexpr int kAlbumPage = 20;
+    static constexpr double kAlbumPicturesMs = 30;  // between two steps of a page's pictures
+    static constexpr int kAlbumPicturesAtOnce = 10;
 
     std::vector<int> unlocked() const;  // question numbers
-    // Best scores of a board, best first: (score, unix time).
+    // A board's lines, best first, as its view lists them: (score, unix time).
     std::vector<std::pair<long long, long long>> best(const std::string& leaderboard) const;
     rt::ClipPtr view() const { return view_; }
     void closeView();
@@ -93,6 +98,8 @@ public:
 
 private:
     std::string boardKey(const std::string& leaderboard) const;
+    // A board's lines in the order the games were played, the current game's last.
+    std::vector<std::pair<long long, long long>> lines(const std::string& leaderboard) const;
     void dropUnusableEntries();
     void openView(const char* def);
     PlatformBundle p_;
@@ -101,6 +108,12 @@ private:
     std::unique_ptr<FileStore> file_;
     rt::ClipPtr view_;
     int albumPage_ = 0;
+    int picturesShown_ = 0;  // of the page, in order; the rest come step by step
+    void showPictures();
+    void revealPictures();
+    // Boards whose next score opens a new game's line (totals, streaks); not kept: a game
+    // restarted but never scored in is still the old one at the next start.
+    bool newGameOn_[2] = {false, false};
     rt::OwnerToken owner_;  // a sign-in pending when the provider goes does nothing
 };
 

@@ -52,6 +52,10 @@ private:
 
 struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     rt::Clip* clip = nullptr;
+    SoundSystem* system = nullptr;
+    // What the player shows is what is heard: with the music switched off in the sound
+    // settings it plays on unheard, and the player shows it resting, dimmed and saying so.
+    bool heardShown = true;
     bool AutoPlay = true;
     bool iPlaying = true;
     double pausePosition = 0;
@@ -62,6 +66,15 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     FrameParts parts;
 
     rt::Clip* button() const { return clip->child("play_btn"); }
+    bool heard() const { return !(system && system->silenced(snd.asset())); }
+    void showWhatIsHeard() {
+        heardShown = heard();
+        if (rt::Clip* b = button()) b->gotoAndStop(heardShown && iPlaying ? 2 : 1);
+        clip->alpha = heardShown ? 1 : 0.55;
+        clip->mouseChildren = heardShown;  // a switched-off player takes no taps nor drags
+        if (rt::Clip* t = clip->child("trackName")) t->visible = heardShown;
+        if (rt::Clip* t = clip->child("musicOff")) t->visible = !heardShown;
+    }
 
     void listenForEnd() {
         if (!channel) return;
@@ -74,7 +87,7 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
         channel = snd.play(ms);
         *watched = channel;
         iPlaying = true;
-        if (rt::Clip* b = button()) b->gotoAndStop(2);
+        if (rt::Clip* b = button()) b->gotoAndStop(heardShown ? 2 : 1);
         listenForEnd();
     }
     void playSound() {
@@ -95,9 +108,11 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
         if (channel && knob) channel->setVolume(knob->x / 100);
     }
     void Update() {
+        if (heard() != heardShown) showWhatIsHeard();
         const FrameParts::Found* found = &parts.of(*clip);
         if (!found->equalizer) return;
-        const double peaks[2] = {channel ? channel->leftPeak() : 0, channel ? channel->rightPeak() : 0};
+        const bool moving = channel && heardShown;  // unheard, the meter rests
+        const double peaks[2] = {moving ? channel->leftPeak() : 0, moving ? channel->rightPeak() : 0};
         for (std::size_t i = 0; i < std::size(kBars); ++i) {
             // Moving a bar could, through its frame's script, change the tree: then the bars are found again.
             if (!parts.current()) found = &parts.of(*clip);
@@ -127,6 +142,7 @@ void watchFromStage(const std::shared_ptr<MusicPlayer>& mp, rt::Stage& stage) {
 void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
     auto mp = std::make_shared<MusicPlayer>();
     mp->clip = &clip;
+    mp->system = &sound;
     clip.behaviour = mp;
     mp->AutoPlay = true;
     mp->iPlaying = true;
@@ -145,6 +161,7 @@ void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
             if (auto m = weak.lock()) m->playSound();
         });
     }
+    if (!mp->heard()) mp->showWhatIsHeard();
     clip.on(rt::ev::EnterFrame, "Update", [weak](rt::Event&) {
         if (auto m = weak.lock()) m->Update();
     });

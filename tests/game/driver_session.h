@@ -3,6 +3,8 @@
 // sees it: `clip` for what a text says and whether it shows, `get` for the fields.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +16,37 @@
 #include "game_fixture.h"
 
 namespace gamefix {
+
+// A game kept in the store at the given level, question 57 drawn for it and level - 1
+// others already played.
+inline std::string storedGameAt(const std::string& tag, int level, int total) {
+    const std::string dir = freshDir(tag);
+    std::filesystem::create_directories(dir);
+    std::string deck;
+    int played = 0;
+    for (int q = 1; q <= 200; ++q) {
+        if (q == 57) continue;
+        if (played < level - 1) {
+            ++played;
+            continue;
+        }
+        deck += (deck.empty() ? "" : ",") + std::to_string(q);
+    }
+    std::ofstream(std::filesystem::path(dir) / "tobrenna-.store")
+        << "storedLevel = " << level << "\nstoredmyArray = [" << deck << "]\nstoredREALscore = " << total
+        << "\nstoredfinal_score = 0\nstoredrategamenow = 2\nstoredrandomGen = 57\n# end\n";
+    return dir;
+}
+
+// A game played to its end and kept so: level 201, the deck empty, nothing drawn.
+inline std::string storedFinishedGame(const std::string& tag, int total = 51230) {
+    const std::string dir = freshDir(tag);
+    std::filesystem::create_directories(dir);
+    std::ofstream(std::filesystem::path(dir) / "tobrenna-.store")
+        << "storedLevel = 201\nstoredmyArray = []\nstoredREALscore = " << total
+        << "\nstoredfinal_score = 0\nstoredrategamenow = 2\nstoredrandomGen = 0\n# end\n";
+    return dir;
+}
 
 class Session {
 public:

@@ -6,6 +6,8 @@
 
 using gamefix::freshDir;
 using gamefix::Session;
+using gamefix::storedFinishedGame;
+using gamefix::storedGameAt;
 
 namespace {
 
@@ -201,6 +203,193 @@ TEST(SmallThings, EveryTextCallsTheCoverLeaves) {
     }
     EXPECT_GE(leaves, 5);
     EXPECT_EQ(s.text("GAME.label_text2"), "Leaves");
+}
+
+}  // namespace
+
+namespace {
+
+// The loading screen: the bar once full says so, the middle shows the game's name where an
+// ad may go (never an empty frame waiting for one), and the way in reads as the way in.
+TEST(Preloader, TheFullBarSaysSoAndTheWayInReadsAsTheWayIn) {
+    Session s(freshDir("a"));
+    s.play("advance 700\ntap Titlescreen.play_btn\nadvance 1500");
+    EXPECT_TRUE(s.shown("PRELOADER.loading"));
+    EXPECT_FALSE(s.shown("PRELOADER.loaded"));
+    EXPECT_FALSE(s.shown("PRELOADER.closeAd"));
+    std::vector<std::string> texts;
+    collectTexts(s.world->at("PRELOADER"), texts);
+    for (const auto& t : texts) {
+        std::string lower = t;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(lower.find("advert"), std::string::npos) << t;
+    }
+    EXPECT_TRUE(s.shown("PRELOADER.gameName"));
+    s.play("advance 2300");
+    ASSERT_TRUE(s.shown("PRELOADER.closeAd"));
+    EXPECT_FALSE(s.shown("PRELOADER.loading"));
+    EXPECT_TRUE(s.shown("PRELOADER.loaded"));
+    EXPECT_EQ(s.text("PRELOADER.loaded"), "The animals are ready!");
+    EXPECT_EQ(s.text("PRELOADER.closeAd.label"), "Let's play");
+    // The same control with the same handlers: into the game, then the click.
+    const auto lines = s.play("tap PRELOADER.closeAd");
+    ASSERT_FALSE(Session::ofType(lines, "games").empty());
+    EXPECT_EQ(Session::ofType(lines, "games")[0]["op"], "sign-in");
+    EXPECT_EQ(Session::ofType(lines, "sound").back()["name"], "gamebuttons");
+    EXPECT_EQ(s.get("backNumber"), 1);
+}
+
+// Where the house ads show, the preloader's ad covers the game's name in the middle whole:
+// nothing of it peeks out around the ad.
+TEST(Preloader, AnAdThereCoversTheGamesNameWhole) {
+    Session s(freshDir("a"), true);
+    s.play("advance 700\ntap Titlescreen.play_btn\nadvance 100");
+    ASSERT_TRUE(s.shown("houseBanner"));
+    const Box ad = boundsOf(s, "houseBanner");
+    for (const char* t : {"PRELOADER.gameName", "PRELOADER.tagline"}) {
+        const Box b = boundsOf(s, t);
+        EXPECT_TRUE(b.x >= ad.x && b.y >= ad.y && b.x + b.w <= ad.x + ad.w && b.y + b.h <= ad.y + ad.h) << t;
+    }
+}
+
+// A game played to its end keeps both ways out: the end card's own button, and Restart
+// (then Yes) over the end card.
+TEST(EndOfGame, RestartStaysReachableOverTheEndCard) {
+    for (bool resumed : {false, true}) {
+        Session s(resumed ? storedFinishedGame("resumed") : storedGameAt("played", 200, 40000));
+        s.play(Session::kToTheTutorial);
+        if (!resumed) s.play("tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo");
+        ASSERT_TRUE(s.shown("GAME.tryagainend")) << resumed;
+        auto lines = s.play("tap GAME.FIRST_FRAME");
+        ASSERT_FALSE(Session::ofType(lines, "sound").empty());
+        EXPECT_EQ(Session::ofType(lines, "sound").back()["name"], "shutter");
+        EXPECT_TRUE(s.shown("GAME.tryagain"));
+        s.play("tap GAME.tryagain.try_no");  // the question over the end card, and back
+        EXPECT_FALSE(s.shown("GAME.tryagain"));
+        EXPECT_TRUE(s.shown("GAME.tryagainend"));
+        s.play("tap GAME.FIRST_FRAME\ntap GAME.tryagain.try_yes");
+        EXPECT_EQ(s.get("gamelevel"), 1);
+        EXPECT_TRUE(s.shown("Titlescreen.play_btn"));
+    }
+}
+
+// A finished game kept in the store: the title says so, and what Play will do.
+TEST(SmallThings, TheTitleSaysAGameIsFinishedAndWhatPlayWillDo) {
+    Session s(storedFinishedGame("a"));
+    s.play("advance 700");
+    const std::string line = s.text("Titlescreen.progress");
+    EXPECT_NE(line.find("finished"), std::string::npos) << line;
+    EXPECT_NE(line.find("51230"), std::string::npos) << line;
+    EXPECT_NE(line.find("Play again"), std::string::npos) << line;
+    EXPECT_EQ(s.text("GAME.tryagainend.try_again.label"), "<none>");  // the end card's button is named so
+    s.play("tap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd");
+    EXPECT_EQ(s.text("GAME.tryagainend.try_again.label"), "Play again");
+}
+
+}  // namespace
+
+namespace {
+
+// The title's music player shows what is heard: with the music switched off in the sound
+// settings, no pause sign and no moving bars, and it says the music is off; switched on
+// again, it plays and moves as before.
+TEST(MusicPlayer, ShowsWhatIsHeard) {
+    const std::string dir = freshDir("a");
+    auto barsMoving = [](Session& s) {
+        int moving = 0;
+        for (int i = 1; i <= 26; ++i)
+            if (s.clip("Titlescreen.musicPlayer._equalizer._eq" + std::to_string(i))["frame"].get<int>() > 1) ++moving;
+        return moving;
+    };
+    {
+        Session s(dir);
+        s.play("advance 1500");
+        EXPECT_EQ(s.clip("Titlescreen.musicPlayer.play_btn")["frame"], 2);
+        EXPECT_GT(barsMoving(s), 0);
+        EXPECT_TRUE(s.shown("Titlescreen.musicPlayer.trackName"));
+        s.play("tap Titlescreen.sound_btn\ntap soundSettings_mc.music\ntap soundSettings_mc.done\nadvance 500");
+        EXPECT_EQ(s.clip("Titlescreen.musicPlayer.play_btn")["frame"], 1);
+        EXPECT_EQ(barsMoving(s), 0);
+        EXPECT_TRUE(s.shown("Titlescreen.musicPlayer.musicOff"));
+        EXPECT_FALSE(s.shown("Titlescreen.musicPlayer.trackName"));
+        // Nothing to pause that is heard: the player takes no tap.
+        const auto refused = s.play("tap Titlescreen.musicPlayer.play_btn", true);
+        ASSERT_FALSE(Session::ofType(refused, "error").empty());
+    }
+    {
+        Session s(dir);  // the next run keeps the switch, and the player shows it from the start
+        s.play("advance 1500");
+        EXPECT_EQ(s.clip("Titlescreen.musicPlayer.play_btn")["frame"], 1);
+        EXPECT_EQ(barsMoving(s), 0);
+        s.play("tap Titlescreen.sound_btn\ntap soundSettings_mc.music\ntap soundSettings_mc.done\nadvance 500");
+        EXPECT_EQ(s.clip("Titlescreen.musicPlayer.play_btn")["frame"], 2);
+        EXPECT_GT(barsMoving(s), 0);
+        s.play("tap Titlescreen.musicPlayer.play_btn\nadvance 100");  // its own pause, as ever
+        EXPECT_EQ(s.clip("Titlescreen.musicPlayer.play_btn")["frame"], 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The best scores list the best of each game played, as a provider's boards list the best
+// of each player: not the running totals of one game.
+TEST(BestScores, ListTheBestOfEachGamePlayed) {
+    Session s(freshDir("a"), true);
+    s.toLevel1();
+    for (int i = 0; i < 3; ++i) s.play("tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo");
+    const int firstGame = s.get("REALscore").get<int>();
+    s.play(std::string("tap GAME.FIRST_FRAME\ntap GAME.tryagain.try_yes\n") + Session::kToTheTutorial +
+           "tap GAME.variante.varianta_corecta\nadvance 4200");
+    const int secondGame = s.get("REALscore").get<int>();
+    s.play("tap GAME.greatJob.next_photo\ntap GAME.extra.highscorebtn\nadvance 1600");
+    ASSERT_TRUE(s.shown("gamesView"));
+    auto linesOf = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.rfind("   ")));
+        return out;
+    };
+    EXPECT_EQ(linesOf(s.text("gamesView.totals")),
+              (std::vector<std::string>{"1.  " + std::to_string(firstGame), "2.  " + std::to_string(secondGame)}));
+    // The first game's streak ran to 4 with the tutorial's answer, the second's to 1.
+    EXPECT_EQ(linesOf(s.text("gamesView.streaks")), (std::vector<std::string>{"1.  4", "2.  1"}));
+}
+
+// The best scores say at once that they are coming, with their button pressed; Back
+// meanwhile takes that away and no view opens later, over a dialog or not.
+TEST(Views, SayAtOnceThatTheyAreComingAndBackMeanwhileCallsThemOff) {
+    Session s(freshDir("a"), true);
+    s.toLevel1();
+    s.play("tap GAME.extra.highscorebtn");
+    EXPECT_TRUE(s.shown("GAME.opening"));
+    EXPECT_NE(s.text("GAME.opening.label").find("best scores"), std::string::npos);
+    EXPECT_EQ(s.clip("GAME.extra.highscorebtn")["frame"], 2);
+    EXPECT_FALSE(s.clip("gamesView")["exists"].get<bool>());
+    auto lines = s.play("advance 1600");
+    EXPECT_EQ(Session::ofType(lines, "games").back()["op"], "show-leaderboards");
+    EXPECT_TRUE(s.shown("gamesView"));
+    EXPECT_FALSE(s.shown("GAME.opening"));
+    EXPECT_EQ(s.clip("GAME.extra.highscorebtn")["frame"], 1);
+    s.play("key back");  // the view closes
+
+    s.play("tap GAME.extra.highscorebtn\nadvance 500\nkey back");
+    EXPECT_FALSE(s.shown("GAME.opening"));
+    EXPECT_FALSE(s.shown("confirmQuit_mc"));
+    lines = s.play("advance 1500");
+    EXPECT_TRUE(Session::ofType(lines, "games").empty());
+    EXPECT_FALSE(s.clip("gamesView")["exists"].get<bool>());
+    s.play("key back");  // Back is the game's again: the quit dialog, with nothing over it
+    EXPECT_TRUE(s.shown("confirmQuit_mc"));
+    EXPECT_FALSE(s.clip("gamesView")["exists"].get<bool>());
+    s.play("tap confirmQuit_mc.noBtn_mc");
+
+    // The album is asked for at once and opens at once, its names first (its pictures follow).
+    lines = s.play("tap GAME.extra.achievements");
+    EXPECT_EQ(Session::ofType(lines, "games").back()["op"], "show-achievements");
+    EXPECT_TRUE(s.shown("gamesView.pageText"));
+    EXPECT_FALSE(s.shown("GAME.opening"));
 }
 
 }  // namespace

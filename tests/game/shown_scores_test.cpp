@@ -7,31 +7,12 @@
 
 using gamefix::freshDir;
 using gamefix::Session;
+using gamefix::storedGameAt;
 
 namespace {
 
 int number(const std::string& text) { return std::stoi(text); }
 
-// A game kept in the store at the given level, question 57 drawn for it and level - 1
-// others already played.
-std::string storedGameAt(const std::string& tag, int level, int total) {
-    const std::string dir = freshDir(tag);
-    std::filesystem::create_directories(dir);
-    std::string deck;
-    int played = 0;
-    for (int q = 1; q <= 200; ++q) {
-        if (q == 57) continue;
-        if (played < level - 1) {
-            ++played;
-            continue;
-        }
-        deck += (deck.empty() ? "" : ",") + std::to_string(q);
-    }
-    std::ofstream(std::filesystem::path(dir) / "tobrenna-.store")
-        << "storedLevel = " << level << "\nstoredmyArray = [" << deck << "]\nstoredREALscore = " << total
-        << "\nstoredfinal_score = 0\nstoredrategamenow = 2\nstoredrandomGen = 57\n# end\n";
-    return dir;
-}
 
 // The scoreboard of a fresh question shows what the level starts with, whatever the level
 // before it left there, and a resumed game shows its level score, not its total.

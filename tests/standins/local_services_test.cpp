@@ -163,8 +163,15 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
     games().unlockAchievement(settings.ACHIEVEMENT_IDS[4]);
     games().unlockAchievement(settings.ACHIEVEMENT_IDS[4]);
     games().unlockAchievement("not-ours");
+    // One game's running totals are one line, its best; a new game opens another.
     for (long long s : {300, 900, 100}) games().submitScore(settings.LEADERBOARD_TOTAL_ID, s);
     games().submitScore(settings.LEADERBOARD_STREAK_ID, 7);
+    games().newGame();
+    games().submitScore(settings.LEADERBOARD_TOTAL_ID, 100);
+    games().newGame();
+    games().newGame();  // a new game restarted before it scored is still one new game
+    games().submitScore(settings.LEADERBOARD_TOTAL_ID, 1200);
+    games().submitScore(settings.LEADERBOARD_TOTAL_ID, 1100);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-games.store"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-.store"));
 
@@ -172,11 +179,13 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
     auto& g2 = static_cast<tob::LocalGames&>(again.games());
     g2.create();
     EXPECT_EQ(g2.unlocked(), (std::vector<int>{5}));
-    auto totals = g2.best(settings.LEADERBOARD_TOTAL_ID);
-    ASSERT_EQ(totals.size(), 3u);
-    EXPECT_EQ(totals[0].first, 900);
-    EXPECT_EQ(totals[2].first, 100);
-    EXPECT_EQ(g2.best(settings.LEADERBOARD_STREAK_ID).at(0).first, 7);
+    using Best = std::vector<std::pair<long long, long long>>;
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_TOTAL_ID), (Best{{1200, 1766448000}, {900, 1766448000}, {100, 1766448000}}));
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_STREAK_ID), (Best{{7, 1766448000}}));
+    // The next run goes on with the last game: a better total betters its line.
+    g2.submitScore(settings.LEADERBOARD_TOTAL_ID, 1300);
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_TOTAL_ID).at(0).first, 1300);
+    EXPECT_EQ(g2.best(settings.LEADERBOARD_TOTAL_ID).size(), 3u);
 
     g2.showLeaderboards();
     ASSERT_TRUE(g2.view());
@@ -239,6 +248,10 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     games().showAchievements();
     rt::ClipPtr v = games().view();
     ASSERT_TRUE(v);
+    // Open at once with the names; the pictures follow a moment later.
+    EXPECT_FALSE(v->find("cell1.pic")->visible);
+    EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
+    loop.advance(tob::LocalGames::kAlbumPicturesMs + 1);
     EXPECT_TRUE(v->find("cell1.pic")->visible);
     EXPECT_EQ(v->find("cell1.pic")->currentFrame(), 2);
     EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
