@@ -62,8 +62,8 @@ void RootScreen::showTitleProgress() {
     if (!(gamelevel > 0))
         line->text = "";  // a first game: the tutorial comes first
     else if (storedGameIsOver())
-        line->text =
-            "Game finished with " + numberText(REALscore) + " points.\nPlay, then Play again, starts a new game.";
+        // Short enough to keep clear of the music player beside it.
+        line->text = "Game finished with " + numberText(REALscore) + " points.\nPlay shows your trophy.";
     else if (gamelevel == 1 && REALscore == 0)
         line->text = "A new game starts at level 1";
     else

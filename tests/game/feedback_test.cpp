@@ -163,7 +163,7 @@ TEST(TitleScreen, SaysWhereTheSavedGameStands) {
     const Case cases[] = {
         {"first run", 0, 0, 0, ""},
         {"in progress", 57, 3000, 0, "Continue at level 57 with 3000 points"},
-        {"finished", 201, 51230, 51230, "Game finished with 51230 points.\nPlay, then Play again, starts a new game."},
+        {"finished", 201, 51230, 51230, "Game finished with 51230 points.\nPlay shows your trophy."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -280,10 +280,15 @@ TEST(SmallThings, TheTitleSaysAGameIsFinishedAndWhatPlayWillDo) {
     const std::string line = s.text("Titlescreen.progress");
     EXPECT_NE(line.find("finished"), std::string::npos) << line;
     EXPECT_NE(line.find("51230"), std::string::npos) << line;
-    EXPECT_NE(line.find("Play again"), std::string::npos) << line;
-    EXPECT_EQ(s.text("GAME.tryagainend.try_again.label"), "<none>");  // the end card's button is named so
+    EXPECT_NE(line.find("Play shows your trophy"), std::string::npos) << line;
+    // And so it does: the trophy card, whose own button starts the new game.
     s.play("tap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd");
+    EXPECT_TRUE(s.shown("GAME.tryagainend"));
+    EXPECT_EQ(s.text("GAME.tryagainend.title"), "You named all 200 animals!");
     EXPECT_EQ(s.text("GAME.tryagainend.try_again.label"), "Play again");
+    s.play("tap GAME.tryagainend.try_again");
+    EXPECT_EQ(s.get("gamelevel"), 1);
+    EXPECT_EQ(s.get("REALscore"), 0);
 }
 
 }  // namespace
