@@ -37,6 +37,7 @@ add_library(tob_standins STATIC
 target_link_libraries(tob_standins PUBLIC tob_platform tob_catalogue)
 
 add_library(tob_app STATIC
+  src/app/assembled_game.cpp
   src/app/command_line.cpp
   src/app/content_check.cpp
   src/app/content_loader.cpp
@@ -66,7 +67,7 @@ gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
 
 # The app's own parts: the command line, the content folder's check and the top-level error report.
 add_executable(app_tests tests/app/command_line_test.cpp tests/app/content_check_test.cpp
-                         tests/app/error_report_test.cpp)
+                         tests/app/error_report_test.cpp tests/app/saving_notice_test.cpp)
 target_link_libraries(app_tests PRIVATE tob_app GTest::gtest_main)
 gtest_discover_tests(app_tests)
 

@@ -1,25 +1,22 @@
 #include "app/headless_world.h"
 
-#include "app/content_loader.h"
-#include "widgets/widgets.h"
-
 namespace tob {
 
-HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
-    paths = o.paths.roots.empty() ? defaultContentPaths() : o.paths;
-    settings = o.settings.value_or(Settings{});
-    if (o.catalogue) {
-        catalogue = o.catalogue;
-    } else {
-        ownCatalogue = loadGameCatalogue(paths);
-        catalogue = &ownCatalogue;
-    }
-    loadScreens(library, paths);
-    library.onError = [this](const std::string& m) { log.write(m); };
-    stores = std::make_unique<FileStoreProvider>(o.dataDir, [this](const std::string& m) { log.write(m); });
+namespace {
+GameSetup setupOf(const HeadlessOptions& o) {
+    GameSetup setup;
+    setup.paths = o.paths;
+    setup.catalogue = o.catalogue;
+    setup.dataDir = o.dataDir;
+    setup.seed = o.seed;
+    setup.settings = o.settings.value_or(Settings{});
+    return setup;
+}
+}  // namespace
+
+HeadlessWorld::HeadlessWorld(HeadlessOptions o) : AssembledGame(setupOf(o), log) {
     stores->onCommit = [this] { ++storeCommits; };
     stores->onNotSaving = [this](const std::string&) { savingNotice.show(); };
-    loop.addAfterEventHook([this] { stores->flushAfterEvent(loop.now()); });
     soundInUse = o.sound;
     if (!soundInUse) {
         const std::string soundDir = paths.find("sounds");
@@ -29,17 +26,14 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
                              : loadSoundFolder(soundDir, [this](const std::string& m) { log.write(m); }));
         soundInUse = sound.get();
     }
-    random = std::make_unique<RandomSource>(o.seed);
-    registerWidgets(library, *soundInUse, stage);
-    const PlatformBundle platform{loop, stage,   library,    lifecycle, o.screen,           *stores, *soundInUse, links,
-                                  log,  *random, *catalogue, settings,  loadCredits(paths), &speech};
-    if (o.localServices) {
-        localServices = std::make_unique<LocalServices>(platform, o.dataDir);
-        ads.passOn(&localServices->ads());
-        games.passOn(&localServices->games());
-    }
-    root = std::make_unique<RootScreen>(platform, ServiceClients{ads, games});
-    library.checkComplete();
+    PlatformParts parts{*soundInUse, links, &speech, o.screen};
+    parts.localServices = o.localServices;
+    parts.onLocalServices = [this](LocalServices& local) {
+        ads.passOn(&local.ads());
+        games.passOn(&local.games());
+    };
+    parts.clients.emplace(ServiceClients{ads, games});
+    assemble(parts);
     lifecycle.onIdleMode = [this](IdleMode m) {
         recorder.add({"idle", m == IdleMode::KeepAwake ? "keep-awake" : "normal", {}, 0});
     };
@@ -51,6 +45,7 @@ HeadlessWorld::HeadlessWorld(HeadlessOptions o) {
 }
 
 HeadlessWorld::~HeadlessWorld() {
+    // The game goes before the recording doubles and the sound it reaches.
     frames.reset();
     root.reset();
     ads.passOn(nullptr);
@@ -64,12 +59,6 @@ void HeadlessWorld::dismissAdScreen() {
         return;
     }
     if (ads.onScreenDismissed) ads.onScreenDismissed();
-}
-
-void HeadlessWorld::launch() {
-    root->launch();
-    frames = std::make_unique<rt::FrameClock>(loop, 60, [this] { stage.frame(); });
-    loop.afterEvent();
 }
 
 rt::ClipPtr HeadlessWorld::object(const std::string& path, std::string* why) const {

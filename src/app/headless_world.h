@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/assembled_game.h"
 #include "app/saving_notice.h"
 #include "platform/file_store.h"
 #include "platform/recording.h"
@@ -31,13 +32,17 @@ struct HeadlessOptions {
     bool localServices = false;
 };
 
-class HeadlessWorld {
+// What the headless game records, made before the game so the game can log to it.
+struct HeadlessRecording {
+    Recorder recorder;
+    RecordingLog log{recorder};
+};
+
+class HeadlessWorld : public HeadlessRecording, public AssembledGame {
 public:
     explicit HeadlessWorld(HeadlessOptions options);
     ~HeadlessWorld();
 
-    // Launches the game: the start-up runs and the splash begins.
-    void launch();
     // Runs the clock on, display frames and timers in order; in a window, waits that long
     // in real time while the window runs the clock (see waitInRealTime).
     void advance(double ms) {
@@ -48,11 +53,7 @@ public:
     }
     std::function<void(double ms)> waitInRealTime;
     // A player's tap through hit testing is done with stage; these go straight to an object.
-    // Ends a player's event: a save that failed is tried again now.
-    void afterEvent() {
-        stores->retryNext();
-        loop.afterEvent();
-    }
+    // A player's event ends with afterEvent(), as in the window.
     // The ad network's full screen is closed: a house interstitial on the stage goes as
     // its close button would have it; without one the game is told all the same.
     void dismissAdScreen();
@@ -69,28 +70,13 @@ public:
     // On the stage and visible through all its containers.
     bool shown(const rt::Clip& c) const;
 
-    rt::EventLoop loop;
-    rt::Stage stage{loop, 1280, 800};
-    rt::Library library;
-    Lifecycle lifecycle;
-    Recorder recorder;
-    RecordingLog log{recorder};
     RecordingLinks links{recorder, log};
     RecordingAds ads{recorder};
     RecordingGames games{recorder};
-    std::unique_ptr<LocalServices> localServices;  // null unless the options ask for them
     RecordingSpeech speech{recorder};
-    std::unique_ptr<FileStoreProvider> stores;
     SavingNotice savingNotice{stage, library, loop};
     std::unique_ptr<VirtualSoundSystem> sound;  // null when the options brought their own
     SoundSystem* soundInUse = nullptr;
-    std::unique_ptr<RandomSource> random;
-    Settings settings;
-    Catalogue ownCatalogue;
-    const Catalogue* catalogue = nullptr;
-    rt::ContentPaths paths;
-    std::unique_ptr<RootScreen> root;
-    std::unique_ptr<rt::FrameClock> frames;
     int storeCommits = 0;
 };
 

@@ -14,11 +14,11 @@ void SavingNotice::show() {
     clip_->mouseChildren = false;
     stage_.root().addChild(clip_);
     std::weak_ptr<rt::Clip> weak = clip_;
-    loop_.setTimeout(kShownMs, [this, weak] {
+    loop_.setTimeout(kShownMs, owner_.guard([this, weak] {
         rt::ClipPtr c = weak.lock();
         if (c && c->parent()) c->parent()->removeChild(c.get());
         if (clip_ == c) clip_.reset();
-    });
+    }));
 }
 
 }  // namespace tob

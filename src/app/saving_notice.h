@@ -25,6 +25,7 @@ private:
     rt::EventLoop& loop_;
     rt::ClipPtr clip_;
     bool shown_ = false;
+    rt::OwnerToken owner_;  // the notice's timeout does nothing once the notice is gone
 };
 
 }  // namespace tob

@@ -32,10 +32,9 @@ void EventLoop::runUntil(double t) {
     if (!stopped_ && t > now_) now_ = t;
 }
 
-RepeatingTimer::RepeatingTimer(EventLoop& loop, double periodMs)
-    : loop_(loop), period_(periodMs), generation_(std::make_shared<std::uint64_t>(0)) {}
+RepeatingTimer::RepeatingTimer(EventLoop& loop, double periodMs) : loop_(loop), period_(periodMs) {}
 
-RepeatingTimer::~RepeatingTimer() { ++*generation_; }
+RepeatingTimer::~RepeatingTimer() = default;
 
 void RepeatingTimer::start() {
     if (running_) return;
@@ -46,21 +45,18 @@ void RepeatingTimer::start() {
 void RepeatingTimer::stop() {
     if (!running_) return;
     running_ = false;
-    ++*generation_;
+    pending_.cancelPending();
 }
 
 void RepeatingTimer::arm() {
-    std::weak_ptr<std::uint64_t> gen = generation_;
-    std::uint64_t mine = *generation_;
-    loop_.scheduleAt(loop_.now() + period_, [this, gen, mine] {
-        auto g = gen.lock();
-        if (!g || *g != mine || !running_) return;
+    loop_.scheduleAt(loop_.now() + period_, pending_.guard([this] {
+        if (!running_) return;
         arm();  // the next period is counted from this tick
         if (onTick) {
             auto fn = onTick;
             fn();
         }
-    });
+    }));
 }
 
 FrameClock::FrameClock(EventLoop& loop, int fps, std::function<void()> onFrame)

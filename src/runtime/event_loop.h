@@ -52,19 +52,21 @@ private:
 };
 
 // Held by an object whose work the loop runs later: work guarded by the token does
-// nothing once the token, and so its owner, is gone. Timeouts are never cancelled,
-// but a timeout of a destroyed owner never runs.
+// nothing once the token, and so its owner, is gone, or once the owner cancels what it
+// has pending. The one way the game's objects keep their late work from running.
 class OwnerToken {
 public:
     OwnerToken() = default;
     OwnerToken(const OwnerToken&) = delete;
     OwnerToken& operator=(const OwnerToken&) = delete;
-    // fn, made to do nothing once this token is destroyed.
+    // fn, made to do nothing once this token is destroyed or cancelPending() is called.
     EventLoop::Task guard(EventLoop::Task fn) const {
         return [alive = std::weak_ptr<const int>(alive_), fn = std::move(fn)] {
             if (alive.lock()) fn();
         };
     }
+    // Everything guarded so far does nothing; what is guarded from now on runs as usual.
+    void cancelPending() { alive_ = std::make_shared<const int>(0); }
 
 private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
@@ -87,7 +89,7 @@ private:
     EventLoop& loop_;
     double period_;
     bool running_ = false;
-    std::shared_ptr<std::uint64_t> generation_;
+    OwnerToken pending_;  // the next tick, cancelled when the timer stops
 };
 
 // Display frames at a fixed rate, frame k at k * (1000 / fps) ms.

@@ -8,20 +8,17 @@
 #include <fstream>
 #include <set>
 
-#include "app/content_loader.h"
+#include "app/assembled_game.h"
 #include "app/stderr_log.h"
 #include "frontend/game_window.h"
 #include "frontend/mixer_sound.h"
 #include "frontend/window_app.h"
 #include "frontend/window_loop.h"
-#include "platform/file_store.h"
 #include "shell/keyboard_play.h"
 #include "shell/root_screen.h"
-#include "standins/local_services.h"
 #include "web/browser_links.h"
 #include "web/browser_speech.h"
 #include "web/page.h"
-#include "widgets/widgets.h"
 
 namespace tob {
 
@@ -30,21 +27,16 @@ namespace {
 // The saved progress is written through to IndexedDB after every event that committed it.
 class PersistingStores {
 public:
-    PersistingStores(const std::string& dir, DebugLog& log)
-        : stores(dir, [&log](const std::string& m) { log.write(m); }) {
-        stores.onCommit = [this] { pending_ = true; };
+    explicit PersistingStores(FileStoreProvider& stores) : stores_(stores) {
+        stores_.onCommit = [this] { pending_ = true; };
     }
-    // At the end of each handled event (nowMs: the loop's time).
-    void flushAfterEvent(double nowMs) {
-        stores.flushAfterEvent(nowMs);
-        persistIfCommitted();
-    }
+    // At the end of each handled event, after the stores' own flush.
+    void afterEvent() { persistIfCommitted(); }
     // Everything now, a failed write included (the end).
     void flush() {
-        stores.flushAll();
+        stores_.flushAll();
         persistIfCommitted();
     }
-    FileStoreProvider stores;
 
 private:
     void persistIfCommitted() {
@@ -52,6 +44,7 @@ private:
         pending_ = false;
         page::persistStore();
     }
+    FileStoreProvider& stores_;
     bool pending_ = false;
 };
 
@@ -132,49 +125,36 @@ std::set<std::string> lateFiles(const rt::ContentPaths& paths) {
 
 }  // namespace
 
-// The same assembly as the desktop window's game, with the page's store, links and canvas.
+// The same game as the desktop window's, with the page's store, links and canvas.
 struct BrowserGame::World {
-    World(const char* dataDir, std::uint64_t seed)
-        : paths(defaultContentPaths()),
-          catalogue(loadGameCatalogue(paths)),
-          stage(loop, 1280, 800),
-          stores(dataDir, log),
-          // Sounds keep the time of the page's audio: it stands still until the first touch
-          // lets the browser play, so what was started before is heard from its start then.
-          sound(paths, log, MixerSoundSystem::Output::Device, page::soundClockMs),
-          links(log),
-          random(seed),
-          screen(queryScreenFacts()) {
-        loadScreens(library, paths);
-        library.onError = [this](const std::string& m) { log.write(m); };
-        loop.addAfterEventHook([this] { stores.flushAfterEvent(loop.now()); });
-        registerWidgets(library, sound, stage);
-        platform = std::make_unique<PlatformBundle>(PlatformBundle{loop, stage, library, lifecycle, screen,
-                                                                   stores.stores, sound, links, log, random, catalogue,
-                                                                   settings, loadCredits(paths), &speech});
-        services = std::make_unique<LocalServices>(*platform, dataDir);
-        root = std::make_unique<RootScreen>(*platform, services->clients());
-        library.checkComplete();
+    World(const char* dataDir, std::uint64_t seed) : game(setupOf(dataDir, seed), log), stores(*game.stores) {
+        game.loop.addAfterEventHook([this] { stores.afterEvent(); });
+        // Sounds keep the time of the page's audio: it stands still until the first touch
+        // lets the browser play, so what was started before is heard from its start then.
+        sound = std::make_unique<MixerSoundSystem>(game.paths, log, MixerSoundSystem::Output::Device,
+                                                   page::soundClockMs);
+        links = std::make_unique<BrowserLinkOpener>(log);
+        game.assemble(PlatformParts{*sound, *links, &speech, queryScreenFacts()});
+    }
+    static GameSetup setupOf(const char* dataDir, std::uint64_t seed) {
+        GameSetup setup;
+        setup.dataDir = dataDir;
+        setup.seed = seed;
+        return setup;
     }
 
     StderrLog log;
-    rt::ContentPaths paths;
-    Catalogue catalogue;
-    rt::EventLoop loop;
-    rt::Stage stage;
-    rt::Library library;
-    Lifecycle lifecycle;
-    PersistingStores stores;
-    MixerSoundSystem sound;
-    BrowserLinkOpener links;
+    // The platform's parts go after the game.
+    std::unique_ptr<MixerSoundSystem> sound;
+    std::unique_ptr<BrowserLinkOpener> links;
     BrowserSpeech speech;
-    RandomSource random;
-    ScreenFacts screen;
-    Settings settings;
-    std::unique_ptr<PlatformBundle> platform;
-    std::unique_ptr<LocalServices> services;
-    std::unique_ptr<RootScreen> root;
-    std::unique_ptr<rt::FrameClock> frames;
+    AssembledGame game;
+    PersistingStores stores;
+    rt::EventLoop& loop = game.loop;
+    rt::Stage& stage = game.stage;
+    Lifecycle& lifecycle = game.lifecycle;
+    std::unique_ptr<RootScreen>& root = game.root;
+    std::unique_ptr<rt::FrameClock>& frames = game.frames;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<WindowLoop> turns;
     bool ended = false;
@@ -188,38 +168,28 @@ struct BrowserGame::World {
         screenText = std::move(text);
         page::describeScreen(screenText);
     }
-    std::set<std::string> late = lateFiles(paths);  // on their way, by stem
+    std::set<std::string> late = lateFiles(game.paths);  // on their way, by stem
 };
 
 BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
     World& w = *world_;
-    w.root->launch();
-    w.frames = std::make_unique<rt::FrameClock>(w.loop, 60, [&w] {
-        ++w.framesRun;
-        w.stage.frame();
-    });
+    w.game.launch([&w] { ++w.framesRun; });
     w.stage.root().on(rt::ev::EnterFrame, "page.titleTiming", [&w](rt::Event&) {
         if (w.root->clip().currentFrame() != 2) return;
         page::titleShown();
         w.stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
     });
-    w.loop.afterEvent();
     // The page sizes the canvas; the window follows it. The house ads follow the page's
     // size in CSS pixels, the browser's density-independent pixels.
     WindowAppOptions options;
-    options.onResize = [&w](int width, int height) { w.services->houseAds().screenChanged(width, height); };
-    w.window = GameWindow::open(options.title, options.width, options.height, w.paths);
+    options.onResize = [&w](int width, int height) { w.game.localServices->houseAds().screenChanged(width, height); };
+    w.window = GameWindow::open(options.title, options.width, options.height, w.game.paths);
     if (!w.window) {
         w.ended = true;
         return;
     }
     w.turns = std::make_unique<WindowLoop>(
-        *w.window, options, w.loop, w.stage, w.lifecycle,
-        [&w] {
-            w.stores.stores.retryNext();  // a player's event: a save that failed is tried again now
-            w.loop.afterEvent();
-        },
-        [&w] { w.sound.pump(); });
+        *w.window, options, w.loop, w.stage, w.lifecycle, [&w] { w.game.afterEvent(); }, [&w] { w.sound->pump(); });
     // As in the desktop window: while a frame would change nothing, frames rest.
     w.turns->restFramesWhenStill(w.frames.get());
     w.window->stageRenderer().setWaiting(
@@ -266,8 +236,7 @@ void BrowserGame::back() {
     // What Back changes is drawn at the next frames, as after a key in the window.
     w.frames->wake();
     w.lifecycle.sendKey(Key::Back);
-    w.stores.stores.retryNext();
-    w.loop.afterEvent();
+    w.game.afterEvent();
     w.describeScreen();
 }
 

@@ -43,6 +43,17 @@ TEST(EventLoopTest, ATimeoutOfADestroyedOwnerNeverRunsWhileTheOthersDo) {
     EXPECT_EQ(ran, (std::vector<std::string>{"stays", "unowned"}));
 }
 
+TEST(EventLoopTest, AnOwnerThatCancelsItsPendingWorkKeepsOnlyWhatItSetsAfter) {
+    EventLoop loop;
+    std::vector<std::string> ran;
+    OwnerToken owner;
+    loop.setTimeout(100, owner.guard([&] { ran.push_back("before"); }));
+    owner.cancelPending();
+    loop.setTimeout(100, owner.guard([&] { ran.push_back("after"); }));
+    loop.advance(200);
+    EXPECT_EQ(ran, (std::vector<std::string>{"after"}));
+}
+
 TEST(EventLoopTest, RepeatingTimerFirstTickOnePeriodAfterStartAndStopKeepsNothing) {
     EventLoop loop;
     RepeatingTimer timer(loop, 1000);
