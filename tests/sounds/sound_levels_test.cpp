@@ -41,9 +41,10 @@ const Target kTargets[] = {
     {"fivestars", -18, -16, 1},
     // Clicks, ticks and peels: heard often, kept below the feedback.
     {"gamebuttons", -20, -18, 1},
-    {"shutter", -20, -18, 1},
     {"timersound", -20, -18, 1},
-    // The most frequent cue of all, up to 28 a question: no hiss.
+    // Noise made into a sound: the sticker peel, the most frequent cue of all (up to 28 a
+    // question), and the restart's shutter, without hiss.
+    {"shutter", -20, -18, 0.05},
     {"stickersound", -20, -18, 0.05},
     // The music player's track, and the title's wind under it.
     {"music", -22, -20, 1},

@@ -1,6 +1,7 @@
 // The sounds the synthesizer writes into the build's content folder: every file the
-// game plays is there, decodes, has the right length and an unclipped, centred level
-// (how loud each is to the ear is measured in sound_levels_test.cpp).
+// game plays is there, decodes, has the right length and an unclipped, centred level,
+// its bells end their notes without a step and the music loops without a seam (how
+// loud each is to the ear is measured in sound_levels_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,35 @@ std::size_t longestFlatTop(const std::vector<float>& s, float peak) {
     return best;
 }
 
+// How far the wave's bend in the millisecond round `at` stands out against the 10 ms on
+// either side: the largest second difference there over the largest round it. A wave cut
+// short makes a step, a spike in the second difference; a tone, a swell or a note's
+// attack bends little more than what rings round it.
+double stepAt(const std::vector<float>& s, std::size_t at) {
+    constexpr std::size_t kHalfMs = 22, kAround = 441;
+    auto bend = [&s](std::size_t i) { return std::fabs(s[i] - 2.0f * s[i - 1] + s[i - 2]); };
+    float inside = 0.0f, around = 8.0f / 32768.0f;  // a few steps of 16 bits: the floor of silence
+    for (std::size_t i = at - kHalfMs; i < at + kHalfMs; ++i) inside = std::max(inside, bend(i));
+    for (std::size_t i = at - kHalfMs - kAround; i < at - kHalfMs; ++i) around = std::max(around, bend(i));
+    for (std::size_t i = at + kHalfMs; i < at + kHalfMs + kAround; ++i) around = std::max(around, bend(i));
+    return inside / around;
+}
+
+struct Step {
+    double ratio = 0;
+    double ms = 0;
+};
+
+// The worst step anywhere in the channel, and where.
+Step worstStep(const std::vector<float>& s) {
+    Step worst;
+    for (std::size_t at = 470; at + 470 < s.size(); at += 22) {
+        const double r = stepAt(s, at);
+        if (r > worst.ratio) worst = {r, 1000.0 * static_cast<double>(at) / 44100.0};
+    }
+    return worst;
+}
+
 class SoundFile : public testing::TestWithParam<Expected> {
 protected:
     static tob::PcmClip load(const Expected& e) { return tob::loadWav((kSounds / e.file).string()); }
@@ -121,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(Game, SoundFile, testing::ValuesIn(kAllSounds), [](cons
     return name.substr(0, name.find('.'));
 });
 
+// The bells ring on under the notes after them: each note that ends before the sound does
+// fades over its last milliseconds instead of stopping on a step.
+TEST(Bells, EveryNoteEndsWithoutAStep) {
+    for (const char* name : {"aaacorrect", "great", "titlescreennext", "onestar", "fivestars"}) {
+        const tob::PcmClip clip = tob::loadWav((kSounds / (std::string(name) + ".wav")).string());
+        for (int ch = 0; ch < clip.channels; ++ch) {
+            const Step worst = worstStep(channelOf(clip, ch));
+            EXPECT_LT(worst.ratio, 2.5) << name << ", channel " << ch << ": a step at " << worst.ms << " ms";
+        }
+    }
+}
+
 TEST(Music, IsALongStereoLoopWithDifferentSides) {
     const tob::PcmClip clip = tob::loadWav((kSounds / "music.wav").string());
     ASSERT_EQ(clip.channels, 2);
@@ -155,6 +197,15 @@ TEST(Music, LoopsOnExactlySixtyFourBeatsFromAFullFirstDownbeat) {
     for (std::size_t bar = 1; bar < 16; ++bar) others.push_back(strike(bar));
     std::sort(others.begin(), others.end());
     EXPECT_GE(strike(0), 0.85 * others[others.size() / 2]) << "the first downbeat against the median of the others";
+    // And played round, the end runs into the first downbeat as each bar runs into the next.
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<float> s = channelOf(clip, ch);
+        std::vector<float> round(s.end() - 1000, s.end());
+        round.insert(round.end(), s.begin(), s.begin() + 1000);
+        double worstBar = 0;
+        for (std::size_t bar = 1; bar < 16; ++bar) worstBar = std::max(worstBar, stepAt(s, bar * kBar));
+        EXPECT_LE(stepAt(round, 1000), std::max(1.0, 1.25 * worstBar)) << "channel " << ch << ": the loop's join";
+    }
 }
 
 TEST(Winds, SidesAreIndependentAir) {

@@ -100,6 +100,16 @@ TEST(Brass, ThePitchIsTheStrongestHarmonic) {
     }
 }
 
+TEST(Brass, TheFanfaresTopNotesMakeNoAliases) {
+    // The brass voice as a whole, its saw and sine behind the opening filter, on the
+    // fanfare's highest notes and an octave over the top one.
+    for (double note : {79.0, 84.0, 96.0}) {
+        const double hz = synth::noteHz(note);
+        const Alias a = aliasesOf(synth::brass(note, 0.5), hz);
+        EXPECT_LE(db(a.worstAlias / a.strongest), -60.0) << "note " << note;
+    }
+}
+
 struct Struck {
     std::string what;
     Mono voice;
