@@ -7,6 +7,7 @@ add_library(tob_frontend STATIC
   src/frontend/stage_renderer.cpp
   src/frontend/font_check.cpp
   src/frontend/png_file.cpp
+  src/frontend/picture_header.cpp
   src/frontend/offscreen.cpp
   src/frontend/window_app.cpp
   src/frontend/game_window.cpp

@@ -7,13 +7,15 @@ add_library(tob_runtime STATIC
   src/runtime/stage.cpp
   src/runtime/damage.cpp)
 target_include_directories(tob_runtime PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(tob_runtime PUBLIC tob_numbers nlohmann_json::nlohmann_json)
+# The game's own files are read and written one way (content, sounds and stores alike).
+add_library(tob_files STATIC src/platform/safe_file.cpp)
+target_include_directories(tob_files PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(tob_runtime PUBLIC tob_numbers nlohmann_json::nlohmann_json tob_files)
 
 add_library(tob_platform STATIC
   src/platform/content_location.cpp
   src/platform/file_store.cpp
   src/platform/number_text.cpp
-  src/platform/safe_file.cpp
   src/platform/utf8.cpp
   src/platform/links.cpp
   src/platform/service_names.cpp

@@ -40,6 +40,7 @@ add_library(tob_wav STATIC src/platform/wav_file.cpp src/platform/mapped_file.cp
 # The Ogg Vorbis decoder is Debian's libstb, not our code: its warnings are not ours to fix.
 set_source_files_properties(src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
 target_include_directories(tob_wav PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(tob_wav PUBLIC tob_files)
 
 file(GLOB TOBRENNA_SOUND_TEST_SOURCES CONFIGURE_DEPENDS tests/sounds/*.cpp)
 add_executable(sound_tests ${TOBRENNA_SOUND_TEST_SOURCES})

@@ -46,6 +46,9 @@ void checkFolder(const fs::path& root, const fs::path& manifest) {
             throw ContentFolderError(manifest.string() + " is damaged at line " + std::to_string(number));
         const fs::path file = root / line.substr(space + 1);
         std::error_code ec;
+        const fs::file_status status = fs::status(file, ec);
+        if (fs::exists(status) && !fs::is_regular_file(status))
+            throw ContentFolderError(file.string() + " is damaged: it is not a file");
         const std::uintmax_t size = fs::file_size(file, ec);
         if (ec) throw ContentFolderError(file.string() + " is missing");
         if (size != expected)

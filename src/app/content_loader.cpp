@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/content_location.h"
+#include "platform/safe_file.h"
 
 namespace tob {
 
@@ -38,9 +38,9 @@ std::vector<CreditRow> loadCredits(const rt::ContentPaths& paths) {
     std::vector<CreditRow> sets, pictures;
     const std::string file = paths.find("pictures/credits.json");
     try {
-        std::ifstream in(file);
-        if (file.empty() || !in) throw std::runtime_error("missing");
-        const nlohmann::json j = nlohmann::json::parse(in);
+        const FileRead read = file.empty() ? FileRead{} : readSmallFile(file, rt::Library::kMaxFileBytes);
+        if (read.outcome != FileRead::Outcome::Read) throw std::runtime_error("missing");
+        const nlohmann::json j = nlohmann::json::parse(read.text);
         auto text = [](const nlohmann::json& o, const char* key) {
             return o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
         };

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include "platform/safe_file.h"
+
 namespace tob {
 
 void checkFonts(const rt::ContentPaths& paths) {
@@ -12,6 +14,10 @@ void checkFonts(const rt::ContentPaths& paths) {
         const std::string full = paths.find(file);
         if (full.empty()) {
             problem = std::string(file) + " is missing from the content folders";
+            break;
+        }
+        if (const std::string why = whyNotAReadableFile(full); !why.empty()) {
+            problem = full + " cannot be read as a font: " + why;
             break;
         }
         TTF_Font* f = TTF_OpenFont(full.c_str(), 24);

@@ -1,4 +1,6 @@
 #include "frontend/stage_renderer.h"
+#include "frontend/picture_header.h"
+#include "platform/safe_file.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -1186,7 +1188,20 @@ const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relativ
         logOnce("image:" + relative, "picture " + relative + " is missing from the content folders");
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(full.c_str());
+    // Read without blocking, and decoded only when its header gives a size the game can hold.
+    const FileRead file = readSmallFile(full, kMaxPictureFileBytes);
+    std::string refused = file.outcome == FileRead::Outcome::Refused ? file.why
+                          : file.outcome == FileRead::Outcome::Missing ? std::string("it is missing")
+                                                                       : std::string();
+    if (refused.empty()) {
+        if (const auto size = pictureSize(file.text, &refused)) refused = pictureTooLarge(*size);
+    }
+    if (!refused.empty()) {
+        missingImages_.insert(relative);
+        logOnce("image:" + relative, "picture " + full + " is not shown: " + refused);
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(file.text.data(), int(file.text.size())), 1);
     if (!surface) {
         missingImages_.insert(relative);
         logOnce("image:" + relative, "picture " + full + " cannot be read: " + IMG_GetError());
@@ -1301,12 +1316,14 @@ TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize)
     }
     if (missingFonts_.count(file)) return nullptr;
     const std::string full = paths_.find(file);
-    TTF_Font* f = full.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
+    const std::string notAFile = full.empty() ? std::string() : whyNotAReadableFile(full);
+    TTF_Font* f = full.empty() || !notAFile.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
     if (!f) {
         missingFonts_.insert(file);
         logOnce("font:" + file, "font " + file +
-                                    (full.empty() ? " is missing from the content folders"
-                                                  : std::string(" cannot be read: ") + TTF_GetError()));
+                                    (full.empty()        ? " is missing from the content folders"
+                                     : notAFile.empty() ? std::string(" cannot be read: ") + TTF_GetError()
+                                                        : " cannot be read: " + notAFile));
         return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);

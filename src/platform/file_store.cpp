@@ -101,8 +101,22 @@ std::map<std::string, StoreValue> FileStore::parse(const std::string& text) {
     return out;
 }
 
-FileStore::FileStore(std::string path, std::function<void(const std::string&)> log)
-    : path_(std::move(path)), log_(std::move(log)) {
+StoreLabel StoreLabel::progress() {
+    return {"saved progress", "the game starts from the beginning", "progress is"};
+}
+
+StoreLabel StoreLabel::forName(const std::string& name) {
+    if (name == "tobrenna-settings")
+        return {"the sound settings store", "the sound settings start as they are at first", "the sound settings are"};
+    if (name == "tobrenna-games")
+        return {"the games store", "its achievements and best scores start empty",
+                "achievements and best scores are"};
+    if (name == "tobrenna-") return progress();
+    return {"the store \"" + name + "\"", "it starts empty", "what it holds is"};
+}
+
+FileStore::FileStore(std::string path, std::function<void(const std::string&)> log, StoreLabel label)
+    : path_(std::move(path)), log_(std::move(log)), label_(std::move(label)) {
     load();
 }
 
@@ -111,8 +125,8 @@ void FileStore::load() {
     if (file.outcome == FileRead::Outcome::Missing) return;
     if (file.outcome == FileRead::Outcome::Refused) {
         // Not damage: the file may be fine and only out of reach, so it is neither set aside nor replaced.
-        blocked_ = "saved progress " + path_ + " is not read (" + file.why +
-                   "); the game starts from the beginning and leaves that file as it is";
+        blocked_ = label_.what + " " + path_ + " is not read (" + file.why + "); " + label_.instead +
+                   " and that file is left as it is";
         if (log_) log_(blocked_);
         return;
     }
@@ -134,13 +148,13 @@ void FileStore::setAside(const std::string& problem) {
     fs::rename(path_, aside, ec);
     if (!ec) {
         if (log_)
-            log_("saved progress " + path_ + " is damaged (" + problem + "); set aside as " + aside +
-                 " and starting empty");
+            log_(label_.what + " " + path_ + " is damaged (" + problem + "); set aside as " + aside + "; " +
+                 label_.instead);
         return;
     }
     // The damaged file stays where it is; writing the new game over it would destroy it.
-    blocked_ = "saved progress " + path_ + " is damaged (" + problem + ") and could not be set aside (" + ec.message() +
-               "); starting empty and leaving the damaged file in place";
+    blocked_ = label_.what + " " + path_ + " is damaged (" + problem + ") and could not be set aside (" +
+               ec.message() + "); " + label_.instead + " and the damaged file is left in place";
     if (log_) log_(blocked_);
 }
 
@@ -159,7 +173,7 @@ std::string FileStore::keepCopy() {
     const std::string copy = freeAsideName();
     std::string why;
     if (!writeFileReplacing(copy, file.text, &why)) {
-        if (log_) log_("a copy of saved progress could not be kept: " + why);
+        if (log_) log_("a copy of " + label_.what + " could not be kept: " + why);
         return {};
     }
     return copy;
@@ -188,15 +202,15 @@ void FileStore::flush() {
     } else if (writeFile(path_, serialize(values_), &why)) {
         // Written: the store is clean only now, so a failed write is tried again at the next flush.
         dirty_ = false;
-        if (failing_ && log_) log_("saved progress is written again to " + path_);
+        if (failing_ && log_) log_(label_.what + " is written again to " + path_);
         failing_ = false;
         return;
     } else {
-        why = "saved progress could not be written to " + path_ + " (" + why + ")";
+        why = label_.what + " could not be written to " + path_ + " (" + why + ")";
     }
     if (failing_) return;
     failing_ = true;
-    if (log_) log_(why + "; progress is not being saved");
+    if (log_) log_(why + "; " + label_.keeps + " not being saved");
     if (onNotSaving) onNotSaving(why);
 }
 
@@ -212,7 +226,8 @@ std::shared_ptr<KeyValueStore> FileStoreProvider::open(const std::string& name) 
     auto it = open_.find(name);
     if (it != open_.end()) return it->second;
     if (!validStoreName(name)) throw std::invalid_argument("store name \"" + name + "\" is not a plain file name");
-    auto store = std::make_shared<FileStore>((fs::path(dir_) / (name + ".store")).string(), log_);
+    auto store =
+        std::make_shared<FileStore>((fs::path(dir_) / (name + ".store")).string(), log_, StoreLabel::forName(name));
     store->onCommit = [this] {
         if (onCommit) onCommit();
     };

@@ -17,10 +17,20 @@
 
 namespace tob {
 
+// How a store names itself in the lines it logs, so that each message says which store it is about.
+struct StoreLabel {
+    std::string what;     // "saved progress"
+    std::string instead;  // what the player has when the file is not read: "the game starts from the beginning"
+    std::string keeps;    // what stops reaching the disk when writes fail: "progress"
+    static StoreLabel progress();
+    // The label of the store of the given name ("tobrenna-", "tobrenna-settings", ...).
+    static StoreLabel forName(const std::string& name);
+};
+
 class FileStore : public KeyValueStore {
 public:
     // log receives a line when a damaged file is set aside or a write fails.
-    FileStore(std::string path, std::function<void(const std::string&)> log);
+    FileStore(std::string path, std::function<void(const std::string&)> log, StoreLabel label = StoreLabel::progress());
     std::optional<StoreValue> get(const std::string& key) const override;
     void set(const std::string& key, StoreValue value) override;
     void commit() override;
@@ -60,6 +70,7 @@ private:
     std::string freeAsideName() const;
     std::string path_;
     std::function<void(const std::string&)> log_;
+    StoreLabel label_;
     std::map<std::string, StoreValue> values_;
     bool dirty_ = false;
     bool failing_ = false;   // the last flush did not reach the disk and this was told

@@ -34,7 +34,8 @@ std::size_t pageSize() {
 }  // namespace
 
 std::shared_ptr<const MappedFile> MappedFile::open(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // (non-blocking, so that a FIFO at the path is refused below instead of waited on)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = std::string("cannot open file (") + std::strerror(errno) + ")";
         return nullptr;

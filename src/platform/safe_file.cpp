@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,11 +60,16 @@ FileRead readSmallFile(const std::string& path, std::size_t maxBytes) {
         r.why = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
                 " such a file can hold";
     } else {
-        // Read one byte past the cap in case the file grows while it is read.
-        std::string text(maxBytes + 1, '\0');
+        // Room for the file as it is and a byte more, growing up to one byte past the cap in
+        // case the file grows while it is read.
+        std::string text(std::size_t(st.st_size) + 1, '\0');
         size_t got = 0;
         bool failed = false;
-        while (got < text.size()) {
+        while (true) {
+            if (got == text.size()) {
+                if (text.size() > maxBytes) break;
+                text.resize(std::min(maxBytes + 1, text.size() * 2));
+            }
             ssize_t n = ::read(fd, text.data() + got, text.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
@@ -86,6 +92,19 @@ FileRead readSmallFile(const std::string& path, std::size_t maxBytes) {
     return r;
 }
 
+std::string whyNotAReadableFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::string("it cannot be opened: ") + std::strerror(errno);
+    struct stat st {};
+    std::string why;
+    if (::fstat(fd, &st) != 0)
+        why = std::string("it cannot be examined: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = "it is " + kindOf(st.st_mode) + ", not a file";
+    ::close(fd);
+    return why;
+}
+
 bool writeFileReplacing(const std::string& path, const std::string& data, std::string* why) {
     const fs::path target(path);
     std::error_code ec;
@@ -101,20 +120,41 @@ bool writeFileReplacingWith(const std::string& path, const std::function<bool(in
         return false;
     };
     const fs::path target(path);
+    // Only a file is ever replaced: a device, a FIFO, a folder or a socket at the path (or at
+    // the end of a link there) stays what it is.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (why) *why = path + " is " + kindOf(existing.st_mode) + ", not a file, and is left as it is";
+        return false;
+    }
+    const auto create = [](const std::string& name) {
+        return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    };
     std::string tmp = path + ".new";
     int fd = -1;
-    if (temporary == Temporary::Fixed) {
-        // A stale temporary file (or a link someone put there) is removed, never followed.
-        if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("the old " + tmp + " cannot be removed");
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    } else {
+    bool unique = temporary == Temporary::Unique;
+    if (!unique) {
+        // A stale temporary file of ours (or a link someone put there) is removed, never followed.
+        // Anything else there (a folder, a FIFO, a device) is not ours: it stays, and the write
+        // goes through a name of its own instead.
+        struct stat st {};
+        if (::lstat(tmp.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            unique = true;
+        } else if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+            unique = true;
+        } else {
+            fd = create(tmp);
+            if (fd < 0 && errno == EEXIST) unique = true;  // put there in between
+        }
+    }
+    if (unique) {
         // A name nothing holds yet: whatever is beside the target stays as it is.
         std::random_device random;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, ".new-%08x", unsigned(random()));
             tmp = path + suffix;
-            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            fd = create(tmp);
             if (fd < 0 && errno != EEXIST) break;
         }
     }

@@ -1,10 +1,9 @@
 #include "platform/sound_file.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "platform/safe_file.h"
 #include "platform/stb_vorbis_names.h"
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -12,6 +11,8 @@
 namespace tob {
 
 namespace {
+// Far beyond any of the game's sounds (the music is a few megabytes).
+constexpr std::size_t kMaxSoundFileBytes = 256u * 1024u * 1024u;
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -36,9 +37,11 @@ PcmClip parseOggVorbis(const std::vector<unsigned char>& bytes, const std::strin
 
 PcmClip loadSoundFile(const std::string& path) {
     if (!endsWith(path, ".ogg")) return loadWav(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw WavError(path + ": cannot be read");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read without blocking: a FIFO or a device at the path is refused, not waited on.
+    const FileRead file = readSmallFile(path, kMaxSoundFileBytes);
+    if (file.outcome != FileRead::Outcome::Read)
+        throw WavError(path + ": cannot be read" + (file.why.empty() ? std::string() : " (" + file.why + ")"));
+    const std::vector<unsigned char> bytes(file.text.begin(), file.text.end());
     return parseOggVorbis(bytes, path);
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/mapped_file.h"
+#include "platform/safe_file.h"
 
 namespace tob {
 
@@ -162,15 +163,11 @@ PcmClip parseWav(const std::vector<unsigned char>& bytes, const std::string& nam
 }
 
 PcmClip loadWav(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) fail(path, std::string("cannot open file (") + std::strerror(errno) + ")");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) fail(path, "cannot read file size");
-    if (static_cast<std::uintmax_t>(size) > kMaxFileBytes) fail(path, "file is too large to be a game sound");
-    file.seekg(0, std::ios::beg);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) fail(path, "read error");
+    // Read without blocking: a FIFO or a device at the path is refused, not waited on.
+    const FileRead file = readSmallFile(path, kMaxFileBytes);
+    if (file.outcome == FileRead::Outcome::Missing) fail(path, "cannot open file (it is missing)");
+    if (file.outcome == FileRead::Outcome::Refused) fail(path, "cannot read file (" + file.why + ")");
+    const std::vector<unsigned char> bytes(file.text.begin(), file.text.end());
     return parseWav(bytes, path);
 }
 

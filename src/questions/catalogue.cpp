@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/safe_file.h"
 
 namespace tob {
 
@@ -253,7 +254,14 @@ std::vector<std::string> validateCatalogue(const Catalogue& catalogue) {
 Catalogue parseCatalogue(const std::string& jsonText) {
     json doc;
     try {
-        doc = json::parse(jsonText);
+        // A catalogue is records of texts: values nested deeper than that are refused as they are read.
+        const json::parser_callback_t depthCheck = [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxCatalogueDepth)
+                throw CatalogueError("catalogue: values nest more than " + std::to_string(kMaxCatalogueDepth) +
+                                     " deep");
+            return true;
+        };
+        doc = json::parse(jsonText, depthCheck);
     } catch (const json::parse_error& e) {
         throw CatalogueError(std::string("catalogue: malformed JSON: ") + e.what());
     }
@@ -284,12 +292,12 @@ Catalogue parseCatalogue(const std::string& jsonText) {
 }
 
 Catalogue loadCatalogue(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CatalogueError("catalogue: cannot open " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw CatalogueError("catalogue: cannot read " + path);
-    return parseCatalogue(text.str());
+    // Read without blocking (a FIFO there is refused) and only up to a size no catalogue comes near.
+    const tob::FileRead file = tob::readSmallFile(path, kMaxCatalogueBytes);
+    if (file.outcome == tob::FileRead::Outcome::Missing) throw CatalogueError("catalogue: cannot open " + path);
+    if (file.outcome == tob::FileRead::Outcome::Refused)
+        throw CatalogueError("catalogue: cannot read " + path + ": " + file.why);
+    return parseCatalogue(file.text);
 }
 
 }  // namespace tob

@@ -35,6 +35,8 @@ struct CatalogueError : std::runtime_error {
 // Parses and validates; throws CatalogueError whose message names the record
 // ("question 17" or "tutorial") and the rule it breaks.
 Catalogue loadCatalogue(const std::string& path);
+constexpr std::size_t kMaxCatalogueBytes = 16 * 1024 * 1024;
+constexpr int kMaxCatalogueDepth = 16;
 Catalogue parseCatalogue(const std::string& jsonText);
 
 // All rule violations found, each message as above; empty when the catalogue is sound.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -11,6 +10,7 @@
 
 #include "clip.h"
 #include "read_number.h"
+#include "platform/safe_file.h"
 
 namespace rt {
 
@@ -26,9 +26,22 @@ struct Reader {
         throw ContentError(source + ": " + where + ": " + what);
     }
 
+    // Every number of the art: far beyond any size, place or angle on a stage of 1280 x 800
+    // is a mistake, and refused before anything converts it.
     double num(const json& j, const std::string& where) const {
         if (!j.is_number()) fail(where, "expected a number");
-        return j.get<double>();
+        const double v = j.get<double>();
+        if (!(v >= -Library::kMaxNumber && v <= Library::kMaxNumber))
+            fail(where, "expected a number from -1000000 to 1000000");
+        return v;
+    }
+
+    // A frame number or count: a number from 0 to kMaxFrames, its fraction dropped.
+    int frameNumber(const json& j, const std::string& where) const {
+        const double v = num(j, where);
+        if (!(v >= 0 && v <= Library::kMaxFrames))
+            fail(where, "expected a frame number from 0 to " + std::to_string(Library::kMaxFrames));
+        return int(v);
     }
 
     Color color(const json& j, const std::string& where) const {
@@ -112,9 +125,9 @@ struct Reader {
     }
 
     std::pair<int, int> frameRange(const json& j, const std::string& where) const {
-        if (j.is_number_integer()) return {j.get<int>(), j.get<int>()};
+        if (j.is_number()) return {frameNumber(j, where), frameNumber(j, where)};
         if (!j.is_array() || j.size() != 2) fail(where, "frames is N or [first, last]");
-        return {int(num(j[0], where)), int(num(j[1], where))};
+        return {frameNumber(j[0], where), frameNumber(j[1], where)};
     }
 
     GraphicShape shape(const json& j, GraphicKind kind, const std::string& where) const {
@@ -248,7 +261,7 @@ struct Reader {
             else if (k == "mouseChildren")
                 c.mouseChildren = v.get<bool>();
             else if (k == "startFrame")
-                c.startFrame = int(num(v, w + ".startFrame"));
+                c.startFrame = frameNumber(v, w + ".startFrame");
             else if (k == "stopped")
                 c.stopped = v.get<bool>();
             else
@@ -264,9 +277,9 @@ struct Reader {
         d.name = name;
         for (auto& [k, v] : j.items()) {
             if (k == "frames")
-                d.frames = int(num(v, name + ".frames"));
+                d.frames = frameNumber(v, name + ".frames");
             else if (k == "labels") {
-                for (auto& [label, f] : v.items()) d.labels[label] = int(num(f, name + ".labels." + label));
+                for (auto& [label, f] : v.items()) d.labels[label] = frameNumber(f, name + ".labels." + label);
             } else if (k == "scripts") {
                 for (auto& [f, cmds] : v.items()) {
                     const std::optional<int> frame = readInteger(f);
@@ -300,17 +313,23 @@ struct Reader {
 }  // namespace
 
 void Library::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ContentError(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    loadText(ss.str(), path);
+    const tob::FileRead file = tob::readSmallFile(path, kMaxFileBytes);
+    if (file.outcome == tob::FileRead::Outcome::Missing) throw ContentError(path + ": cannot be read: it is missing");
+    if (file.outcome == tob::FileRead::Outcome::Refused) throw ContentError(path + ": cannot be read: " + file.why);
+    loadText(file.text, path);
 }
 
 void Library::loadText(const std::string& text, const std::string& sourceName) {
     json root;
     try {
-        root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        // Deeper than any art needs: refused as it is read, before anything walks it.
+        const json::parser_callback_t depthCheck = [&sourceName](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxJsonDepth)
+                throw ContentError(sourceName + ": values nest more than " + std::to_string(kMaxJsonDepth) +
+                                   " deep");
+            return true;
+        };
+        root = json::parse(text, depthCheck, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
         throw ContentError(sourceName + ": not valid JSON: " + e.what());
     }
@@ -385,32 +404,66 @@ void checkFrameScripts(const ClipDef& d) {
 }  // namespace
 
 void Library::checkStructure() const {
-    // Depth-first through the children: a clip met again while its own children are being
-    // walked contains itself, and creating it would never end.
+    // Depth-first through the children, on a list of its own rather than the call stack (art
+    // may nest clips deep): a clip met again while its own children are being walked contains
+    // itself, and creating it would never end; a path deeper than kMaxNesting is refused, as
+    // creating, drawing and touching clips go down it.
     enum class Mark { Unseen, Open, Done };
     std::map<std::string, Mark> marks;
-    std::vector<const ClipDef*> path;
-    std::function<void(const ClipDef&)> walk = [&](const ClipDef& d) {
-        marks[d.name] = Mark::Open;
-        path.push_back(&d);
-        for (const auto& c : d.children) {
+    struct Step {
+        const ClipDef* def;
+        size_t next = 0;   // the child to look at next
+        size_t below = 0;  // the deepest nesting among the children walked so far
+    };
+    std::map<std::string, size_t> heights;  // of the clips walked: how deep clips nest in them, themselves included
+    std::vector<Step> path;
+    auto sourcesOf = [&path](size_t from) {
+        std::string files;
+        std::set<std::string> seen;
+        for (size_t i = from; i < path.size(); ++i)
+            if (seen.insert(path[i].def->source).second) files += (files.empty() ? "" : ", ") + path[i].def->source;
+        return files;
+    };
+    auto walk = [&](const ClipDef& top) {
+        marks[top.name] = Mark::Open;
+        path.push_back({&top});
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.def->children.size()) {
+                marks[step.def->name] = Mark::Done;
+                const size_t height = heights[step.def->name] = step.below + 1;
+                path.pop_back();
+                if (!path.empty()) path.back().below = std::max(path.back().below, height);
+                continue;
+            }
+            const ChildSpec& c = step.def->children[step.next++];
             const ClipDef* inner = c.def.empty() ? nullptr : find(c.def);
             if (!inner) continue;
             const Mark m = marks[inner->name];
             if (m == Mark::Open) {
-                std::string chain, files;
-                std::set<std::string> seen;
-                auto it = std::find(path.begin(), path.end(), inner);
-                for (; it != path.end(); ++it) {
-                    chain += (*it)->name + " > ";
-                    if (seen.insert((*it)->source).second) files += (files.empty() ? "" : ", ") + (*it)->source;
-                }
-                throw ContentError(files + ": a clip contains itself: " + chain + inner->name);
+                size_t from = 0;
+                while (path[from].def != inner) ++from;
+                std::string chain;
+                for (size_t i = from; i < path.size(); ++i) chain += path[i].def->name + " > ";
+                throw ContentError(sourcesOf(from) + ": a clip contains itself: " + chain + inner->name);
             }
-            if (m == Mark::Unseen) walk(*inner);
+            // (a clip walked before brings the depth of what it holds)
+            const size_t height = m == Mark::Done ? heights[inner->name] : 1;
+            if (path.size() + height > kMaxNesting) {
+                std::string chain = path.front().def->name + " > ";
+                if (path.size() > 2) chain += "... > ";
+                if (path.size() > 1) chain += path.back().def->name + " > ";
+                chain += inner->name + (m == Mark::Done ? " > ..." : "");
+                throw ContentError(sourcesOf(0) + ": clips nest more than " + std::to_string(kMaxNesting) +
+                                   " deep: " + chain);
+            }
+            if (m == Mark::Done) {
+                step.below = std::max(step.below, height);
+                continue;
+            }
+            marks[inner->name] = Mark::Open;
+            path.push_back({inner});
         }
-        path.pop_back();
-        marks[d.name] = Mark::Done;
     };
     for (const auto& [name, d] : defs_) {
         for (const auto& c : d->children)

@@ -22,13 +22,15 @@ public:
     using Action = std::function<void(Clip&)>;
 
     // Reads every definition of a content file (JSON with comments). Throws ContentError
-    // naming the file, the definition and what is wrong.
+    // naming the file, the definition and what is wrong. The file is read without blocking
+    // (a FIFO or a device there is refused) and only up to kMaxFileBytes.
     void loadFile(const std::string& path);
     void loadText(const std::string& text, const std::string& sourceName);
     void add(ClipDef def);
     // Throws ContentError when a child names an unknown clip, a clip contains itself,
     // directly or through others (naming the files and the clips), or a clip's frame scripts
-    // send it from frame to frame in a loop. Safe before any action is registered.
+    // send it from frame to frame in a loop, or clips nest more than kMaxNesting deep. Safe
+    // before any action is registered.
     void checkStructure() const;
     const ClipDef* find(const std::string& name) const;
     const ClipDef& get(const std::string& name) const;  // throws ContentError when absent
@@ -40,6 +42,14 @@ public:
 
     // Where an unknown action or script error is reported.
     std::function<void(const std::string&)> onError;
+
+    // What art may hold: frames per timeline, any other number's size, how deep values nest
+    // in a file (objects and lists), how deep clips nest in clips, and a file's size.
+    static constexpr int kMaxFrames = 100000;
+    static constexpr double kMaxNumber = 1e6;
+    static constexpr int kMaxJsonDepth = 64;
+    static constexpr std::size_t kMaxNesting = 64;
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 private:
     std::map<std::string, std::unique_ptr<ClipDef>> defs_;

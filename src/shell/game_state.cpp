@@ -1,6 +1,7 @@
 // The game state's defaults and the saved progress store "tobrenna-".
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "shell/root_screen.h"
 #include "shell/saved_game_check.h"
@@ -96,6 +97,7 @@ void RootScreen::loadStore() {
          [this] { return StoreValue(double(randomGen)); }},
     };
     std::set<std::string> badKeys;
+    const bool storeHeldKeys = !cookie->all().empty();
     for (const StoredKey& k : keys) {
         std::optional<StoreValue> v = cookie->get(k.name);
         if (v) {
@@ -106,6 +108,9 @@ void RootScreen::loadStore() {
             }
             badKeys.insert(k.name);
             p.log.write(std::string("saved ") + k.name + " " + problem + "; using the default instead");
+        } else if (storeHeldKeys) {
+            // Lost from a store that holds other keys: as untrustworthy as a damaged value.
+            badKeys.insert(k.name);
         }
         cookie->set(k.name, k.current());
         cookie->commit();
@@ -117,6 +122,17 @@ void RootScreen::loadStore() {
 // leave a game nobody played (a level 0 with a deck of 194, say).
 void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
     SavedPosition pos{myArray, double(randomGen.value()), gamelevel, double(REALscore.value())};
+    const bool placedByTheStore =
+        !badKeys.count("storedmyArray") && !badKeys.count("storedrandomGen") && !badKeys.count("storedLevel");
+    const bool atLaunch = std::exchange(launchLoad_, false);
+    if (atLaunch && placedByTheStore && completeLevelAdvance(pos)) {
+        // Left in the second between a correct answer and its level's advance: the advance is made
+        // now. (Only at launch: later in a run that advance may still be on its way, as after a restart.)
+        gamelevel = pos.level;
+        cookie->set("storedLevel", gamelevel);
+        cookie->commit();
+        return;
+    }
     const std::string changed = makeConsistent(pos, badKeys, p.random);
     if (changed.empty()) return;
     const std::string copy = cookie->keepCopy();

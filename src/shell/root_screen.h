@@ -122,6 +122,7 @@ public:
     void resetToDefaults();
     void loadStore();
     void checkSavedPosition(const std::set<std::string>& badKeys);
+    bool launchLoad_ = true;  // the store has not been read yet in this run
     void storeNumber(const std::string& key, double value);
 
     // ---- Sound settings: the player's switches, kept in a store of their own ----

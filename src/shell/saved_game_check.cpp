@@ -69,6 +69,16 @@ void levelFromDeck(SavedPosition& p, RandomSource& random) {
 
 }  // namespace
 
+bool completeLevelAdvance(SavedPosition& p) {
+    if (!agrees(p)) return false;
+    const int out = drawnSoFar(p);
+    // The answer at level 200 draws nothing (the deck is empty): the game is then over.
+    const bool answered = p.drawn != 0 ? out == p.level + 1 : out == kQuestions && p.level == kQuestions;
+    if (!answered) return false;
+    p.level += 1;
+    return true;
+}
+
 std::string makeConsistent(SavedPosition& p, const std::set<std::string>& badKeys, RandomSource& random) {
     if (agrees(p)) return {};
     const SavedPosition before = p;

@@ -17,6 +17,12 @@ struct SavedPosition {
     double total = 0;
 };
 
+// A position saved in the second between a correct answer and its level's advance: the next
+// question is drawn (the deck one shorter) but the level is not yet moved on. It moves on here
+// to the level the answer earned, so that the level and the deck stay in step whatever the
+// moment the app ended. Returns whether it did.
+bool completeLevelAdvance(SavedPosition& pos);
+
 // badKeys: the stored keys that held something unusable and now hold their defaults
 // ("storedmyArray", "storedrandomGen", "storedLevel", "storedREALscore").
 // Returns what was changed, for the log; empty when the position already agreed.

@@ -36,7 +36,8 @@ constexpr double kLowestScore = -2147483648.0, kHighestScore = 4294967295.0, kLa
 void LocalGames::create() {
     if (!enabled_ || file_) return;
     file_ = std::make_unique<FileStore>((std::filesystem::path(dataDir_) / "tobrenna-games.store").string(),
-                                        [this](const std::string& m) { p_.log.write(m); });
+                                        [this](const std::string& m) { p_.log.write(m); },
+                                        StoreLabel::forName("tobrenna-games"));
     file_->groupCommits = false;
     dropUnusableEntries();
 }

@@ -92,6 +92,7 @@ public:
     // A board's lines, best first, as its view lists them: (score, unix time).
     std::vector<std::pair<long long, long long>> best(const std::string& leaderboard) const;
     rt::ClipPtr view() const { return view_; }
+    FileStore* storeFile() { return file_.get(); }  // after create()
     void closeView();
     void showAlbumPage(int page);
     std::function<long long()> clock;  // unix seconds; the system clock unless set

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,6 +365,40 @@ TEST(Binary, AScreenshotNeverWritesThroughALinkLeftAtItsTemporaryNameNorRemovesA
     EXPECT_EQ(files, 5);  // no temporary file left behind
 }
 
+// Only a file is replaced by a screenshot: a device node, a FIFO, a folder or a link to a
+// device at the path is refused with a message and stays what it was.
+TEST(Binary, AScreenshotRefusesATargetThatIsNotAFileAndLeavesItAsItIs) {
+    const fs::path dir = scratch("shot-not-file");
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+    fs::create_directories(dir / "folder.png");
+    fs::create_symlink("/dev/null", dir / "null-link.png");
+    std::vector<std::pair<std::string, fs::file_type>> targets = {{"fifo.png", fs::file_type::fifo},
+                                                                  {"folder.png", fs::file_type::directory},
+                                                                  {"null-link.png", fs::file_type::symlink}};
+    // A device node of its own (as /dev/null is) where the machine lets us make one.
+    if (::mknod((dir / "null.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.push_back({"null.png", fs::file_type::character});
+    std::string script = "advance 700\n";
+    for (const auto& [name, type] : targets) script += "screenshot " + (dir / name).string() + "\n";
+    int status = -1;
+    const std::string out = runCommand(std::string(TOBRENNA_BINARY) + " --headless --render --script - <<'EOF'\n" +
+                                           script + "EOF",
+                                       &status);
+    EXPECT_EQ(status, 0) << out;
+    for (const auto& [name, type] : targets) {
+        EXPECT_EQ(fs::symlink_status(dir / name).type(), type) << name;
+        EXPECT_NE(out.find("screenshot " + (dir / name).string() + ": cannot write " + (dir / name).string()),
+                  std::string::npos)
+            << name << out;
+    }
+    EXPECT_NE(out.find("is a pipe (FIFO), not a file, and is left as it is"), std::string::npos) << out;
+    EXPECT_NE(out.find("is a device, not a file, and is left as it is"), std::string::npos) << out;
+    EXPECT_EQ(fs::symlink_status("/dev/null").type(), fs::file_type::character);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, int(targets.size()));  // no temporary file left behind
+}
+
 // A short run that reaches the game screen's first question and draws it.
 constexpr const char* kFirstQuestionScript =
     "advance 700\ntap Titlescreen.play_btn\nadvance 3700\ntap PRELOADER.closeAd\n"
@@ -485,7 +521,7 @@ TEST(Binary, TheWindowPlaysAScriptInRealTime) {
 TEST(Binary, TheWindowTellsOnScreenWhenProgressCannotBeSaved) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_FAIL() << "xvfb-run is not installed";
     const fs::path dir = scratch("window-not-saving");
-    fs::create_directories(dir / "data" / "tobrenna-.store.new" / "in-the-way");  // every write fails
+    fs::create_directories(dir / "data" / "tobrenna-.store");  // a folder where the store belongs: nothing is written
     const fs::path shot = dir / "window.png";
     int status = -1;
     const std::string out =
@@ -514,7 +550,7 @@ TEST(Binary, TheWindowTellsOnScreenWhenProgressCannotBeSaved) {
     EXPECT_TRUE(near(at(600, 772), {0xff, 0xfa, 0xee}));  // the notice's card, lower left
     EXPECT_TRUE(near(at(320, 713), {0xc2, 0x30, 0x5a}));  // and its red edge
     SDL_FreeSurface(img);
-    EXPECT_FALSE(fs::exists(dir / "data" / "tobrenna-.store"));
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "tobrenna-.store"));  // left as it was
 }
 
 }  // namespace

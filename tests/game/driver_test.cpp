@@ -186,17 +186,22 @@ TEST(Driver, OneStoppedChannelIsPrintedByNameAndNoHistoryIsKept) {
 // then, as at the exit, if the disk has freed up.
 TEST(Driver, TheEndOfTheScriptTriesAFailedSaveOnceMore) {
     const std::filesystem::path dir = freshDir("a");
-    const auto obstacle = dir / "tobrenna-.store.new";  // in the way of every write, as a full disk is
-    std::filesystem::create_directories(obstacle / "in-the-way");
     tob::HeadlessOptions o;
     o.dataDir = dir.string();
     tob::HeadlessWorld world(o);
+    bool full = true;  // every write fails until the disk frees up
+    std::dynamic_pointer_cast<tob::FileStore>(world.stores->open("tobrenna-"))->writeFile =
+        [&full](const std::string& path, const std::string& text, std::string* why) {
+            if (!full) return tob::writeFileReplacing(path, text, why);
+            *why = "No space left on device";
+            return false;
+        };
     std::ostringstream out;
     tob::ScriptDriver driver(world, out);
     world.launch();
     ASSERT_TRUE(driver.runLine("advance 700"));  // the title's first-run defaults: not written
     EXPECT_FALSE(std::filesystem::exists(dir / "tobrenna-.store"));
-    std::filesystem::remove_all(obstacle);
+    full = false;
     std::istringstream end;
     driver.run(end);
     std::ifstream in(dir / "tobrenna-.store");

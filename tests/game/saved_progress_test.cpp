@@ -130,20 +130,78 @@ TEST(SavedProgress, ARelaunchAfterACorrectAnswerResumesAtTheNextLevelWithTheDraw
     EXPECT_EQ(deck.size(), 198u);
 }
 
-TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerKeepsTheOldLevel) {
+// The app ended in the second between a correct answer and its level's advance (the next
+// question drawn and saved, the level not yet): the next launch makes the advance and plays
+// the drawn question at the level the answer earned, with nothing to mend. So the level and
+// the deck stay in step however often that happens, and every later save reads back as clean.
+TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerResumesInStepWithNothingToMend) {
     const std::string dir = freshDir("a");
+    auto copies = [&dir] {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            n += e.path().filename().string().find(".damaged-") != std::string::npos;
+        return n;
+    };
+    auto mended = [](Game& g) {
+        for (auto& l : g.logsSince())
+            if (l.rfind("kept from the saved game", 0) == 0) return true;
+        return false;
+    };
     double drawn = 0;
     {
         Game g(dir);
         g.toLevel1();
+        g.answerRight();
+        g.next();  // level 2
         g.tap("GAME.variante.varianta_corecta");
         drawn = g.num("randomGen");
-        g.advance(900);
+        g.advance(100);
+    }
+    for (int kill = 0; kill < 3; ++kill) {  // again and again, each time 100 ms after the answer
+        Game g(dir, 7 + kill);
+        g.enterGame();
+        EXPECT_FALSE(mended(g)) << kill;
+        EXPECT_EQ(copies(), 0) << kill;
+        EXPECT_EQ(g.text("GAME.game_level"), std::to_string(3 + kill)) << kill;
+        EXPECT_EQ(g.frame("GAME.poze"), drawn + 1) << kill;
+        EXPECT_EQ(g.diskNumber("storedLevel"), 3 + kill) << kill;
+        EXPECT_EQ(g.root().myArray.size(), size_t(200 - (3 + kill))) << kill;
+        g.tap("GAME.variante.varianta_corecta");
+        drawn = g.num("randomGen");
+        g.advance(100);
+    }
+    // And once the level's advance came: the next level, as always.
+    {
+        Game g(dir, 20);
+        g.enterGame();
+        g.tap("GAME.variante.varianta_corecta");
+        drawn = g.num("randomGen");
+        g.advance(4200);
+    }
+    Game g(dir, 21);
+    g.enterGame();
+    EXPECT_FALSE(mended(g));
+    EXPECT_EQ(copies(), 0);
+    EXPECT_EQ(g.text("GAME.game_level"), "7");
+    EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
+    EXPECT_EQ(g.root().myArray.size(), 193u);
+}
+
+// The same after the answer to level 200: the game is over at the next launch.
+TEST(SavedProgress, LeavingWithin1000msOfTheLastAnswerEndsTheGameAtTheNextLaunch) {
+    const std::string dir = freshDir("a");
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(std::filesystem::path(dir) / "tobrenna-.store")
+            << "storedLevel = 200\nstoredmyArray = []\nstoredREALscore = 51230\nstoredfinal_score = 0\n"
+               "storedrategamenow = 1\nstoredrandomGen = 0\n# end\n";
     }
     Game g(dir);
     g.enterGame();
-    EXPECT_EQ(g.text("GAME.game_level"), "1");
-    EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
+    EXPECT_EQ(g.num("gamelevel"), 201);
+    EXPECT_TRUE(g.shown("GAME.tryagainend"));
+    EXPECT_EQ(g.diskNumber("storedfinal_score"), 51230);
+    for (auto& l : g.logsSince()) EXPECT_EQ(l.rfind("kept from the saved game", 0), std::string::npos) << l;
 }
 
 TEST(SavedProgress, BackOnThePreloaderAfterARestartBringsTheAbandonedGameBack) {
@@ -180,10 +238,12 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
     };
     const Case cases[] = {
         {"a game as the game saves it", deck194, "17", "6", "1680", 6, 1680, 194, false},
-        {"saved between the answer and the level's save", deck194, "17", "5", "1680", 5, 1680, 194, false},
+        {"saved between the answer and the level's advance: made now", deck194, "17", "5", "1680", 6, 1680, 194,
+         false},
         {"the level lost: the deck tells it", deck194, "17", "-3", "1680", 6, 1680, 194, true},
         {"the level disagrees with the deck", deck194, "17", "0", "1680", 6, 1680, 194, true},
         {"the deck lost: rebuilt for the level", "7", "17", "6", "1680", 6, 1680, 194, true},
+        {"the deck missing: rebuilt for the level", "", "17", "9", "1680", 9, 1680, 191, true},
         {"the drawn question lost: drawn again from the deck", deckWithout({3, 9, 40, 77, 120}), "999", "6", "1680", 6,
          1680, 194, true},
         {"the drawn question also in the deck", deckWithout({3, 9, 40, 77, 120}), "17", "6", "1680", 6, 1680, 194,
@@ -193,7 +253,8 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
     for (const Case& c : cases) {
         const std::string dir = freshDir(std::to_string(&c - cases));
         std::filesystem::create_directories(dir);
-        const std::string file = "storedmyArray = " + c.deck + "\nstoredrandomGen = " + c.drawn +
+        const std::string file = (c.deck.empty() ? std::string() : "storedmyArray = " + c.deck + "\n") +
+                                 "storedrandomGen = " + c.drawn +
                                  "\nstoredLevel = " + c.level + "\nstoredREALscore = " + c.total +
                                  "\nstoredfinal_score = 0\nstoredrategamenow = 1\n# end\n";
         { std::ofstream(std::filesystem::path(dir) / "tobrenna-.store") << file; }
@@ -238,10 +299,16 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
 
 TEST(SavedProgress, AFailingDiskIsToldOnceOnScreenAndTheProgressIsWrittenOnceItCanBe) {
     const std::string dir = freshDir("a");
-    // Something in the way of the store's temporary file: every write fails, as on a full disk.
-    const auto obstacle = std::filesystem::path(dir) / "tobrenna-.store.new";
-    std::filesystem::create_directories(obstacle / "in-the-way");
     Game g(dir);
+    // A full disk: every write fails until it frees up.
+    bool full = true;
+    auto store = std::dynamic_pointer_cast<tob::FileStore>(g.w().stores->open("tobrenna-"));
+    ASSERT_TRUE(store);
+    store->writeFile = [&full](const std::string& path, const std::string& text, std::string* why) {
+        if (!full) return tob::writeFileReplacing(path, text, why);
+        *why = "No space left on device";
+        return false;
+    };
     g.toTitle();  // the first run's defaults are the first write
     rt::ClipPtr notice = g.w().savingNotice.clip();
     ASSERT_TRUE(notice);
@@ -260,7 +327,7 @@ TEST(SavedProgress, AFailingDiskIsToldOnceOnScreenAndTheProgressIsWrittenOnceItC
     for (auto& l : g.logsSince()) told += l.find("progress is not being saved") != std::string::npos;
     EXPECT_EQ(told, 1);
     // The disk frees up: the next handled event writes what the game holds.
-    std::filesystem::remove_all(obstacle);
+    full = false;
     g.next();
     EXPECT_EQ(g.diskNumber("storedLevel"), 2);
     EXPECT_EQ(g.diskNumber("storedREALscore"), g.num("REALscore"));

@@ -127,8 +127,13 @@ TEST_F(FileStoreTest, AFailedWriteKeepsTheStoreDirtyAndIsTriedAgain) {
     std::vector<std::string> told;
     p.onNotSaving = [&](const std::string& why) { told.push_back(why); };
     auto s = std::dynamic_pointer_cast<FileStore>(p.open("tobrenna-"));
-    // Something in the way of the temporary file makes every write fail, like a full disk.
-    fs::create_directories(dir / "tobrenna-.store.new" / "in-the-way");
+    // A full disk: every write fails until it frees up.
+    bool full = true;
+    s->writeFile = [&full](const std::string& path, const std::string& text, std::string* why) {
+        if (!full) return writeFileReplacing(path, text, why);
+        *why = "No space left on device";
+        return false;
+    };
     s->set("storedLevel", 3.0);
     s->commit();
     p.flushAll();
@@ -142,7 +147,7 @@ TEST_F(FileStoreTest, AFailedWriteKeepsTheStoreDirtyAndIsTriedAgain) {
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("not being saved"), std::string::npos) << logs[0];
     // The disk frees up: the next flush writes what is held, without a new commit.
-    fs::remove_all(dir / "tobrenna-.store.new");
+    full = false;
     p.flushAll();
     EXPECT_FALSE(s->dirty());
     EXPECT_NE(read(s->path()).find("storedLevel = 4"), std::string::npos);
@@ -161,6 +166,77 @@ TEST_F(FileStoreTest, ALinkAtTheTemporaryPathIsReplacedNotFollowed) {
     EXPECT_EQ(read(dir / "precious.txt"), "keep me");
     EXPECT_NE(read(s->path()).find("storedLevel = 9"), std::string::npos);
     EXPECT_FALSE(fs::is_symlink(s->path()));
+}
+
+// Something that is not the game's at the temporary name (a folder, a FIFO) stays as it is,
+// and the store is written through another name beside it.
+TEST_F(FileStoreTest, SomethingNotOursAtTheTemporaryNameIsLeftAloneAndTheStoreStillWritten) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "the-users"); }},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path in_the_way = dir / "tobrenna-.store.new";
+        make(in_the_way);
+        const auto type = fs::symlink_status(in_the_way).type();
+        logs.clear();
+        {
+            auto p = provider();
+            auto s = std::dynamic_pointer_cast<FileStore>(p.open("tobrenna-"));
+            for (double level : {9.0, 10.0}) {
+                s->set("storedLevel", level);
+                s->commit();
+                p.flushAll();
+                EXPECT_FALSE(s->dirty()) << what;
+            }
+        }
+        EXPECT_TRUE(logs.empty()) << what << ": " << logs.front();
+        EXPECT_NE(read(dir / "tobrenna-.store").find("storedLevel = 10"), std::string::npos) << what;
+        EXPECT_EQ(fs::symlink_status(in_the_way).type(), type) << what;
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir)) ++entries;
+        EXPECT_EQ(entries, type == fs::file_type::directory ? 3 : 2) << what;  // no temporary file left
+    }
+}
+
+// Each store names itself in what it logs: only the saved progress speaks of progress.
+TEST_F(FileStoreTest, EachStoreNamesItselfInItsMessages) {
+    const struct {
+        const char* name;
+        const char* says;
+        const char* instead;
+    } stores[] = {
+        {"tobrenna-", "saved progress", "the game starts from the beginning"},
+        {"tobrenna-settings", "the sound settings store", "the sound settings start as they are at first"},
+        {"tobrenna-games", "the games store", "achievements and best scores start empty"},
+    };
+    for (const auto& st : stores) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        { std::ofstream(dir / (std::string(st.name) + ".store")) << "broken\n"; }
+        logs.clear();
+        {
+            FileStore damaged((dir / (std::string(st.name) + ".store")).string(),
+                              [this](const std::string& l) { logs.push_back(l); }, StoreLabel::forName(st.name));
+            // ... and a write that fails.
+            damaged.writeFile = [](const std::string&, const std::string&, std::string* why) {
+                *why = "No space left on device";
+                return false;
+            };
+            damaged.set("k", 1.0);
+            damaged.commit();
+            damaged.flush();
+        }
+        ASSERT_EQ(logs.size(), 2u) << st.name;
+        for (const std::string& l : logs) {
+            EXPECT_EQ(l.rfind(st.says, 0), 0u) << l;
+            EXPECT_EQ(l.find("progress") == std::string::npos, std::string(st.name) != "tobrenna-") << l;
+        }
+        EXPECT_NE(logs[0].find(st.instead), std::string::npos) << logs[0];
+        EXPECT_NE(logs[1].find("not being saved"), std::string::npos) << logs[1];
+    }
 }
 
 TEST_F(FileStoreTest, ADamagedFileThatCannotBeSetAsideIsReportedSoAndNeverWrittenOver) {

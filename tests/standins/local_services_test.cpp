@@ -226,13 +226,18 @@ TEST_F(LocalServicesTest, UnusableEntriesOfTheGamesStoreAreRefusedOneByOne) {
 }
 
 TEST_F(LocalServicesTest, AnUnlockAFullDiskHeldBackIsWrittenAtTheExit) {
-    const auto obstacle = std::filesystem::path(dir) / "tobrenna-games.store.new";  // every write fails
-    std::filesystem::create_directories(obstacle / "in-the-way");
     start();
     games().create();
+    bool full = true;  // every write fails until the disk frees up
+    ASSERT_TRUE(games().storeFile());
+    games().storeFile()->writeFile = [&full](const std::string& path, const std::string& text, std::string* why) {
+        if (!full) return tob::writeFileReplacing(path, text, why);
+        *why = "No space left on device";
+        return false;
+    };
     games().unlockAchievement(settings.ACHIEVEMENT_IDS[9]);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "tobrenna-games.store"));
-    std::filesystem::remove_all(obstacle);  // the disk frees up; then the game ends
+    full = false;  // the disk frees up; then the game ends
     services.reset();
     tob::LocalServices again(bundle({160, 1280}), dir);
     auto& g2 = static_cast<tob::LocalGames&>(again.games());
