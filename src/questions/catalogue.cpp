@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_depth.h"
 #include "platform/safe_file.h"
 
 namespace tob {
@@ -254,14 +255,10 @@ std::vector<std::string> validateCatalogue(const Catalogue& catalogue) {
 Catalogue parseCatalogue(const std::string& jsonText) {
     json doc;
     try {
-        // A catalogue is records of texts: values nested deeper than that are refused as they are read.
-        const json::parser_callback_t depthCheck = [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxCatalogueDepth)
-                throw CatalogueError("catalogue: values nest more than " + std::to_string(kMaxCatalogueDepth) +
-                                     " deep");
-            return true;
-        };
-        doc = json::parse(jsonText, depthCheck);
+        // A catalogue is records of texts: values nested deeper than that are refused before it is read.
+        if (tob::nestsDeeperThan(jsonText, kMaxCatalogueDepth))
+            throw CatalogueError("catalogue: values nest more than " + std::to_string(kMaxCatalogueDepth) + " deep");
+        doc = json::parse(jsonText);
     } catch (const json::parse_error& e) {
         throw CatalogueError(std::string("catalogue: malformed JSON: ") + e.what());
     }

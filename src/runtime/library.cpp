@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clip.h"
+#include "platform/json_depth.h"
 #include "read_number.h"
 #include "platform/safe_file.h"
 
@@ -38,7 +39,8 @@ struct Reader {
 
     // A frame number or count: a number from 0 to kMaxFrames, its fraction dropped.
     int frameNumber(const json& j, const std::string& where) const {
-        const double v = num(j, where);
+        if (!j.is_number()) fail(where, "expected a number");
+        const double v = j.get<double>();
         if (!(v >= 0 && v <= Library::kMaxFrames))
             fail(where, "expected a frame number from 0 to " + std::to_string(Library::kMaxFrames));
         return int(v);
@@ -322,14 +324,10 @@ void Library::loadFile(const std::string& path) {
 void Library::loadText(const std::string& text, const std::string& sourceName) {
     json root;
     try {
-        // Deeper than any art needs: refused as it is read, before anything walks it.
-        const json::parser_callback_t depthCheck = [&sourceName](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxJsonDepth)
-                throw ContentError(sourceName + ": values nest more than " + std::to_string(kMaxJsonDepth) +
-                                   " deep");
-            return true;
-        };
-        root = json::parse(text, depthCheck, true, /*ignore_comments=*/true);
+        // Deeper than any art needs: refused before it is read, so that nothing walks it.
+        if (tob::nestsDeeperThan(text, kMaxJsonDepth))
+            throw ContentError(sourceName + ": values nest more than " + std::to_string(kMaxJsonDepth) + " deep");
+        root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
         throw ContentError(sourceName + ": not valid JSON: " + e.what());
     }

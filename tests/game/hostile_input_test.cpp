@@ -2,6 +2,9 @@
 // inputs: cut-short files, random bytes, text that is not UTF-8, huge numbers, deep
 // nesting, NUL bytes and very long lines. None may crash (the suite also runs under
 // the sanitizers); each gives a clear message; nothing good is overwritten.
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/content_loader.h"
 #include "driver/script_driver.h"
 #include "game_fixture.h"
 #include "platform/settings.h"
@@ -187,6 +191,85 @@ TEST(HostileInput, TheGamesStoreKeepsOnlyEntriesAPlayCouldHaveWrittenAndShowsThe
             for (std::string l; std::getline(lines, l);)
                 EXPECT_TRUE(l == "No scores yet" || std::regex_match(l, rowOfBest)) << in.what << ": " << l;
         }
+    }
+}
+
+// The art and the catalogue as the game reads them at start, each with one hostile file among
+// the good ones: refused with a message naming the file and what is wrong, at once (no deep
+// recursion, no float-to-integer overflow, no wait on a FIFO).
+TEST(HostileInput, HostileContentIsRefusedAtStartWithAMessageNamingTheFile) {
+    auto chainOfClips = [](int n) {
+        std::string t = "{";
+        for (int i = 0; i < n; ++i)
+            t += "\"C" + std::to_string(i) + "\": {\"children\": [{\"name\": \"c\", \"clip\": \"C" +
+                 std::to_string(i + 1) + "\"}]},\n";
+        return t + "\"C" + std::to_string(n) + "\": {}}";
+    };
+    auto nestedStyles = [](int n) {
+        std::string t = "{\"Styled\": {\"text\": \"x\", \"style\": ";
+        for (int i = 0; i < n; ++i) t += "{\"base\": ";
+        t += "{\"size\": 12}";
+        for (int i = 0; i < n; ++i) t += "}";
+        return t + "}}";
+    };
+    struct Case {
+        const char* what;
+        const char* file;  // under the content folder
+        std::string text;  // empty: a FIFO
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a chain of 100,000 clip definitions", "screens/zz_hostile.json", chainOfClips(100000), "nest more than 64"},
+        {"a chain of 65 clip definitions", "screens/zz_hostile.json", chainOfClips(64), "nest more than 64"},
+        {"100,000 nested base styles", "screens/zz_hostile.json", nestedStyles(100000), "nest more than 64 deep"},
+        {"a comment nested 100,000 deep", "screens/zz_hostile.json",
+         "{\"A\": {\"comment\": " + std::string(100000, '[') + std::string(100000, ']') + "}}", "nest more than"},
+        {"frames 1e300", "screens/zz_hostile.json", R"({"A": {"frames": 1e300}})", "frame number"},
+        {"frames -1e300", "screens/zz_hostile.json", R"({"A": {"frames": -1e300}})", "frame number"},
+        {"startFrame 1e300", "screens/zz_hostile.json",
+         R"({"A": {"children": [{"name": "b", "clip": "B", "startFrame": 1e300}]}, "B": {}})", "frame number"},
+        {"a label at 1e300", "screens/zz_hostile.json", R"({"A": {"frames": 2, "labels": {"x": 1e300}}})",
+         "frame number"},
+        {"graphic frames [1, 1e300]", "screens/zz_hostile.json",
+         R"({"A": {"graphics": [{"rect": [0, 0, 1, 1], "frames": [1, 1e300]}]}})", "frame number"},
+        {"a child at x 1e300", "screens/zz_hostile.json",
+         R"({"A": {"children": [{"name": "b", "clip": "B", "x": 1e300}]}, "B": {}})", "from -1000000 to 1000000"},
+        {"a text size of 1e300", "screens/zz_hostile.json", R"({"A": {"text": "x", "style": {"size": 1e300}}})",
+         "from -1000000 to 1000000"},
+        {"a FIFO as screens/title.json", "screens/title.json", "", "FIFO"},
+        {"a FIFO as the catalogue", "catalogue.json", "", "FIFO"},
+        {"a catalogue nested 100,000 deep", "catalogue.json", std::string(100000, '[') + std::string(100000, ']'),
+         "nest more than"},
+    };
+    const fs::path built(TOBRENNA_TEST_CONTENT_DIR);
+    int index = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = freshDir("content-" + std::to_string(index++));
+        fs::create_directories(dir / "screens");
+        for (const auto& e : fs::directory_iterator(built / "screens")) fs::copy_file(e.path(), dir / "screens" / e.path().filename());
+        fs::copy_file(built / "catalogue.json", dir / "catalogue.json");
+        const fs::path hostile = dir / c.file;
+        fs::remove(hostile);
+        if (c.text.empty())
+            ASSERT_EQ(::mkfifo(hostile.c_str(), 0644), 0);
+        else
+            std::ofstream(hostile, std::ios::binary) << c.text;
+        const rt::ContentPaths paths{{dir.string()}};
+        std::string message;
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            rt::Library library;
+            tob::loadScreens(library, paths);
+            tob::loadGameCatalogue(paths);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, 5.0) << c.what;
+        EXPECT_NE(message.find(fs::path(c.file).stem().string()), std::string::npos)
+            << c.what << ": " << message.substr(0, 300);
+        EXPECT_NE(message.find(c.said), std::string::npos) << c.what << ": " << message.substr(0, 300);
+        EXPECT_LT(message.size(), 600u) << c.what;
     }
 }
 
