@@ -39,3 +39,10 @@ set_tests_properties(web_sound_levels PROPERTIES LABELS web
 add_test(NAME web_first_visit
          COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/first_visit_test.mjs ${TOBRENNA_WEB_SITE})
 set_tests_properties(web_first_visit PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
+
+# The saved progress when the browser's storage fails, pages side by side, records the game
+# did not write, and a deploy whose server sends a wrong file.
+add_test(NAME web_storage
+         COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/storage_test.mjs ${TOBRENNA_WEB_SITE}
+                 ${PROJECT_BINARY_DIR}/web-storage)
+set_tests_properties(web_storage PROPERTIES TIMEOUT 400 LABELS web RUN_SERIAL TRUE)

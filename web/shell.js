@@ -39,25 +39,275 @@
 
   var dataDir = '/data';
   var started = false;
-  var storageBroken = false;
-  var cannotKeep = 'Progress cannot be kept in this browser: the game plays on, but will start afresh next time.';
 
-  // Writes to IndexedDB one at a time; a request during a write is done after it.
-  var writing = false, again = false;
-  function persist() {
-    if (!started || storageBroken) return;
-    if (writing) { again = true; return; }
-    writing = true;
-    FS.syncfs(false, function (err) {
-      writing = false;
-      if (err) {
-        storageBroken = true;
-        notice(cannotKeep);
-        return;
+  // The data folder is kept in IndexedDB, a record a file (the database "/data", its store
+  // "FILE_DATA", keyed by path, {timestamp, mode, contents} as earlier versions of the page
+  // wrote it), read once at start into the module's folder in memory and written back after
+  // every event that saved something and when the page is hidden. Only the game's own files
+  // directly in its folder are read; any other record (another key, a path elsewhere, a record
+  // of another shape) is never read into the game and never changed. Each record written
+  // carries a writer's mark: a page writes over a record only while it holds the mark it read
+  // or wrote there itself, so a page left open beside another that saved since never writes
+  // its older copy over the newer one. A failed write stays to be done: it is tried again (the
+  // database opened again) a few seconds later and at the next save.
+  var saved = (function () {
+    var DB = '/data', STORE = 'FILE_DATA', RETRY_MS = 5000;
+    var ownFile = /^\/data\/tobrenna-[A-Za-z0-9_-]*\.store(\.damaged-\d+(-\d+)?)?$/;
+    var cannotKeep = 'Progress cannot be kept right now: the browser refuses to store it. The game plays on ' +
+                     'and keeps trying.';
+    var cannotRead = 'The saved progress cannot be read right now: this visit starts afresh, leaves the saved ' +
+                     'game as it is and keeps trying to store its own.';
+    var otherTab = 'This game was saved in another tab since this one opened: what is played here is not kept. ' +
+                   'Reload to play on from the saved game.';
+    var db = null, readFailed = false, told = false;
+    var marks = new Map();    // path -> the writer's mark of its record as this page last read or wrote it
+    var written = new Map();  // path -> the bytes IndexedDB holds for it, as far as this page knows
+    var refused = new Set();  // paths another page wrote since: not written from here any more
+    var writing = false, dirty = false, retryTimer = null, waiting = [];
+    var me = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2), count = 0;
+
+    function tell(text) {
+      if (told) return;  // one notice until a write gets through again
+      told = true;
+      notice(text);
+    }
+    function forget() {
+      if (db) { try { db.close(); } catch (e) { /* already closed */ } }
+      db = null;
+    }
+    function withStore(request) {
+      return function () {
+        var base = request.result;
+        if (base.objectStoreNames.contains(STORE)) return;
+        base.createObjectStore(STORE).createIndex('timestamp', 'timestamp', {unique: false});
+      };
+    }
+    // The database, opened (its store made when it has none) when it is not open yet.
+    function open(whenOpen) {
+      if (db) { whenOpen(null, db); return; }
+      // Answered once: an open that succeeds after it was given up on (blocked by a page of an
+      // earlier version that keeps the database open) is closed again.
+      var answered = false;
+      var done = function (err, base) {
+        if (answered) {
+          if (base && base !== db) base.close();
+          return;
+        }
+        answered = true;
+        whenOpen(err, base);
+      };
+      var opened = function (base) {
+        if (answered) { base.close(); return; }
+        base.onversionchange = function () { if (db === base) forget(); };
+        base.onclose = function () { if (db === base) db = null; };  // the site's data cleared, say
+        db = base;
+        done(null, base);
+      };
+      var attempt = function (version) {
+        var request;
+        try {
+          request = version ? indexedDB.open(DB, version) : indexedDB.open(DB);
+        } catch (e) {
+          done(e);
+          return;
+        }
+        request.onupgradeneeded = withStore(request);
+        request.onerror = function () { done(request.error || new Error('IndexedDB cannot be opened')); };
+        request.onblocked = function () { done(new Error('IndexedDB is held by another page')); };
+        request.onsuccess = function () {
+          var base = request.result;
+          if (base.objectStoreNames.contains(STORE)) { opened(base); return; }
+          // A database without its store (dropped, or made by something else): one version up, with it.
+          var next = base.version + 1;
+          base.close();
+          if (version) done(new Error('IndexedDB has no ' + STORE)); else attempt(next);
+        };
+      };
+      attempt(0);
+    }
+    function bytesOf(value) {
+      var c = value && typeof value === 'object' ? value.contents : null;
+      if (c instanceof Uint8Array) return c;
+      if (c instanceof ArrayBuffer) return new Uint8Array(c);
+      return null;
+    }
+    function regularFile(mode) { return mode === undefined || (typeof mode === 'number' && (mode & 61440) === 32768); }
+    function markOf(record) { return record && typeof record.writer === 'string' ? record.writer : null; }
+    function same(a, b) {
+      if (!a || !b || a.length !== b.length) return false;
+      for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+      return true;
+    }
+
+    // Reads the game's own files into its folder; done() once they are there (or could not be read).
+    function load(done) {
+      var fail = function () {
+        forget();
+        readFailed = true;
+        tell(cannotRead);
+        done();
+      };
+      open(function (err, base) {
+        if (err) { fail(); return; }
+        var aside = [];
+        try {
+          var tx = base.transaction([STORE], 'readonly');
+          var cursor = tx.objectStore(STORE).openCursor();
+          cursor.onsuccess = function () {
+            var c = cursor.result;
+            if (!c) return;
+            if (typeof c.key === 'string' && ownFile.test(c.key)) {
+              var bytes = bytesOf(c.value);
+              if (bytes && regularFile(c.value.mode)) {
+                try {
+                  FS.writeFile(c.key, bytes);
+                  marks.set(c.key, markOf(c.value));
+                  written.set(c.key, bytes);
+                } catch (e) { /* left for another visit */ }
+              } else {
+                aside.push({key: c.key, value: c.value});  // a record under a name of the game's that it cannot read
+              }
+            }
+            c.continue();
+          };
+          tx.oncomplete = function () { setAside(base, aside, done); };
+          tx.onabort = fail;
+        } catch (e) {
+          fail();
+        }
+      });
+    }
+    // An unreadable record under a name of the game's is kept as it was, under a name the game
+    // never reads, and its own name is free for the game again.
+    function setAside(base, aside, done) {
+      if (!aside.length) { done(); return; }
+      try {
+        var tx = base.transaction([STORE], 'readwrite');
+        var files = tx.objectStore(STORE);
+        aside.forEach(function (r) {
+          files.put(r.value, r.key + '.unreadable-' + Date.now());
+          files.delete(r.key);
+        });
+        tx.oncomplete = function () { done(); };
+        // Left where it is: the game's writes to that name then wait for a visit that can set it aside.
+        tx.onabort = function () { aside.forEach(function (r) { marks.set(r.key, '(unread)'); }); done(); };
+      } catch (e) {
+        aside.forEach(function (r) { marks.set(r.key, '(unread)'); });
+        done();
       }
-      if (again) { again = false; persist(); }
-    });
-  }
+    }
+
+    // The folder's files and the files gone from it since IndexedDB had them: [{path, bytes, mode,
+    // changed}], bytes null for a file gone. Empty when nothing changed.
+    function changes() {
+      var out = [], here = new Set(), names = [], any = false;
+      try { names = FS.readdir(dataDir); } catch (e) { return out; }
+      names.forEach(function (name) {
+        var path = dataDir + '/' + name;
+        try {
+          var st = FS.stat(path);
+          if (!FS.isFile(st.mode) || refused.has(path)) return;
+          here.add(path);
+          var bytes = FS.readFile(path), changed = !same(bytes, written.get(path));
+          any = any || changed;
+          out.push({path: path, bytes: bytes, mode: st.mode, changed: changed});
+        } catch (e) { /* gone in between */ }
+      });
+      written.forEach(function (bytes, path) {
+        if (here.has(path) || refused.has(path)) return;
+        any = true;
+        out.push({path: path, bytes: null, changed: true});
+      });
+      return any ? out : [];
+    }
+    function settle(err) {
+      var w = waiting;
+      waiting = [];
+      w.forEach(function (f) { f(err); });
+    }
+    function failed(err) {
+      writing = false;
+      dirty = true;
+      forget();
+      tell(cannotKeep);
+      if (retryTimer === null) retryTimer = setTimeout(function () { retryTimer = null; write(); }, RETRY_MS);
+      settle(err || new Error('not saved'));
+    }
+    function write() {
+      if (writing) { dirty = true; return; }
+      dirty = false;
+      var todo = changes();
+      if (!todo.length) { settle(null); return; }
+      writing = true;
+      open(function (err, base) {
+        if (err) { failed(err); return; }
+        var tx;
+        try {
+          tx = base.transaction([STORE], 'readwrite');
+        } catch (e) {
+          failed(e);
+          return;
+        }
+        var files = tx.objectStore(STORE), done = [], others = [];
+        todo.forEach(function (change) {
+          var current = files.get(change.path);
+          current.onsuccess = function () {
+            // Absent (never written, or the site's data cleared): free, and a file that did not change
+            // is written again. Present: only with this page's mark, and only when changed.
+            var absent = current.result === undefined;
+            if (!absent && (!marks.has(change.path) || marks.get(change.path) !== markOf(current.result))) {
+              if (change.changed) others.push(change.path);
+              return;
+            }
+            if (!change.changed && (!absent || !change.bytes)) return;
+            try {
+              if (change.bytes) {
+                var writer = me + '-' + (++count);
+                files.put({timestamp: new Date(), mode: change.mode, contents: change.bytes, writer: writer},
+                          change.path);
+                done.push({path: change.path, bytes: change.bytes, writer: writer});
+              } else {
+                files.delete(change.path);
+                done.push({path: change.path, bytes: null});
+              }
+            } catch (e) {
+              try { tx.abort(); } catch (e2) { /* already over */ }
+            }
+          };
+        });
+        tx.oncomplete = function () {
+          writing = false;
+          told = false;
+          done.forEach(function (d) {
+            if (d.bytes) {
+              written.set(d.path, d.bytes);
+              marks.set(d.path, d.writer);
+            } else {
+              written.delete(d.path);
+              marks.delete(d.path);
+            }
+          });
+          others.forEach(function (p) { refused.add(p); });
+          if (others.length) notice(readFailed ? cannotRead : otherTab);
+          if (dirty) write(); else settle(null);
+        };
+        tx.onabort = function () { failed(tx.error); };
+      });
+    }
+    return {
+      load: load,
+      // Something was saved in the folder: to IndexedDB now, or after the write under way.
+      persist: function () { if (started) write(); },
+      // For tests: resolves once what the folder holds is in IndexedDB (rejects when a write failed).
+      whenSaved: function () {
+        return new Promise(function (resolve, reject) {
+          waiting.push(function (err) { if (err) reject(err); else resolve(); });
+          write();
+        });
+      }
+    };
+  })();
+  var persist = saved.persist;
 
   var page = window.tobrennaPage = {
     titleShownAt: null,
@@ -65,10 +315,7 @@
       window.tobrennaFilesLoaded = true;  // the module, its data and the page: one version, all in
       try {
         FS.mkdir(dataDir);
-        FS.mount(IDBFS, {}, dataDir);
-      } catch (e) {
-        storageBroken = true;
-      }
+      } catch (e) { /* there already */ }
       var start = function () {
         started = true;
         card('loading', false);
@@ -81,13 +328,10 @@
         history.pushState({tobrenna: true}, '');
         turnCardChanged();
       };
-      if (storageBroken) { notice(cannotKeep); start(); return; }
-      FS.syncfs(true, function (err) {
-        if (err) { storageBroken = true; notice(cannotKeep); }
-        start();
-      });
+      saved.load(start);
     },
     persist: persist,
+    whenSaved: saved.whenSaved,
     ended: function () {
       persist();
       card('ended', true);

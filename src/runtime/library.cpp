@@ -10,8 +10,8 @@
 
 #include "clip.h"
 #include "platform/json_depth.h"
-#include "read_number.h"
 #include "platform/safe_file.h"
+#include "read_number.h"
 
 namespace rt {
 

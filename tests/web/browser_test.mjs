@@ -368,7 +368,7 @@ try {
     const playing = (await describe(noStore, 'PRELOADER')).shown;
     const said = await noStore.evaluate(() => document.getElementById('notice').textContent);
     const times = await noStore.evaluate(() => window.tobrennaNoticesShown);
-    check(startedWithout && playing && /cannot be kept/.test(said) && times === 1,
+    check(startedWithout && playing && /cannot be (kept|read)/.test(said) && times === 1,
           `with storage ${how} the game plays on and says once (${times}): "${said}"`);
     await noStore.close();
   }
@@ -748,10 +748,10 @@ try {
       // --- A damaged store is set aside, its bytes kept, and the game starts afresh ---
       const damaged = [...Buffer.from('# Tobrenna saved progress.\nstoredLevel = 7\nstoredmyArray = [3, 1'),
                        0xff, 0xfe, 0x0a];
-      await restartedPage.evaluate(bytes => new Promise((resolve, reject) => {
+      await restartedPage.evaluate(bytes => {
         FS.writeFile('/data/tobrenna-.store', new Uint8Array(bytes));
-        FS.syncfs(false, err => err ? reject(err) : resolve());
-      }), damaged);
+        return tobrennaPage.whenSaved();
+      }, damaged);
       await restartedPage.reload();
       if (await waitForTitle(restartedPage, 'damaged store')) {
         await sleep(300);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the site's service worker: the list of every file of the game, under a cache
-# named by the hash of those files, so that a site whose files changed gets a new
+# Writes the site's service worker: the list of every file of the game with its size and
+# hash (the worker keeps a new version only once every file is the one listed), under a
+# cache named by the hash of those files, so that a site whose files changed gets a new
 # cache and its players the new files. The game's large files are listed, and asked
 # for by the page, with their version (?v= and the start of their SHA-256), written
 # into the page's script here. Then every file that compresses is written beside
@@ -33,7 +34,14 @@ list=""
 for f in "${files[@]}"; do
   [ "$f" = ./ ] && list+="'./', " || list+="'./$f', "
 done
-sed -e "s|@VERSION@|$version|" -e "s|@FILES@|${list%, }|" "$template" >sw.js
+# Each file's size and hash, for the worker to check what it is sent.
+checks=""
+for i in "${!files[@]}"; do
+  f=${files[$i]}
+  [ "$f" = ./ ] || f=./$f
+  checks+="'$f': [$(stat -c %s "${plain[$i]}"), '$(sha256sum "${plain[$i]}" | cut -c1-64)'], "
+done
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|${list%, }|" -e "s|@CHECKS@|${checks%, }|" "$template" >sw.js
 echo "$version" >version.txt
 
 # Compressed beside each file that gains from it (not the pictures and icons, which are
