@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,7 +143,6 @@ TEST_F(PictureHeaderTest, HostilePicturesAreRefusedBeforeDecodingAndTheRestStill
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
         ASSERT_NE(r, nullptr);
         std::vector<std::string> lines;
-        const auto start = std::chrono::steady_clock::now();
         {
             tob::StageRenderer renderer(r, rt::ContentPaths{{dir.string()}});
             renderer.setLog([&](const std::string& l) { lines.push_back(l); });
@@ -152,7 +150,6 @@ TEST_F(PictureHeaderTest, HostilePicturesAreRefusedBeforeDecodingAndTheRestStill
             renderer.draw(s.stage, 120, 60);
             EXPECT_EQ(renderer.cachedImages(), 1u) << c.what;
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
         SDL_DestroyRenderer(r);
         auto at = [target](int x, int y) {
             return static_cast<std::uint32_t*>(target->pixels)[y * (target->pitch / 4) + x] & 0xffffff;

@@ -115,12 +115,23 @@ function folder(page) {
     return out;
   });
 }
+// The page sent to the background (hidden) or back (shown), as the browser tells it.
 function setHidden(page, hidden) {
   return page.evaluate(h => {
     Object.defineProperty(document, 'hidden', {get: () => h, configurable: true});
     Object.defineProperty(document, 'visibilityState', {get: () => h ? 'hidden' : 'visible', configurable: true});
-    document.dispatchEvent(new Event('visibilitychange'));
+    const e = new Event('visibilitychange');
+    e.tobrennaTest = true;
+    document.dispatchEvent(e);
   }, hidden);
+}
+// Before the page's scripts, for two pages side by side: the page is hidden or shown only when
+// the test says so, not as the browser brings one or the other to the front (a page of a
+// phone left in another tab would be hidden; here both stay open and in play).
+function shownUntilTheTestHidesIt() {
+  Object.defineProperty(document, 'hidden', {get: () => false, configurable: true});
+  Object.defineProperty(document, 'visibilityState', {get: () => 'visible', configurable: true});
+  window.addEventListener('visibilitychange', e => { if (!e.tobrennaTest) e.stopImmediatePropagation(); }, true);
 }
 // Every notice the page shows, in order.
 function watchNotices() {
@@ -231,40 +242,57 @@ try {
     await page.close();
   }
 
-  // --- Two pages of one browser ---------------------------------------------------------
+  // --- Pages of one browser side by side ------------------------------------------------
   {
     const server = await ownServer();
     const a = await newPage();
+    await a.evaluateOnNewDocument(shownUntilTheTestHidesIt);
     await a.goto(server.address + `?seed=${SEED}`);
     if (await titleShown(a) && await withLevel3(a)) {
-      const b = await newPage();
-      await b.goto(server.address + `?seed=${SEED}`);
-      if (await titleShown(b)) {
+      // B and C open the same game at level 3 and stay on the title.
+      const opened = async () => {
+        const p = await newPage();
+        await p.evaluateOnNewDocument(shownUntilTheTestHidesIt);
+        await p.goto(server.address + `?seed=${SEED}`);
+        return {p, shown: await titleShown(p)};
+      };
+      const {p: b, shown: bShown} = await opened();
+      const {p: c, shown: cShown} = await opened();
+      if (bShown && cShown) {
+        // (the page played is brought to the front: a page behind gets no frames and no touches)
+        await a.bringToFront();
         await play(a, [...INTO_GAME, ...levels(3)], [...intoGame, ...levelTaps]);
         await sleep(500);
         const byA = await storedLevel(a);
-        await setHidden(b, true);  // B, still on the title, goes to the background
-        await sleep(800);
+        // B, still on the title, goes to the background (and ends there, as the game does).
+        await b.bringToFront();
+        await sleep(300);
+        await setHidden(b, true);
+        await sleep(2500);
         const afterB = await storedLevel(a);
-        await setHidden(b, false);
         check(byA === 6 && afterB === 6,
               `a page left on the title does not write its older game over the other's: stored level ${byA}, ` +
-                  `then ${afterB} once the first page went to the background`);
-        // B plays its (older) game: its saves are not written, and it is told why.
-        await play(b, [...INTO_GAME, ...LEVEL.slice(0, 2)], [...intoGame, levelTaps[0]]);
-        await setHidden(b, true);
+                  `then ${afterB} once that page went to the background`);
+        // C plays its (older) game: its saves are not written, and it is told why.
+        await c.bringToFront();
+        await play(c, [...INTO_GAME, ...LEVEL.slice(0, 2)], [...intoGame, levelTaps[0]]);
+        await setHidden(c, true);
         await sleep(800);
-        const afterPlay = await storedLevel(a);
-        const told = await notices(b);
-        check(afterPlay === 6 && told.some(t => /another tab/.test(t)),
-              `a page playing an older game than the saved one writes nothing over it (stored level ${afterPlay}) ` +
+        const afterC = await storedLevel(a);
+        const told = await notices(c);
+        check(afterC === 6 && told.length === 1 && /another tab/.test(told[0]),
+              `a page playing an older game than the one saved writes nothing over it (stored level ${afterC}) ` +
                   `and says: ${JSON.stringify(told)}`);
-        // The newer page goes on saving.
+        // The page with the newer game goes on saving.
+        await a.bringToFront();
         await play(a, LEVEL, levelTaps.slice(6, 8));
         await sleep(1500);
-        check(await storedLevel(a) === 7, `the page that saved the newer game goes on saving (level ${await storedLevel(a)})`);
+        const afterA = await storedLevel(a);
+        check(afterA === 7 && (await notices(a)).length === 0,
+              `the page with the newer game goes on saving (stored level ${afterA}), told nothing`);
       }
       await b.close();
+      await c.close();
     }
     await a.close();
   }
