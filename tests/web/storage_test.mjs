@@ -413,13 +413,25 @@ try {
             `visits meanwhile play the version kept, from its cache${pageErrors.length ? ': ' + pageErrors.join('; ') : ''}`);
       server.serve(siteB);
       const fixed = await update();
-      await page.reload();
-      let onB = await titleShown(page) && await build() === 'B';
-      if (!onB) { await page.reload(); onB = await titleShown(page) && await build() === 'B'; }
-      check(fixed.tried === 'activated' && onB,
-            `once the server sends the right files the new version is taken (${fixed.tried}) and plays`);
+      // (While the page that asked is open, Chromium may hold the new worker's taking over, and
+      // that page's requests, until the old worker is done: the player's next visit is what counts.)
+      await page.close();
+      const next = await newPage();
+      const started = Date.now();
+      let onB = false;
+      for (let visit = 0; visit < 3 && !onB; visit++) {
+        await next.goto(server.address + '?seed=1', {timeout: 90000}).catch(() => {});
+        onB = await titleShown(next) && await next.evaluate(() => window.tobrennaTestModule || 'A') === 'B';
+      }
+      const kept = await next.evaluate(() => caches.keys()).catch(() => []);
+      check((fixed.tried === 'installed' || fixed.tried === 'activated') && onB &&
+                JSON.stringify(kept) === JSON.stringify([version(siteB)]),
+            `once the server sends the right files the new version is taken (${fixed.tried}; caches ` +
+                `${kept.join(' ')}) and the next visit plays it (after ${Math.round((Date.now() - started) / 1000)} s)`);
+      await next.close();
+    } else {
+      await page.close();
     }
-    await page.close();
   } finally {
     fs.rmSync(sites, {recursive: true, force: true});
   }
