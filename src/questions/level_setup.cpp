@@ -98,6 +98,9 @@ void RootScreen::nextF(rt::Event&) {
             p.stage.tweens().to(snail->shared_from_this(), 5000, {{rt::Prop::X, -618}, {rt::Prop::Y, 953}});
     }
     hide("hinturi");
+    // A share pays again in the new level, so its button no longer shows it as done.
+    for (const char* share : {"extra.tweeter_button", "extra.facebook_button", "extra.google_button"})
+        if (rt::Clip* b = game(share)) b->gotoAndStop(1);
     if (rt::Clip* hint = game("extra.hint_info")) {
         hint->gotoAndStop(1);
         attach(hint, rt::ev::MouseOver, "in_idea_hint", &RootScreen::in_idea_hint);

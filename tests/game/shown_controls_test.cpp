@@ -1,6 +1,7 @@
 // Controls that show what they do, read through the driver as a player meets them.
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "driver_session.h"
 
@@ -83,6 +84,24 @@ struct Box {
 Box boundsOf(Session& s, const std::string& path) {
     const auto b = s.play("bounds " + path).at(0);
     return {b["x"].get<double>(), b["y"].get<double>(), b["width"].get<double>(), b["height"].get<double>()};
+}
+
+// A share button shows itself used for the rest of its level, and ready again on the next
+// question, where it pays again.
+TEST(ShareButtons, LookUsedOnlyWhileTheirLevelsBonusIsSpent) {
+    Session s(freshDir("a"));
+    s.toLevel1();
+    const char* buttons[] = {"GAME.extra.tweeter_button", "GAME.extra.facebook_button", "GAME.extra.google_button"};
+    for (const char* b : buttons) {
+        s.play(std::string("tap ") + b);
+        EXPECT_EQ(s.clip(b)["frame"], 3) << b;
+    }
+    EXPECT_EQ(s.text("GAME.text1"), "150");
+    s.play("tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo");
+    for (const char* b : buttons) EXPECT_EQ(s.clip(b)["frame"], 1) << b;
+    s.play("tap GAME.extra.facebook_button");
+    EXPECT_EQ(s.text("GAME.text1"), "50");
+    EXPECT_EQ(s.get("totalScore"), 50);
 }
 
 // Every callout of the tutorial, each while it shows, leaves the tool bar's buttons and
@@ -260,6 +279,16 @@ TEST(EndOfGame, RestartStaysReachableOverTheEndCard) {
         s.play(Session::kToTheTutorial);
         if (!resumed) s.play("tap GAME.variante.varianta_corecta\nadvance 4200\ntap GAME.greatJob.next_photo");
         ASSERT_TRUE(s.shown("GAME.tryagainend")) << resumed;
+        // Its label reads on the dimmed screen: light strokes where the label lies.
+        const auto shot = s.screenshot();
+        const Box label = boundsOf(s, "GAME.FIRST_FRAME.label");
+        int light = 0;
+        for (double y = label.y; y < label.y + label.h; ++y)
+            for (double x = label.x; x < label.x + label.w; ++x) {
+                const std::uint32_t px = Session::pixel(shot, x, y);
+                if (((px >> 16) & 0xff) > 200 && ((px >> 8) & 0xff) > 200 && (px & 0xff) > 200) ++light;
+            }
+        EXPECT_GT(light, 40) << resumed;
         auto lines = s.play("tap GAME.FIRST_FRAME");
         ASSERT_FALSE(Session::ofType(lines, "sound").empty());
         EXPECT_EQ(Session::ofType(lines, "sound").back()["name"], "shutter");
@@ -360,6 +389,12 @@ TEST(BestScores, ListTheBestOfEachGamePlayed) {
               (std::vector<std::string>{"1.  " + std::to_string(firstGame), "2.  " + std::to_string(secondGame)}));
     // The first game's streak ran to 4 with the tutorial's answer, the second's to 1.
     EXPECT_EQ(linesOf(s.text("gamesView.streaks")), (std::vector<std::string>{"1.  4", "2.  1"}));
+    // Each with the day its game made it.
+    for (const char* board : {"gamesView.totals", "gamesView.streaks"}) {
+        std::istringstream in(s.text(board));
+        for (std::string l; std::getline(in, l);)
+            EXPECT_TRUE(std::regex_search(l, std::regex("   \\d{4}-\\d{2}-\\d{2}$"))) << board << ": " << l;
+    }
 }
 
 // The best scores say at once that they are coming, with their button pressed; Back
