@@ -26,6 +26,13 @@
 //   dropBitmaps: true to leave out bitmaps embedded in an SVG file
 //   removeColours: ["#rrggbb", ...] colours of the scene left around the animal
 //   (water, grass) to take away from the outside in, after the backdrop
+//   paintOver: { colours: ["#rrggbb", ...], within: [left, top, right, bottom] }
+//   things of those colours lying across the animal (grass stalks), painted
+//   over with the colours around them, within the part of the source named
+//   in fractions (the whole of it when left out), so the same colours elsewhere stay
+//   tint: [{ colour: "#rrggbb", within: [left, top, right, bottom], from }, ...]
+//   parts of the art painted in a colour (a crest red), with the gaps they
+//   enclose; with from: ["#rrggbb", ...] only the pixels near those colours
 //   fillPockets: true to close the see-through gaps enclosed by the animal
 //   with the colours around them, so no outline ring is drawn inside it
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
@@ -47,7 +54,7 @@ import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
-import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets } from './raster.mjs';
+import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets, paintOver, tint } from './raster.mjs';
 import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
@@ -61,7 +68,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours', 'fillPockets']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets']);
 
 // `smaller` names the raster pictures shown at the largest enlargement allowed,
 // smaller than their tile, because no package has that animal any larger:
@@ -99,11 +106,32 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
     }
     if (!p || typeof p.package !== 'string' || typeof p.path !== 'string')
       throw new PictureError(`${item.label}: picture needs string fields "package" and "path"`);
-    if (p.crop !== undefined && !(Array.isArray(p.crop) && p.crop.length === 4 && p.crop.every(v => typeof v === 'number' && v >= 0 && v <= 1) && p.crop[0] < p.crop[2] && p.crop[1] < p.crop[3]))
+    if (p.crop !== undefined && !validBox(p.crop))
       throw new PictureError(`${item.label}: picture "crop" must be [left, top, right, bottom], fractions from 0 to 1`);
+    if (p.paintOver !== undefined && !validPaintOver(p.paintOver))
+      throw new PictureError(`${item.label}: picture "paintOver" must be { "colours": ["#rrggbb", ...], "within": [left, top, right, bottom] } (within optional, fractions from 0 to 1)`);
+    if (p.tint !== undefined && !(Array.isArray(p.tint) && p.tint.length > 0 && p.tint.every(validTint)))
+      throw new PictureError(`${item.label}: picture "tint" must be a list of { "colour": "#rrggbb", "within": [left, top, right, bottom], "from": ["#rrggbb", ...] } (fractions from 0 to 1, from optional)`);
     item.picture = p;
   }
   return list;
+}
+
+function validBox(box) {
+  return Array.isArray(box) && box.length === 4 && box.every(v => typeof v === 'number' && v >= 0 && v <= 1) &&
+         box[0] < box[2] && box[1] < box[3];
+}
+
+function validPaintOver(p) {
+  return Boolean(p) && typeof p === 'object' && Object.keys(p).every(k => k === 'colours' || k === 'within') &&
+         Array.isArray(p.colours) && p.colours.length > 0 && p.colours.every(c => /^#[0-9a-f]{6}$/i.test(String(c))) &&
+         (p.within === undefined || validBox(p.within));
+}
+
+function validTint(t) {
+  const colour = c => /^#[0-9a-f]{6}$/i.test(String(c));
+  return Boolean(t) && typeof t === 'object' && Object.keys(t).every(k => ['colour', 'within', 'from'].includes(k)) &&
+         colour(t.colour) && validBox(t.within) && (t.from === undefined || (Array.isArray(t.from) && t.from.length > 0 && t.from.every(colour)));
 }
 
 // A longer or shorter form of the animal's name counts as the same animal.
@@ -273,6 +301,12 @@ export async function makeTile(src, options, outDir, label) {
     // Leftovers of the source's scene around the animal (a splash of water, tufts of grass), taken away
     // from the outside in like the backdrop, so the same colour inside the animal stays.
     for (const colour of options.removeColours || []) removeBackdrop(img, hexColour(colour, label));
+    if (options.paintOver) {
+      paintOver(img, options.paintOver.colours.map(c => hexColour(c, label)), {
+        within: pixelBox(options.paintOver.within || [0, 0, 1, 1], img) });
+    }
+    for (const part of options.tint || [])
+      tint(img, hexColour(part.colour, label), pixelBox(part.within, img), { from: part.from?.map(c => hexColour(c, label)) });
     if (!src.vector) removeSpecks(img);
     return img;
   };
@@ -318,6 +352,11 @@ export async function makeTile(src, options, outDir, label) {
   const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
   if (options.fillPockets) fillPockets(tile);
   return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement, fill };
+}
+
+// A box given in fractions of a picture, in its pixels.
+function pixelBox([l, t, r, b], img) {
+  return [Math.floor(l * img.width), Math.floor(t * img.height), Math.ceil(r * img.width), Math.ceil(b * img.height)];
 }
 
 function hexColour(text, label) {
@@ -369,6 +408,8 @@ function changeNotes(options) {
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
   if (options.crop) notes.push('cropped');
   if (options.removeColours?.length) notes.push('leftovers of the scene taken away');
+  if (options.paintOver) notes.push('what lay across the animal painted over');
+  if (options.tint?.length) notes.push('part of it painted');
   if (options.fillPockets) notes.push('enclosed gaps closed');
   return notes;
 }

@@ -17,6 +17,9 @@ test('a replacement takes the place of the catalogue source of its picture only'
   assert.deepEqual(list[2].picture, { ...source('camel'), crop: [0, 0, 1, 0.5] });
   // a longer or shorter form of the animal's name still matches
   assert.doesNotThrow(() => pictureList(catalogue, { 2: { animal: 'Tree Frog', ...source('frog') } }));
+  const painted = pictureList(catalogue, { 2: { animal: 'Frog', ...source('frog'), paintOver: { colours: ['#aa8866'] },
+                                               tint: [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }] } });
+  assert.deepEqual(painted[1].picture.tint, [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }]);
 });
 
 test('mistakes in pictures.json are refused, naming the picture', () => {
@@ -26,6 +29,11 @@ test('mistakes in pictures.json are refused, naming the picture', () => {
     [{ 3: { animal: 'Dromedary', ...source('camel'), crops: [0, 0, 1, 1] } }, /picture 3 has unknown field\(s\) crops/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), crop: [0.5, 0, 0.2, 1] } }, /question 2: picture "crop" must be/],
     [{ 3: { animal: 'Dromedary', package: 'npm:@iconify-json/noto' } }, /question 2: picture needs string fields/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), paintOver: { colours: ['tan'] } } }, /question 2: picture "paintOver" must be/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), paintOver: { colours: ['#aa8866'], within: [0, 0, 2, 1] } } }, /question 2: picture "paintOver" must be/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), tint: { colour: '#ff0000', within: [0, 0, 1, 1] } } }, /question 2: picture "tint" must be a list/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000' }] } }, /question 2: picture "tint" must be a list/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000', within: [0, 0, 1, 1], from: [] }] } }, /question 2: picture "tint" must be a list/],
   ];
   for (const [overrides, message] of cases) assert.throws(() => pictureList(catalogue, overrides), message);
 });

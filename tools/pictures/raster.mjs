@@ -125,6 +125,55 @@ export function removeSpecks(img, minShare = 0.005) {
   return removed;
 }
 
+// Paints over things of the scene lying across the animal (grass stalks over a
+// bird's body): the opaque pixels within `within` ([x0, y0, x1, y1] in pixels,
+// the whole picture when left out) of one of the colours take the colours
+// around them, filled from the rim of each stroke inwards. Where such a pixel
+// lies mostly in the open (more than `open` of the pixels within `radius` are
+// see-through: a stalk sticking out past the animal) it is taken away instead.
+// Returns how many pixels it painted and took away.
+export function paintOver(img, colours, { tolerance = 24, within, radius = 3, open = 0.3 } = {}) {
+  const { width: w, height: h, data: d } = img;
+  const n = w * h;
+  const [x0, y0, x1, y1] = within || [0, 0, w, h];
+  const marked = new Uint8Array(n);
+  for (let y = Math.max(0, y0); y < Math.min(h, y1); y++)
+    for (let x = Math.max(0, x0); x < Math.min(w, x1); x++) {
+      const p = y * w + x;
+      if (d[p * 4 + 3] >= 128 && colours.some(c => colourDistance(d, p * 4, c) < tolerance)) marked[p] = 1;
+    }
+  const clear = [], todo = [];
+  for (let p = 0; p < n; p++) {
+    if (!marked[p]) continue;
+    const x = p % w, y = (p - x) / w;
+    let seeThrough = 0, all = 0;
+    for (let dy = -radius; dy <= radius; dy++)
+      for (let dx = -radius; dx <= radius; dx++) {
+        const qx = x + dx, qy = y + dy;
+        all++;
+        if (qx < 0 || qy < 0 || qx >= w || qy >= h || d[(qy * w + qx) * 4 + 3] < 128) seeThrough++;
+      }
+    (seeThrough > all * open ? clear : todo).push(p);
+  }
+  for (const p of clear) { d[p * 4 + 3] = 0; marked[p] = 0; }
+  const painted = todo.length;
+  let left = todo;
+  while (left.length) {
+    const next = [], done = [];
+    for (const p of left) {
+      const x = p % w, from = [];
+      for (const q of [x > 0 ? p - 1 : -1, x < w - 1 ? p + 1 : -1, p >= w ? p - w : -1, p < n - w ? p + w : -1])
+        if (q >= 0 && !marked[q] && d[q * 4 + 3] >= 128) from.push(q);
+      if (!from.length) { next.push(p); continue; }
+      done.push([p, [0, 1, 2].map(k => Math.round(from.reduce((t, q) => t + d[q * 4 + k], 0) / from.length))]);
+    }
+    if (!done.length) break;   // what is left touches nothing of the animal
+    for (const [p, rgb] of done) { d.set(rgb, p * 4); marked[p] = 0; }
+    left = next;
+  }
+  return painted + clear.length;
+}
+
 function clampByte(v) { return v < 0 ? 0 : v > 255 ? 255 : Math.round(v); }
 
 // The smallest box holding every pixel more opaque than the threshold, or null.
@@ -226,15 +275,13 @@ function blur(values, w, h, radius) {
 
 // The set's one look: the subject on a white outline of the given width (a
 // sticker cut out with a margin) over a soft shadow falling down and right.
-// Closes the see-through pockets enclosed by the art (a gap between a paw and
-// the body, which would get a ring of outline inside the animal): each is
-// filled from its rim inwards with the colours around it. Returns how many
-// pixels it filled.
-export function fillPockets(img, threshold = 128) {
+// The see-through pixels reachable from the picture's edge without crossing
+// the art (as 1s): whatever see-through part is not among them is a pocket
+// enclosed by the art.
+function outsideOf(img, threshold = 128) {
   const { width: w, height: h, data: d } = img;
   const n = w * h, outside = new Uint8Array(n), stack = [];
-  const clear = p => d[p * 4 + 3] < threshold;
-  const visit = p => { if (!outside[p] && clear(p)) { outside[p] = 1; stack.push(p); } };
+  const visit = p => { if (!outside[p] && d[p * 4 + 3] < threshold) { outside[p] = 1; stack.push(p); } };
   for (let x = 0; x < w; x++) { visit(x); visit((h - 1) * w + x); }
   for (let y = 0; y < h; y++) { visit(y * w); visit(y * w + w - 1); }
   while (stack.length) {
@@ -244,6 +291,67 @@ export function fillPockets(img, threshold = 128) {
     if (p >= w) visit(p - w);
     if (p < n - w) visit(p + w);
   }
+  return outside;
+}
+
+// Paints one part of the art in a colour (a woodpecker's crest red): within
+// the box [x0, y0, x1, y1] in pixels the art keeps its opacity and takes the
+// colour, and the see-through gaps it encloses there are filled with it, also
+// where the art leaves an opening narrower than twice `gap` pixels (a crest
+// drawn as an outline that does not quite close). Given `from`, a list of
+// colours, only the pixels of the box near one of them are painted (an orange
+// beak made black) and no gap is filled. Returns how many pixels it painted.
+export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40 } = {}) {
+  const { width: w, height: h, data: d } = img;
+  if (from) {
+    let painted = 0;
+    for (let y = Math.max(0, y0); y < Math.min(h, y1); y++)
+      for (let x = Math.max(0, x0); x < Math.min(w, x1); x++) {
+        const i = (y * w + x) * 4;
+        if (d[i + 3] === 0 || !from.some(c => colourDistance(d, i, c) < tolerance)) continue;
+        d.set(rgb, i);
+        painted++;
+      }
+    return painted;
+  }
+  const gap = Math.max(2, Math.round(Math.max(w, h) / 50));
+  const n = w * h, g2 = gap * gap;
+  // The outside, as reached from the edge around the art thickened by `gap`, then widened back by as much.
+  const art = new Uint8Array(n);
+  for (let p = 0; p < n; p++) art[p] = d[p * 4 + 3] >= 128 ? 1 : 0;
+  const near = distanceSquared(art, w, h);
+  const reached = new Uint8Array(n), stack = [];
+  const visit = p => { if (!reached[p] && near[p] > g2) { reached[p] = 1; stack.push(p); } };
+  for (let x = 0; x < w; x++) { visit(x); visit((h - 1) * w + x); }
+  for (let y = 0; y < h; y++) { visit(y * w); visit(y * w + w - 1); }
+  while (stack.length) {
+    const p = stack.pop(), x = p % w;
+    if (x > 0) visit(p - 1);
+    if (x < w - 1) visit(p + 1);
+    if (p >= w) visit(p - w);
+    if (p < n - w) visit(p + w);
+  }
+  const outside = distanceSquared(reached, w, h);
+  let painted = 0;
+  for (let y = Math.max(0, y0); y < Math.min(h, y1); y++)
+    for (let x = Math.max(0, x0); x < Math.min(w, x1); x++) {
+      const p = y * w + x, i = p * 4;
+      const enclosed = !art[p] && outside[p] > (gap + 1) * (gap + 1);
+      if (d[i + 3] === 0 && !enclosed) continue;
+      d.set(rgb, i);
+      if (enclosed) d[i + 3] = 255;
+      painted++;
+    }
+  return painted;
+}
+
+// Closes the see-through pockets enclosed by the art (a gap between a paw and
+// the body, which would get a ring of outline inside the animal): each is
+// filled from its rim inwards with the colours around it. Returns how many
+// pixels it filled.
+export function fillPockets(img, threshold = 128) {
+  const { width: w, height: h, data: d } = img;
+  const n = w * h, outside = outsideOf(img, threshold);
   const solid = p => d[p * 4 + 3] === 255;
   let todo = [];
   for (let p = 0; p < n; p++) if (!outside[p] && !solid(p)) todo.push(p);

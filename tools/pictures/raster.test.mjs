@@ -4,7 +4,7 @@
 import test from 'node:test';
 import os from 'node:os';
 import assert from 'node:assert/strict';
-import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge, fillPockets } from './raster.mjs';
+import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge, fillPockets, paintOver, tint } from './raster.mjs';
 import { checkPicture, PICTURE_SIZE } from './check-pictures.mjs';
 
 const alphaAt = (img, x, y) => img.data[(y * img.width + x) * 4 + 3];
@@ -141,4 +141,46 @@ test('a gap enclosed by the art is closed with the colours around it, the space 
   assert.equal(alphaAt(img, 30, 30), 255, 'the pocket in the middle is closed');
   assert.deepEqual(Array.from(img.data.slice((30 * 60 + 30) * 4, (30 * 60 + 30) * 4 + 3)), [90, 60, 30], 'in the colour around it');
   assert.equal(alphaAt(img, 2, 2), 0, 'outside the ring stays clear');
+});
+
+const rgbAt = (img, x, y) => Array.from(img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3));
+
+test('a stalk across the animal is painted over, where it sticks out it goes, and its colour elsewhere stays', () => {
+  // A dark body with a tan stalk running down across it and out below, and a tan patch (a head) outside the box.
+  const img = makeImage(100, 100);
+  paint(img, (x, y) => Math.hypot(x - 50, y - 50) < 30, [30, 30, 60, 255]);
+  paint(img, (x, y) => x >= 49 && x < 51 && y >= 30 && y < 95, [150, 130, 100, 255]);
+  paint(img, (x, y) => x >= 45 && x < 55 && y >= 10 && y < 18, [150, 130, 100, 255]);
+  const changed = paintOver(img, [[150, 130, 100]], { within: [0, 25, 100, 100] });
+  assert.ok(changed >= 2 * 65 - 4 && changed <= 2 * 65, `the stalk's pixels are all dealt with (${changed})`);
+  assert.deepEqual(rgbAt(img, 50, 50), [30, 30, 60], 'across the body it takes the body colour');
+  assert.equal(alphaAt(img, 50, 50), 255);
+  assert.equal(alphaAt(img, 50, 90), 0, 'below the body it is taken away');
+  assert.deepEqual(rgbAt(img, 50, 14), [150, 130, 100], 'the same colour outside the box stays');
+});
+
+test('a part drawn as an outline is painted solid, a gap in its outline bridged; the rest of the art stays', () => {
+  // A black body and, above it, a crest drawn as a ring with a 2 px opening.
+  const img = makeImage(200, 200);
+  paint(img, (x, y) => x >= 20 && x < 180 && y >= 120 && y < 190, [0, 0, 0, 255]);
+  paint(img, (x, y) => { const r = Math.hypot(x - 100, y - 60); return r < 40 && r >= 34 && !(y > 95 && Math.abs(x - 100) < 1); },
+        [0, 0, 0, 255]);
+  tint(img, [215, 38, 61], [50, 10, 150, 110]);
+  assert.deepEqual(rgbAt(img, 100, 22), [215, 38, 61], 'the outline takes the colour');
+  assert.deepEqual(rgbAt(img, 100, 60), [215, 38, 61], 'the inside of the ring is filled');
+  assert.equal(alphaAt(img, 100, 60), 255);
+  assert.equal(alphaAt(img, 5, 5), 0, 'outside the art stays clear');
+  assert.equal(alphaAt(img, 130, 15), 0, 'outside the ring, inside the box, stays clear');
+  assert.deepEqual(rgbAt(img, 100, 150), [0, 0, 0], 'the body outside the box stays black');
+});
+
+test('a tint limited to some colours paints only those and fills no gap', () => {
+  const img = makeImage(60, 60);
+  paint(img, (x, y) => { const r = Math.hypot(x - 30, y - 30); return r < 20 && r >= 6; }, [230, 160, 100, 255]);
+  paint(img, (x, y) => x >= 10 && x < 50 && y >= 28 && y < 32, [10, 10, 10, 255]);
+  const painted = tint(img, [36, 36, 44], [0, 0, 60, 60], { from: [[224, 168, 104]] });
+  assert.ok(painted > 0);
+  assert.deepEqual(rgbAt(img, 30, 14), [36, 36, 44], 'the orange ring is painted');
+  assert.deepEqual(rgbAt(img, 45, 30), [10, 10, 10], 'the black bar across it is not');
+  assert.equal(alphaAt(img, 30, 26), 0, 'the hole inside the ring stays open');
 });
