@@ -1,28 +1,9 @@
-# The SDL2 front end: the stage renderer, the window app, real sound, the link
-# opener, offscreen rendering, their tests, benchmarks and a small demo.
+# The SDL2 front end's tests, benchmarks and a small demo (the library, tob_frontend:
+# cmake/libraries.cmake).
 include_guard(GLOBAL)
 
-add_library(tob_frontend STATIC
-  src/frontend/tessellate.cpp
-  src/frontend/stage_renderer.cpp
-  src/frontend/font_check.cpp
-  src/frontend/png_file.cpp
-  src/frontend/picture_header.cpp
-  src/frontend/offscreen.cpp
-  src/frontend/window_app.cpp
-  src/frontend/game_window.cpp
-  src/frontend/sdl_input.cpp
-  src/frontend/window_loop.cpp
-  src/frontend/system_links.cpp
-  src/frontend/mixer_sound.cpp
-  src/frontend/mix_limiter.cpp)
-target_include_directories(tob_frontend PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(tob_frontend PUBLIC tob_runtime tob_platform tob_wav PkgConfig::SDL2)
+# The front end draws with the fonts the build copies.
 add_dependencies(tob_frontend fonts)
-# Names read aloud on the desktop (scripts/setup.sh installs the library).
-pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
-target_sources(tob_frontend PRIVATE src/frontend/espeak_speech.cpp)
-target_link_libraries(tob_frontend PUBLIC PkgConfig::ESPEAK_NG)
 
 file(GLOB TOBRENNA_FRONTEND_TEST_SOURCES CONFIGURE_DEPENDS tests/frontend/*_test.cpp)
 add_executable(frontend_tests ${TOBRENNA_FRONTEND_TEST_SOURCES})

@@ -1,10 +1,5 @@
-# Sounds: the synthesizer that makes every sound of the game at build time,
-# the WAV reader the game loads them with, and the tests for both.
-
-# The one way the game reads a number from text, a library of its own so the synthesizer
-# reads its notes' beats by it without depending on the rest of the runtime.
-add_library(tob_numbers STATIC src/runtime/read_number.cpp)
-target_include_directories(tob_numbers PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# Sounds: the synthesizer that makes every sound of the game at build time, and the
+# tests of it and of the reader the game loads them with (tob_wav: cmake/libraries.cmake).
 
 # The voices, the recipes and the loudness meter are a library: the tests measure the
 # voices and the built files with the same meter the synthesizer levels them with.
@@ -34,13 +29,6 @@ add_custom_command(
   COMMENT "Synthesizing the game's sounds"
   VERBATIM)
 add_custom_target(sounds ALL DEPENDS ${TOBRENNA_SOUND_OUTPUTS})
-
-add_library(tob_wav STATIC src/platform/wav_file.cpp src/platform/mapped_file.cpp src/platform/peak_index.cpp
-  src/platform/sound_file.cpp src/platform/stb_vorbis_impl.cpp)
-# The Ogg Vorbis decoder is Debian's libstb, not our code: its warnings are not ours to fix.
-set_source_files_properties(src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
-target_include_directories(tob_wav PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(tob_wav PUBLIC tob_files)
 
 file(GLOB TOBRENNA_SOUND_TEST_SOURCES CONFIGURE_DEPENDS tests/sounds/*.cpp)
 add_executable(sound_tests ${TOBRENNA_SOUND_TEST_SOURCES})

@@ -22,26 +22,32 @@ foreach(lib IN LISTS _web_libs)
   endif()
 endforeach()
 
-# Every source of the game, the runtime, the platform layer and the SDL front end,
-# less what only the desktop has (the desktop entry, the window game, xdg-open, the demo).
-file(GLOB_RECURSE _web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER _web_sources EXCLUDE REGEX "/src/main\\.cpp$")
-list(FILTER _web_sources EXCLUDE REGEX "/src/app/windowed_game\\.cpp$")
-list(FILTER _web_sources EXCLUDE REGEX "/src/frontend/(system_links|demo_main|espeak_speech)\\.cpp$")
+# The header-only libraries the desktop finds in /usr/include (the JSON library, the Ogg
+# Vorbis decoder) are in the prefix too. SDL2 with its image, font and mixer libraries,
+# and the JSON library, go by the names the desktop build finds them by: the browser
+# build links the same libraries of the game.
+include_directories(${TOBRENNA_WEB_PREFIX}/include)
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+set_target_properties(PkgConfig::SDL2 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${TOBRENNA_WEB_PREFIX}/include/SDL2
+  INTERFACE_LINK_LIBRARIES "${_web_lib_files}")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 
-# The game's version, written as for the desktop build.
-include(cmake/build_version.cmake)
-
-add_executable(tobrenna_web ${_web_sources} ${TOBRENNA_VERSION_SOURCE})
-add_dependencies(tobrenna_web build-version)
-set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
-target_include_directories(tobrenna_web PRIVATE ${CMAKE_SOURCE_DIR}/src ${TOBRENNA_WEB_PREFIX}/include
-                                                ${TOBRENNA_WEB_PREFIX}/include/SDL2)
 # Size-optimised; C++ exceptions as WebAssembly's own (every browser a phone runs since
 # 2022, and node): with emscripten's JavaScript exceptions every call that may throw went
-# out to JavaScript and back, most of the start-up's time.
-target_compile_options(tobrenna_web PRIVATE -Os -fwasm-exceptions -Wno-dollar-in-identifier-extension)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
+# out to JavaScript and back, most of the start-up's time. The same for every library.
+add_compile_options(-Os -fwasm-exceptions -Wno-dollar-in-identifier-extension)
+include(cmake/libraries.cmake)
+
+# The page's own part: its entry, what the game tells the page, links in new tabs, speech.
+add_executable(tobrenna_web
+  src/web/web_main.cpp
+  src/web/browser_game.cpp
+  src/web/browser_links.cpp
+  src/web/browser_speech.cpp
+  src/web/page.cpp)
+set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
+target_link_libraries(tobrenna_web PRIVATE tob_driver)
 # Settings whose names carry '$' go through a file: ninja would eat the '$'.
 set(_web_link_settings ${CMAKE_BINARY_DIR}/web-link-settings.json)
 file(WRITE ${_web_link_settings}
@@ -81,4 +87,3 @@ target_link_options(tobrenna_web PRIVATE
   "SHELL:--pre-js ${_web_data_loader}")
 add_dependencies(tobrenna_web web_data)
 set_property(TARGET tobrenna_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${_web_data_loader})
-target_link_libraries(tobrenna_web PRIVATE ${_web_lib_files})
