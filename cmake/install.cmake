@@ -169,8 +169,8 @@ set(CPACK_PACKAGE_CONTACT "Tobrenna Games <games@tobrenna.games>")
 # Each package's description: its summary line, then lines within 80 columns, as
 # Debian's tools show them.
 set(CPACK_COMPONENT_GAME_DESCRIPTION "picture quiz: peel the leaves, name the animal
-Each question shows an animal's picture half hidden under 28 leaf stickers
-and four names: tap the right one. Peel stickers off, open the hint, answer
+Each question shows an animal's picture half hidden under 28 leaves and
+four names: tap the right one. Peel leaves off, open the hint, answer
 fast for a time bonus and keep a streak going. 200 animals make a game, after
 a short tutorial.")
 set(CPACK_COMPONENT_DATA_DESCRIPTION "picture quiz: peel the leaves, name the animal (content)
