@@ -55,8 +55,8 @@
     var ownFile = /^\/data\/tobrenna-[A-Za-z0-9_-]*\.store(\.damaged-\d+(-\d+)?)?$/;
     var cannotKeep = 'Progress cannot be kept right now: the browser refuses to store it. The game plays on ' +
                      'and keeps trying.';
-    var cannotRead = 'The saved progress cannot be read right now: this visit starts afresh, leaves the saved ' +
-                     'game as it is and keeps trying to store its own.';
+    var cannotRead = 'The saved game cannot be read right now: this visit starts from the beginning and leaves ' +
+                     'the saved game as it is. Reload to try again.';
     var otherTab = 'This game was saved in another tab since this one opened: what is played here is not kept. ' +
                    'Reload to play on from the saved game.';
     var db = null, readFailed = false, told = false;

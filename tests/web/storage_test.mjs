@@ -242,6 +242,47 @@ try {
     await page.close();
   }
 
+  // --- IndexedDB that cannot be opened as a visit starts -----------------------------------
+  {
+    const server = await ownServer();
+    const page = await newPage();
+    // While the test says so, the page's first open of the database at its start is refused.
+    await page.evaluateOnNewDocument(() => {
+      if (!localStorage.getItem('tobrennaRefuseFirstOpen')) return;
+      const open = IDBFactory.prototype.open;
+      let first = true;
+      IDBFactory.prototype.open = function (...args) {
+        if (first) { first = false; throw new DOMException('not now', 'UnknownError'); }
+        return open.apply(this, args);
+      };
+    });
+    await page.goto(server.address + `?seed=${SEED}`);
+    if (await titleShown(page) && await withLevel3(page)) {
+      await page.evaluate(() => localStorage.setItem('tobrennaRefuseFirstOpen', '1'));
+      await page.reload();
+      const started = await titleShown(page);
+      await sleep(1000);
+      await setHidden(page, true);  // the first run's defaults, written as the page goes to the background
+      await sleep(800);
+      const played = levelIn((await folder(page))['/data/tobrenna-.store']);
+      const kept = await storedLevel(page);
+      const said = await notices(page);
+      check(started && played === 0 && kept === 3 && said.length === 1 && /cannot be read right now/.test(said[0]) &&
+                /leaves the saved game as it is/.test(said[0]) && /Reload to try again/.test(said[0]) &&
+                !/keeps trying/.test(said[0]),
+            `a visit that cannot read IndexedDB starts from the beginning (level ${played}), leaves the saved game ` +
+                `as it is (stored level ${kept}) and says so: ${JSON.stringify(said)}`);
+      await page.evaluate(() => localStorage.removeItem('tobrennaRefuseFirstOpen'));
+      await setHidden(page, false);
+      await page.reload();
+      if (await titleShown(page)) {
+        check(levelIn((await folder(page))['/data/tobrenna-.store']) === 3 && (await notices(page)).length === 0,
+              'and the next visit resumes the saved game at level 3');
+      }
+    }
+    await page.close();
+  }
+
   // --- Pages of one browser side by side ------------------------------------------------
   {
     const server = await ownServer();
