@@ -46,3 +46,7 @@ add_test(NAME web_storage
          COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/storage_test.mjs ${TOBRENNA_WEB_SITE}
                  ${PROJECT_BINARY_DIR}/web-storage)
 set_tests_properties(web_storage PROPERTIES TIMEOUT 400 LABELS web RUN_SERIAL TRUE)
+
+# Phones held sideways: every control tapped by a finger, the phone turned upright and back.
+add_test(NAME web_phone COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/phone_test.mjs ${TOBRENNA_WEB_SITE})
+set_tests_properties(web_phone PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)

@@ -170,7 +170,9 @@ void Stage::pointerUp(Point p) {
     pressed_.reset();
     pressedControl_.reset();
     updatePressedLook();
-    if (t && t == down) send(ev::Click, t, p);
+    if (!t || t != down) return;
+    if (onTapped) onTapped(controlAround(t));
+    send(ev::Click, t, p);
 }
 
 void Stage::pointerLeave() {

@@ -2,6 +2,7 @@
 // The stage: the top of the display tree, where pointer input arrives, hover is
 // tracked, drags move clips, and every display frame moves timelines, runs the
 // every-frame handlers and the tweens.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ public:
     void pointerDown(Point p);
     void pointerUp(Point p);
     void pointerLeave();
+    // Told of each tap a finger or the mouse makes, as it reaches its control (the
+    // nearest clip up from the one under the finger that takes taps; nullptr for none),
+    // before the control's handlers run.
+    std::function<void(const ClipPtr& control)> onTapped;
     // The topmost pointer-enabled clip under p, or nullptr (the stage itself).
     ClipPtr hitTest(Point p) const;
 

@@ -169,6 +169,7 @@ struct BrowserGame::World {
         page::describeScreen(screenText);
     }
     std::set<std::string> late = lateFiles(game.paths);  // on their way, by stem
+    std::string lastTap;
 };
 
 BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
@@ -179,6 +180,12 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
         page::titleShown();
         w.stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
     });
+    w.stage.onTapped = [&w](const rt::ClipPtr& control) {
+        std::string path = control ? control->path() : std::string();
+        const std::string root = w.root->clip().name + ".";
+        if (path.rfind(root, 0) == 0) path.erase(0, root.size());
+        w.lastTap = path;
+    };
     // The page sizes the canvas; the window follows it. The house ads follow the page's
     // size in CSS pixels, the browser's density-independent pixels.
     WindowAppOptions options;
@@ -284,10 +291,13 @@ void BrowserGame::fileArrived(const std::string& name) {
     if (w.window->stageRenderer().shownWaiting().size() != shownBefore) w.frames->wake();
 }
 
+std::string BrowserGame::lastTap() const { return world_->lastTap; }
+
 std::string BrowserGame::describe(const std::string& path) const {
     const World& w = *world_;
     const size_t dot = path.find('.');
     rt::ClipPtr top = w.root->rootObject(path.substr(0, dot));
+    if (!top) top = w.stage.root().childPtr(path.substr(0, dot));  // what the stand-ins show
     const rt::Clip* c = top && dot != std::string::npos ? top->find(path.substr(dot + 1)) : top.get();
     nlohmann::json answer = {{"exists", c != nullptr}, {"shown", false}, {"frame", nullptr}, {"text", nullptr}};
     if (!c) return answer.dump();
@@ -296,6 +306,8 @@ std::string BrowserGame::describe(const std::string& path) const {
     answer["shown"] = shown;
     answer["frame"] = c->currentFrame();
     if (c->text) answer["text"] = *c->text;
+    const rt::Rect b = rt::Stage::stageBounds(*c);
+    answer["bounds"] = {{"x", b.x}, {"y", b.y}, {"width", b.w}, {"height", b.h}};
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

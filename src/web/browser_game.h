@@ -35,8 +35,13 @@ public:
     void back();
     bool ended() const;
     // What the page's tests ask of an object, by the driver's dotted path from the root
-    // ("confirmQuit_mc", "Titlescreen.play_btn"): {"exists","shown","frame","text"} as JSON.
+    // ("confirmQuit_mc", "Titlescreen.play_btn") or from what the stand-ins put on the
+    // stage ("houseBanner"): {"exists","shown","frame","text","bounds"} as JSON, bounds
+    // as the driver's `bounds` gives them ({x, y, width, height} on the stage).
     std::string describe(const std::string& path) const;
+    // The control the last tap of a finger or the mouse reached, by the driver's dotted
+    // path ("GAME.extra.hint_info"); empty when none was.
+    std::string lastTap() const;
     // What the game has done so far, for the page's tests and the benchmark, as JSON:
     // turns run ("steps"), display frames run, drawings made and the rectangles they
     // drew, frames presented; whether frames rest, and what keeps them going ("moving":

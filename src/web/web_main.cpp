@@ -160,7 +160,13 @@ EMSCRIPTEN_KEEPALIVE void tobrenna_file_arrived(const char* name) {
     game->fileArrived(name);
     keepTurning();
 }
-// For the page's tests: an object of the game by its dotted path, as JSON ({exists, shown, frame, text}).
+// For the page's tests: the control the last tap reached, by its dotted path ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* tobrenna_last_tap() {
+    static std::string answer;
+    answer = game ? game->lastTap() : std::string();
+    return answer.c_str();
+}
+// For the page's tests: an object of the game by its dotted path, as JSON ({exists, shown, frame, text, bounds}).
 EMSCRIPTEN_KEEPALIVE const char* tobrenna_describe(const char* path) {
     static std::string answer;
     answer = game && path ? game->describe(path) : std::string("null");
