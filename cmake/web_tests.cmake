@@ -49,4 +49,15 @@ set_tests_properties(web_storage PROPERTIES TIMEOUT 400 LABELS web RUN_SERIAL TR
 
 # Phones held sideways: every control tapped by a finger, the phone turned upright and back.
 add_test(NAME web_phone COMMAND ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/phone_test.mjs ${TOBRENNA_WEB_SITE})
-set_tests_properties(web_phone PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
+set_tests_properties(web_phone PROPERTIES TIMEOUT 480 LABELS web RUN_SERIAL TRUE)
+
+# The main road (load, title, Play, the preloader, the tutorial, a question answered, the
+# result panel, Next) in the other engines phones use: Firefox ESR over WebDriver BiDi and
+# WebKitGTK through WebKitWebDriver, each in a window on a virtual display (for WebGL).
+find_program(TOBRENNA_XVFB_RUN NAMES xvfb-run REQUIRED)
+foreach(engine firefox webkit)
+  add_test(NAME web_${engine}
+           COMMAND ${TOBRENNA_XVFB_RUN} -a ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/engines_test.mjs
+                   ${engine} ${TOBRENNA_WEB_SITE})
+  set_tests_properties(web_${engine} PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
+endforeach()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the browser version needs: emscripten, what fetches and
 # unpacks Debian source packages for its libraries, the content converters (WebP, Ogg
-# Vorbis, font subsetting) and Chromium for the browser tests. Run by scripts/setup.sh;
+# Vorbis, font subsetting), and Chromium, Firefox ESR and WebKitGTK's WebDriver with a virtual
+# display for the browser tests. Run by scripts/setup.sh;
 # safe to run again: only what is missing is installed.
 set -euo pipefail
 
-packages=(emscripten binaryen dpkg-dev webp vorbis-tools fonttools python3-brotli chromium libstb-dev)
+packages=(emscripten binaryen dpkg-dev webp vorbis-tools fonttools python3-brotli chromium libstb-dev
+          firefox-esr webkit2gtk-driver xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do
