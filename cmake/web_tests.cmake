@@ -53,11 +53,14 @@ set_tests_properties(web_phone PROPERTIES TIMEOUT 480 LABELS web RUN_SERIAL TRUE
 
 # The main road (load, title, Play, the preloader, the tutorial, a question answered, the
 # result panel, Next) in the other engines phones use: Firefox ESR over WebDriver BiDi and
-# WebKitGTK through WebKitWebDriver, each in a window on a virtual display (for WebGL).
+# WebKitGTK through WebKitWebDriver, each in a window on a virtual display (for WebGL), at
+# a phone's density (Firefox 2.6 device pixels a CSS pixel, WebKit 2: GTK scales by whole
+# numbers).
 find_program(TOBRENNA_XVFB_RUN NAMES xvfb-run REQUIRED)
 foreach(engine firefox webkit)
   add_test(NAME web_${engine}
-           COMMAND ${TOBRENNA_XVFB_RUN} -a ${TOBRENNA_NODE_FOR_WEB} ${PROJECT_SOURCE_DIR}/tests/web/engines_test.mjs
-                   ${engine} ${TOBRENNA_WEB_SITE})
+           COMMAND ${TOBRENNA_XVFB_RUN} -a -s "-screen 0 1920x1200x24" ${TOBRENNA_NODE_FOR_WEB}
+                   ${PROJECT_SOURCE_DIR}/tests/web/engines_test.mjs ${engine} ${TOBRENNA_WEB_SITE})
   set_tests_properties(web_${engine} PROPERTIES TIMEOUT 300 LABELS web RUN_SERIAL TRUE)
 endforeach()
+set_tests_properties(web_webkit PROPERTIES ENVIRONMENT GDK_SCALE=2)

@@ -1,7 +1,7 @@
 // The browser version's main road in the other engines phones use: Firefox (ESR, driven
 // by puppeteer over WebDriver BiDi) and WebKit (WebKitGTK's MiniBrowser, driven by
 // selenium-webdriver through Debian's WebKitWebDriver), each in a window on a virtual
-// display for WebGL (run under xvfb-run).
+// display for WebGL (run under xvfb-run; GDK_SCALE=2 gives WebKit a phone's density).
 //
 //   node tests/web/engines_test.mjs firefox|webkit SITE_DIR
 //
@@ -72,7 +72,7 @@ async function firefoxDriver() {
   const page = (await browser.pages())[0] || (await browser.newPage());
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
-  await page.setViewport({width: SCREEN.width, height: SCREEN.height});
+  await page.setViewport({width: SCREEN.width, height: SCREEN.height, deviceScaleFactor: 2.6});
   let touch = true;
   return {
     errors,
@@ -228,12 +228,14 @@ try {
     await sleep(1000);
     const page = await b.run(() => {
       const r = Module.canvas.getBoundingClientRect();
-      return {left: r.left, top: r.top, width: r.width, height: r.height, innerWidth, innerHeight,
+      return {left: r.left, top: r.top, width: r.width, height: r.height, innerWidth, innerHeight, dpr: devicePixelRatio,
+              backing: [Module.canvas.width, Module.canvas.height],
               gl: !!Module.canvas.getContext('webgl2') || !!Module.canvas.getContext('webgl')};
     });
     check(page.left === 0 && page.top === 0 && page.width === page.innerWidth && page.height === page.innerHeight,
           `the canvas fills the page exactly (${page.left}, ${page.top}, ${page.width} x ${page.height} in ` +
-              `${page.innerWidth} x ${page.innerHeight})`);
+              `${page.innerWidth} x ${page.innerHeight}, ${page.dpr} device pixels a CSS pixel, drawn on ` +
+              `${page.backing.join(' x ')})`);
     const missed = [], ways = new Set();
     let result = false, next = false, wrongMarked = false;
     for (const [what, wait, mark] of ROAD) {
