@@ -166,10 +166,11 @@ function savedGame(level) {
 // From a saved game at level 7 to the full-screen ad over the next question; the phone
 // turned upright and back over it; the ad closed and the question answered.
 async function turnOverTheInterstitial(page, phone, name, server) {
-  await page.evaluate(text => new Promise((resolve, reject) => {
+  // Written into the page's IndexedDB as the game itself writes it, then the page loaded again.
+  await page.evaluate(text => {
     FS.writeFile('/data/tobrenna-.store', text);
-    FS.syncfs(false, err => (err ? reject(err) : resolve()));
-  }), savedGame(7));
+    return tobrennaPage.whenSaved();
+  }, savedGame(7));
   await page.reload();
   if (!(await titleShown(page))) {
     check(false, `${name}: the title did not show again with the saved game`);
