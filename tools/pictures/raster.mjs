@@ -273,15 +273,11 @@ function blur(values, w, h, radius) {
   return a;
 }
 
-// The set's one look: the subject on a white outline of the given width (a
-// sticker cut out with a margin) over a soft shadow falling down and right.
-// The see-through pixels reachable from the picture's edge without crossing
-// the art (as 1s): whatever see-through part is not among them is a pocket
-// enclosed by the art.
-function outsideOf(img, threshold = 128) {
-  const { width: w, height: h, data: d } = img;
+// The pixels reachable from the picture's edge through pixels for which
+// passable(p) holds (as 1s).
+function reachedFromEdge(w, h, passable) {
   const n = w * h, outside = new Uint8Array(n), stack = [];
-  const visit = p => { if (!outside[p] && d[p * 4 + 3] < threshold) { outside[p] = 1; stack.push(p); } };
+  const visit = p => { if (!outside[p] && passable(p)) { outside[p] = 1; stack.push(p); } };
   for (let x = 0; x < w; x++) { visit(x); visit((h - 1) * w + x); }
   for (let y = 0; y < h; y++) { visit(y * w); visit(y * w + w - 1); }
   while (stack.length) {
@@ -320,18 +316,7 @@ export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40 } = {}) 
   const art = new Uint8Array(n);
   for (let p = 0; p < n; p++) art[p] = d[p * 4 + 3] >= 128 ? 1 : 0;
   const near = distanceSquared(art, w, h);
-  const reached = new Uint8Array(n), stack = [];
-  const visit = p => { if (!reached[p] && near[p] > g2) { reached[p] = 1; stack.push(p); } };
-  for (let x = 0; x < w; x++) { visit(x); visit((h - 1) * w + x); }
-  for (let y = 0; y < h; y++) { visit(y * w); visit(y * w + w - 1); }
-  while (stack.length) {
-    const p = stack.pop(), x = p % w;
-    if (x > 0) visit(p - 1);
-    if (x < w - 1) visit(p + 1);
-    if (p >= w) visit(p - w);
-    if (p < n - w) visit(p + w);
-  }
-  const outside = distanceSquared(reached, w, h);
+  const outside = distanceSquared(reachedFromEdge(w, h, p => near[p] > g2), w, h);
   let painted = 0;
   for (let y = Math.max(0, y0); y < Math.min(h, y1); y++)
     for (let x = Math.max(0, x0); x < Math.min(w, x1); x++) {
@@ -351,7 +336,7 @@ export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40 } = {}) 
 // pixels it filled.
 export function fillPockets(img, threshold = 128) {
   const { width: w, height: h, data: d } = img;
-  const n = w * h, outside = outsideOf(img, threshold);
+  const n = w * h, outside = reachedFromEdge(w, h, p => d[p * 4 + 3] < threshold);
   const solid = p => d[p * 4 + 3] === 255;
   let todo = [];
   for (let p = 0; p < n; p++) if (!outside[p] && !solid(p)) todo.push(p);
@@ -376,6 +361,8 @@ export function fillPockets(img, threshold = 128) {
   return filled;
 }
 
+// The set's one look: the subject on a white outline of the given width (a
+// sticker cut out with a margin) over a soft shadow falling down and right.
 export function stickerLook(img, { outline = 10, outlineColour = [255, 255, 255], shadowOffset = [4, 8], shadowBlur = 6,
                                    shadowColour = [29, 59, 36], shadowOpacity = 0.35 } = {}) {
   const { width: w, height: h, data: d } = img;
