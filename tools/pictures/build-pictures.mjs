@@ -301,12 +301,13 @@ export async function makeTile(src, options, outDir, label) {
     // Leftovers of the source's scene around the animal (a splash of water, tufts of grass), taken away
     // from the outside in like the backdrop, so the same colour inside the animal stays.
     for (const colour of options.removeColours || []) removeBackdrop(img, hexColour(colour, label));
-    if (options.paintOver) {
-      paintOver(img, options.paintOver.colours.map(c => hexColour(c, label)), {
-        within: pixelBox(options.paintOver.within || [0, 0, 1, 1], img) });
-    }
-    for (const part of options.tint || [])
-      tint(img, hexColour(part.colour, label), pixelBox(part.within, img), { from: part.from?.map(c => hexColour(c, label)) });
+    // Each of these must change something, or a mistyped colour or box would pass unseen.
+    if (options.paintOver && !paintOver(img, options.paintOver.colours.map(c => hexColour(c, label)), {
+          within: pixelBox(options.paintOver.within || [0, 0, 1, 1], img) }))
+      throw new PictureError(`${label}: "paintOver" found none of its colours on the animal`);
+    for (const [k, part] of (options.tint || []).entries())
+      if (!tint(img, hexColour(part.colour, label), pixelBox(part.within, img), { from: part.from?.map(c => hexColour(c, label)) }))
+        throw new PictureError(`${label}: "tint" ${k + 1} found nothing to paint${part.from ? ' of its colours' : ''} within its box`);
     if (!src.vector) removeSpecks(img);
     return img;
   };

@@ -184,3 +184,16 @@ test('a tint limited to some colours paints only those and fills no gap', () => 
   assert.deepEqual(rgbAt(img, 45, 30), [10, 10, 10], 'the black bar across it is not');
   assert.equal(alphaAt(img, 30, 26), 0, 'the hole inside the ring stays open');
 });
+
+test('a paint step that finds nothing to paint stops the build, naming the picture', async () => {
+  const { makeTile } = await import('./build-pictures.mjs');
+  const { writePng } = await import('./png.mjs');
+  const img = makeImage(200, 200);
+  paint(img, (x, y) => Math.hypot(x - 100, y - 100) < 90, [30, 30, 60, 255]);
+  const src = { vector: false, mime: 'image/png', data: Buffer.from(writePng(img)), width: 200, height: 200 };
+  await assert.rejects(makeTile(src, { paintOver: { colours: ['#ff0000'] } }, os.tmpdir(), 'disc'),
+                       /disc: "paintOver" found none of its colours/);
+  await assert.rejects(makeTile(src, { tint: [{ colour: '#ff0000', within: [0, 0, 0.05, 0.05] }] }, os.tmpdir(), 'disc'),
+                       /disc: "tint" 1 found nothing to paint within its box/);
+  await assert.doesNotReject(makeTile(src, { tint: [{ colour: '#ff0000', within: [0.4, 0.4, 0.6, 0.6] }] }, os.tmpdir(), 'disc'));
+});
