@@ -27,8 +27,8 @@ std::uint64_t wholeNumber(const std::string& flag, const std::string& v) {
 void pictureSize(const std::string& flag, const std::string& v, int& width, int& height) {
     const size_t x = v.find('x');
     const auto side = [&](const std::string& digits) {
-        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-        return std::stoi(digits);
+        if (digits.size() > 4) return 0;
+        return rt::readInteger(digits).value_or(0);
     };
     const int w = x == std::string::npos ? 0 : side(v.substr(0, x));
     const int h = x == std::string::npos ? 0 : side(v.substr(x + 1));

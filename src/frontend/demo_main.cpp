@@ -1,13 +1,13 @@
 // A small window with a few clips, for trying the front end by hand:
 //   frontend_demo [--screenshot FILE --after MS] [--quit MS]
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "frontend/window_app.h"
 #include "platform/content_location.h"
 #include "runtime/library.h"
+#include "runtime/read_number.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ const char* kDemoClips = R"({
 
 double numberAfter(int argc, char** argv, const char* flag, double fallback) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], flag) == 0) return std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], flag) == 0) return rt::readNumber(argv[i + 1]).value_or(fallback);
     return fallback;
 }
 
