@@ -22,7 +22,7 @@ target_include_directories(tob_files PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 # The sound files: WAV and Ogg Vorbis, and their peaks.
 add_library(tob_wav STATIC src/platform/wav_file.cpp src/platform/mapped_file.cpp src/platform/peak_index.cpp
-  src/platform/sound_file.cpp src/platform/stb_vorbis_impl.cpp)
+  src/platform/sound_file.cpp src/platform/ogg_stream.cpp src/platform/stb_vorbis_impl.cpp)
 # The Ogg Vorbis decoder is Debian's libstb, not our code: its warnings are not ours to fix.
 set_source_files_properties(src/platform/stb_vorbis_impl.cpp PROPERTIES COMPILE_OPTIONS -w)
 target_include_directories(tob_wav PUBLIC ${PROJECT_SOURCE_DIR}/src)

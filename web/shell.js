@@ -16,14 +16,11 @@
     setTimeout(function () { n.classList.remove('shown'); }, 8000);
   }
 
+  // (Whether WebGL gives a context is found when the game makes its own: a context made
+  // only to look costs a phone a long moment at the start.)
   function canRun() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') return false;
-    try {
-      var probe = document.createElement('canvas');
-      return !!(probe.getContext('webgl2') || probe.getContext('webgl'));
-    } catch (e) {
-      return false;
-    }
+    return typeof WebGLRenderingContext === 'function';
   }
   if (!canRun()) {
     card('loading', false);

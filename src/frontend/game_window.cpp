@@ -48,6 +48,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     w->renderer_ =
         software ? nullptr : SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+#ifdef __EMSCRIPTEN__
+    // A page without WebGL cannot draw the game (the page says so).
+    if (!w->renderer_) {
+        SDL_Log("no WebGL: %s", SDL_GetError());
+        return nullptr;
+    }
+#endif
     if (!w->renderer_) {
         if (!software) SDL_Log("no accelerated drawing (%s); drawing in software", SDL_GetError());
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/mapped_file.h"
@@ -28,6 +29,17 @@ constexpr std::uintmax_t kReadAsPlayedBytes = std::uintmax_t(1) << 20;
 // How often the stretches played are handed back, and how much round each position is kept.
 constexpr double kReleaseEveryMs = 250;
 constexpr double kKeepBehindMs = 250, kKeepAheadMs = 1000;
+#ifdef __EMSCRIPTEN__
+// In the browser the device reads the samples between the page's turns, on the same
+// thread: an Ogg Vorbis sound (the browser's) is decoded as it plays, its next second
+// at each play and turn at least, and the rest a few ms of work a turn.
+constexpr bool kDecodeAsPlayed = true;
+#else
+// A desktop's device reads from a thread of its own (and its sounds are WAVs): decoded whole.
+constexpr bool kDecodeAsPlayed = false;
+#endif
+constexpr double kDecodeLeadMs = 1000, kStartLeadMs = 250;  // ahead at each turn; at the start, until the next turn
+constexpr std::chrono::microseconds kDecodeTurn{2000};
 
 // What the audio thread tells the main thread: which plays reached their end (or were
 // halted) on which mixing channel. SDL_mixer has one device per process, so one of these.
@@ -232,8 +244,20 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
         const bool wav = full.size() > 4 && full.compare(full.size() - 4, 4, ".wav") == 0;
         const std::uintmax_t bytes = wav ? std::filesystem::file_size(full, ec) : 0;
         const bool large = wav && !ec && bytes >= kReadAsPlayedBytes;
-        a.clip = std::make_shared<PcmClip>(large ? mapWav(full) : loadSoundFile(full));
-        a.peaks = std::make_shared<const PeakIndex>(a.clip);
+        const bool ogg = full.size() > 4 && full.compare(full.size() - 4, 4, ".ogg") == 0;
+        if (ogg && kDecodeAsPlayed) {
+            std::ifstream in(full, std::ios::binary | std::ios::ate);
+            std::vector<unsigned char> file(in ? std::size_t(std::max<std::streamoff>(0, in.tellg())) : 0);
+            if (!in || !in.seekg(0) || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size())))
+                throw WavError(full + ": cannot be read");
+            a.stream = std::make_unique<OggStream>(std::move(file), full);
+            a.clip = a.stream->clip();
+            a.filling = std::make_shared<PeakIndex>(a.clip, 0);
+            a.peaks = a.filling;
+        } else {
+            a.clip = std::make_shared<PcmClip>(large ? mapWav(full) : loadSoundFile(full));
+            a.peaks = std::make_shared<const PeakIndex>(a.clip);
+        }
     } catch (const std::exception& e) {
         a.missing = true;
         log_.write(std::string("sound: ") + e.what() + "; it plays silently");
@@ -246,7 +270,9 @@ MixerSoundSystem::Asset& MixerSoundSystem::asset(const std::string& name) {
         a.direct = true;
         return a;
     }
-    // Otherwise converted once into the device's own format, so any start offset is a plain slice.
+    // Otherwise converted once into the device's own format, so any start offset is a
+    // plain slice (of the whole sound: one decoded as it plays is decoded now).
+    if (a.stream) decodeTo(a, a.clip->frames());
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(a.clip->channels), a.clip->sampleRate, deviceFormat_,
                           Uint8(deviceChannels_), deviceRate_) < 0) {
@@ -323,6 +349,7 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
     Asset& a = asset(name);
     const double duration = a.clip ? a.clip->durationMs() : kMissingSoundMs;
     if (!std::isfinite(fromMs) || fromMs < 0) fromMs = 0;
+    if (a.stream) decodeTo(a, size_t((fromMs + kStartLeadMs) * a.clip->sampleRate / 1000.0));
     const std::uint64_t id = nextId_++;
     int mix = -1;
     const size_t pcmBytes = a.pcmBytes();
@@ -401,6 +428,7 @@ void MixerSoundSystem::pump() {
     }
     if (device_) freeFinishedChunks();
     releasePlayed();
+    decodeAhead();
     for (auto& c : completed)
         if (c->onComplete) {
             auto fn = c->onComplete;
@@ -431,6 +459,34 @@ void MixerSoundSystem::releasePlayed() {
             from = std::max(from, end);
         }
         clip.releaseFrames(from, clip.frames());
+    }
+}
+
+void MixerSoundSystem::decodeTo(Asset& a, std::size_t frames) {
+    const std::size_t before = a.stream->decodedFrames();
+    a.stream->decodeTo(frames);
+    a.filling->refresh(before, a.stream->decodedFrames());
+    if (a.stream->done()) {
+        a.stream.reset();
+        a.filling.reset();
+    }
+}
+
+void MixerSoundSystem::decodeAhead() {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto& [name, a] : assets_) {
+        if (!a.stream) continue;
+        // Whatever plays of it has its next moments decoded, whatever the time it takes...
+        std::size_t needed = 0;
+        for (const auto& [id, c] : live_)
+            if (c->playing() && c->clip() == a.clip.get())
+                needed = std::max(needed, size_t((c->position() + kDecodeLeadMs) * a.clip->sampleRate / 1000.0));
+        decodeTo(a, needed);
+        // ...and the rest comes a few ms of work at a time, so that no turn is long.
+        while (a.stream && std::chrono::steady_clock::now() - start < kDecodeTurn) {
+            const std::size_t before = a.stream->decodedFrames();
+            decodeTo(a, before + 1);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The game's sounds on the speakers, through SDL_mixer. Each sound file is read
 // the first time it plays and kept; a large one (the music) is played from the file
-// itself, with only the stretch round what is playing in memory. Without a sound device the same channels run
-// silently on real time, with the same positions, peaks and completions.
+// itself, with only the stretch round what is playing in memory; in the browser an Ogg
+// Vorbis sound is decoded as it plays, a little each turn. Without a sound device the same
+// channels run silently on real time, with the same positions, peaks and completions.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "frontend/mix_limiter.h"
 #include "platform/lifecycle.h"
+#include "platform/ogg_stream.h"
 #include "platform/peak_index.h"
 #include "platform/sound.h"
 #include "platform/wav_file.h"
@@ -63,6 +65,9 @@ private:
         std::shared_ptr<const PeakIndex> peaks;  // what the channels' peaks are read from
         std::vector<std::uint8_t> converted;     // in the device's format, when the clip's own is not
         bool direct = false;                     // the clip's samples are already in the device's format
+        // A sound decoded as it plays, while it is not all in, and the index of its peaks to tell.
+        std::unique_ptr<OggStream> stream;
+        std::shared_ptr<PeakIndex> filling;
         bool missing = false;
         // The bytes the device plays (the clip's own samples or the converted copy); empty when silent.
         std::uint8_t* pcm();
@@ -79,6 +84,10 @@ private:
     void freeFinishedChunks();
     // Sounds played from their files hand back what is not near a playing position.
     void releasePlayed();
+    // Sounds decoded as they play: decoded at least to `frames`, then on for a few ms at
+    // most at each turn, ahead of where they play.
+    void decodeTo(Asset& a, std::size_t frames);
+    void decodeAhead();
 
     rt::ContentPaths paths_;
     DebugLog& log_;

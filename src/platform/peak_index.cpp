@@ -5,23 +5,42 @@
 
 namespace tob {
 
-PeakIndex::PeakIndex(std::shared_ptr<const PcmClip> clip) : clip_(std::move(clip)) {
+PeakIndex::PeakIndex(std::shared_ptr<const PcmClip> clip) : PeakIndex(clip, clip ? clip->frames() : 0) {}
+
+PeakIndex::PeakIndex(std::shared_ptr<const PcmClip> clip, std::size_t measured) : clip_(std::move(clip)) {
     if (!clip_ || clip_->channels <= 0 || clip_->sampleCount() == 0) return;
     channels_ = static_cast<std::size_t>(clip_->channels);
-    // Each block's maxima are taken with the same scan that answers a window's ends, each
-    // run's from its blocks.
+    const std::size_t blocks = (clip_->frames() + kBlockFrames - 1) / kBlockFrames;
+    blocks_.resize(blocks * channels_);  // silent until measured
+    runs_.resize((blocks + kRunBlocks - 1) / kRunBlocks * channels_);
+    refresh(0, measured);
+}
+
+void PeakIndex::refresh(std::size_t first, std::size_t last) {
+    if (channels_ == 0 || first >= last) return;
+    const std::size_t blocks = blocks_.size() / channels_;
+    const std::size_t firstBlock = first / kBlockFrames;
+    const std::size_t endBlock = std::min(blocks, (last + kBlockFrames - 1) / kBlockFrames);
+    if (firstBlock >= endBlock) return;
+    indexBlocks(firstBlock, endBlock);
+    indexRuns(firstBlock / kRunBlocks, (endBlock + kRunBlocks - 1) / kRunBlocks);
+}
+
+void PeakIndex::indexBlocks(std::size_t first, std::size_t last) {
+    // Each block's maxima are taken with the same scan that answers a window's ends.
     const std::size_t frames = clip_->frames();
-    const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
-    blocks_.resize(blocks * channels_);
-    for (std::size_t b = 0; b < blocks; ++b) {
+    for (std::size_t b = first; b < last; ++b) {
         Steps best{0, 0};
         loudestSamples(b * kBlockFrames, std::min(frames, (b + 1) * kBlockFrames), best);
         for (std::size_t ch = 0; ch < channels_; ++ch)
             blocks_[b * channels_ + ch] = static_cast<std::uint16_t>(best[ch]);
     }
-    const std::size_t runs = (blocks + kRunBlocks - 1) / kRunBlocks;
-    runs_.resize(runs * channels_);
-    for (std::size_t r = 0; r < runs; ++r) {
+}
+
+void PeakIndex::indexRuns(std::size_t first, std::size_t last) {
+    // Each run's from its blocks.
+    const std::size_t blocks = blocks_.size() / channels_;
+    for (std::size_t r = first; r < last; ++r) {
         Steps best{0, 0};
         loudestOf(blocks_, r * kRunBlocks, std::min(blocks, (r + 1) * kRunBlocks), best);
         for (std::size_t ch = 0; ch < channels_; ++ch) runs_[r * channels_ + ch] = static_cast<std::uint16_t>(best[ch]);

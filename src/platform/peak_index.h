@@ -22,6 +22,12 @@ public:
     static constexpr std::size_t kRunBlocks = 16;
 
     explicit PeakIndex(std::shared_ptr<const PcmClip> clip);
+    // Of a clip whose frames from `measured` on are still silent (a sound decoded as it
+    // plays): only the first ones are looked at, until refresh tells of more.
+    PeakIndex(std::shared_ptr<const PcmClip> clip, std::size_t measured);
+    // The clip's frames [first, last) changed (a sound decoded as it plays filled them
+    // in): their blocks and runs are measured again.
+    void refresh(std::size_t first, std::size_t last);
     // The left and right peaks of the window, the same as clip().peak(0 and 1, fromMs, windowMs).
     std::array<double, 2> peaks(double fromMs, double windowMs) const;
     // One channel's (0 left, 1 right; 0 for any other).
@@ -32,6 +38,9 @@ public:
 
 private:
     using Steps = std::array<int, 2>;  // the loudest sample per channel, in 16-bit steps (0 to 32768)
+    // Measures blocks [first, last) and runs [first, last).
+    void indexBlocks(std::size_t first, std::size_t last);
+    void indexRuns(std::size_t first, std::size_t last);
     void loudestSamples(std::size_t first, std::size_t last, Steps& best) const;
     void loudestOf(const std::vector<std::uint16_t>& table, std::size_t first, std::size_t last, Steps& best) const;
     void loudestBlocks(std::size_t first, std::size_t last, Steps& best) const;

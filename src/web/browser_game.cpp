@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 #include "app/assembled_game.h"
 #include "app/stderr_log.h"
@@ -191,10 +192,7 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
     WindowAppOptions options;
     options.onResize = [&w](int width, int height) { w.game.localServices->houseAds().screenChanged(width, height); };
     w.window = GameWindow::open(options.title, options.width, options.height, w.game.paths);
-    if (!w.window) {
-        w.ended = true;
-        return;
-    }
+    if (!w.window) throw std::runtime_error("it needs WebGL, which this browser does not give it.");
     w.turns = std::make_unique<WindowLoop>(
         *w.window, options, w.loop, w.stage, w.lifecycle, [&w] { w.game.afterEvent(); }, [&w] { w.sound->pump(); });
     // As in the desktop window: while a frame would change nothing, frames rest.

@@ -327,6 +327,9 @@ try {
     const old = await mobilePage();
     await old.evaluateOnNewDocument(take);
     await old.goto(address);
+    // (Without WebGL the page finds out when the game asks for its context.)
+    await old.waitForFunction(() => getComputedStyle(document.getElementById('unsupported')).display !== 'none',
+                              {timeout: 30000}).catch(() => {});
     const message = await old.evaluate(() => {
       const u = document.getElementById('unsupported');
       return getComputedStyle(u).display !== 'none' ? u.innerText : '';
