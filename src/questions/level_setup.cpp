@@ -24,6 +24,7 @@ void RootScreen::gotogame(rt::Event&) {
     if (storedGameIsOver()) {
         // A finished game kept in the store: record its total and offer a new game,
         // rather than set up a level without a question.
+        showFinishedBoard();
         endOfGame();
         return;
     }
@@ -43,6 +44,18 @@ void RootScreen::showLevelStart() {
     setText("text1", numberText(totalScore));
     setText("text2", numberText(score_stickere));
     setText("scor_level", numberText(levelscore));
+}
+
+// Behind the end card of a finished game resumed: the board once its last level is done,
+// with no question on it (no picture, leaves, names or hint) and the total it ended with.
+// The last level's own numbers are not kept, so they are left blank rather than shown as 0.
+void RootScreen::showFinishedBoard() {
+    if (rt::Clip* picture = game("poze")) picture->gotoAndStop("noPicture");
+    for (const char* question : {"stichere", "variante", "answers", "factWaiting", "hint_bulb"}) hide(question);
+    setText("game_level", "200");
+    setText("realscore", numberText(REALscore));
+    for (const char* unknown : {"text1", "text2", "scor_level", "ghiciteconsecutive"}) setText(unknown, "");
+    if (rt::Clip* s = game("stars_highscore")) s->gotoAndStop(roundHalfUp(double(REALscore) / 1000) + 1);
 }
 
 void RootScreen::gotogame_over(rt::Event& e) { hoverFrame(e, 2); }

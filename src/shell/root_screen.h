@@ -191,6 +191,7 @@ public:
     void showLevelSums();
     // The scoreboard of a fresh question: what the level starts with.
     void showLevelStart();
+    void showFinishedBoard();
     void playRatingSoundLater();
     void variante(rt::Event& e);
     void variante_gresiteunu(rt::Event& e);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "driver_session.h"
 
@@ -302,6 +303,41 @@ TEST(EndOfGame, RestartStaysReachableOverTheEndCard) {
     }
 }
 
+// Behind the end card of a finished game resumed: the board with no question on it (no
+// picture, leaves, names or hint) and the total the game ended with; the last level's own
+// numbers, not kept, are blank rather than 0. The game after it starts whole again.
+TEST(EndOfGame, AResumedEndCardShowsAnEmptyBoardWithTheTrueTotal) {
+    Session s(storedFinishedGame("a", 51230));
+    s.play(Session::kToTheTutorial);
+    ASSERT_TRUE(s.shown("GAME.tryagainend"));
+    EXPECT_TRUE(s.shown("GAME.poze"));
+    const rt::ClipPtr picture = s.world->w().object("GAME.poze");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(s.clip("GAME.poze")["frame"], picture->def()->frameOf("noPicture"));
+    for (const char* question : {"GAME.variante", "GAME.stichere", "GAME.TUTORIAL", "GAME.hint_bulb",
+                                 "GAME.factWaiting", "GAME.greatJob"})
+        EXPECT_FALSE(s.shown(question)) << question;
+    EXPECT_EQ(s.text("GAME.game_level"), "200");
+    EXPECT_EQ(s.text("GAME.realscore"), "51230");
+    for (const char* unknown : {"GAME.scor_level", "GAME.ghiciteconsecutive", "GAME.text1", "GAME.text2"})
+        EXPECT_EQ(s.text(unknown), "") << unknown;
+    EXPECT_EQ(s.play("store").at(0)["values"]["storedfinal_score"], 51230);
+    // The screenshot: no picture drawn in the frame, only its backdrop's sky and meadow.
+    const auto shot = s.screenshot();
+    const Box frame = boundsOf(s, "GAME.poze");
+    std::set<std::uint32_t> colours;
+    for (double y = frame.y + 60; y < frame.y + frame.h - 60; y += 7) colours.insert(Session::pixel(shot, frame.x + 40, y));
+    EXPECT_LE(colours.size(), 6u);
+
+    s.play("tap GAME.tryagainend.try_again\n" + std::string(Session::kToTheTutorial));
+    EXPECT_EQ(s.get("gamelevel"), 1);
+    for (const char* question : {"GAME.variante", "GAME.stichere", "GAME.poze", "GAME.hint_bulb"})
+        EXPECT_TRUE(s.shown(question)) << question;
+    EXPECT_EQ(s.clip("GAME.poze")["frame"], s.get("randomGen").get<int>() + 1);
+    EXPECT_EQ(s.text("GAME.game_level"), "1");
+    EXPECT_EQ(s.text("GAME.scor_level"), "0");
+}
+
 // A finished game kept in the store: the title says so, and what Play will do.
 TEST(SmallThings, TheTitleSaysAGameIsFinishedAndWhatPlayWillDo) {
     Session s(storedFinishedGame("a"));
@@ -430,6 +466,125 @@ TEST(Views, SayAtOnceThatTheyAreComingAndBackMeanwhileCallsThemOff) {
     EXPECT_EQ(Session::ofType(lines, "games").back()["op"], "show-achievements");
     EXPECT_TRUE(s.shown("gamesView.pageText"));
     EXPECT_FALSE(s.shown("GAME.opening"));
+}
+
+}  // namespace
+
+namespace {
+
+// How the game draws a round button (the tool bar's, the fact box's light bulb, the music
+// player's): an opaque disc in a strong colour, a finger's size or more, raised on a shadow
+// of itself or carrying a drawn sign at its middle. A head (the mascot's) is no plate:
+// something opaque of its drawing crosses the rim (the ears).
+bool strongColour(const rt::Color& c) {
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return c.a >= 200 && hi >= 100 && hi - lo >= 0.4 * hi;
+}
+
+bool inside(const rt::Rect& a, const rt::Rect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+rt::Rect boxOf(const rt::Graphic& g, int frame) {
+    const rt::GraphicShape sh = g.shapeAt(frame);
+    return sh.points.empty() ? sh.box : rt::boxAround(sh.points.data(), sh.points.size());
+}
+
+bool isRoundButtonLook(const std::vector<const rt::Graphic*>& drawn, size_t at, int frame) {
+    const rt::Graphic& disc = *drawn[at];
+    const rt::Rect d = disc.shapeAt(frame).box;
+    if (disc.kind != rt::GraphicKind::Ellipse || !disc.fill || !strongColour(*disc.fill)) return false;
+    if (d.w < 40 || std::abs(d.w - d.h) > 1) return false;
+    bool raised = false, signed_ = false;
+    for (size_t j = 0; j < drawn.size(); ++j) {
+        if (j == at) continue;
+        const rt::Graphic& g = *drawn[j];
+        const rt::Rect b = boxOf(g, frame);
+        const bool meets = b.x < d.x + d.w && d.x < b.x + b.w && b.y < d.y + d.h && d.y < b.y + b.h;
+        const bool seeThrough = g.fill ? g.fill->a < 200 : !g.stroke || g.stroke->a < 200;
+        if (g.kind == rt::GraphicKind::Ellipse && seeThrough && std::abs(b.w - d.w) < 1 && b.y > d.y &&
+            b.y - d.y <= 8)
+            raised = true;
+        if (!meets || seeThrough || g.kind == rt::GraphicKind::Image || inside(d, b)) continue;
+        if (!inside(b, d)) return false;  // crosses the rim: a head, not a plate
+        const double mx = d.x + d.w / 2, my = d.y + d.h / 2;
+        if (j > at && b.w <= 0.7 * d.w && b.x <= mx && mx <= b.x + b.w && b.y <= my && my <= b.y + b.h)
+            signed_ = true;
+    }
+    return raised || signed_;
+}
+
+struct Plate {
+    rt::Clip* clip;
+    rt::Rect onStage;
+};
+
+void roundButtonLooks(const Session& s, rt::Clip& c, std::vector<Plate>& found) {
+    if (!s.world->w().shown(c)) return;
+    if (const rt::ClipDef* def = c.def()) {
+        std::vector<const rt::Graphic*> drawn;
+        for (const rt::Graphic& g : def->graphics)
+            if (g.showsOn(c.currentFrame())) drawn.push_back(&g);
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (isRoundButtonLook(drawn, i, c.currentFrame()))
+                found.push_back({&c, rt::mappedBox(drawn[i]->shapeAt(c.currentFrame()).box, c.globalMatrix())});
+    }
+    for (const rt::ClipPtr& child : c.children()) roundButtonLooks(s, *child, found);
+}
+
+// On every screen, whatever is drawn as a round button and lies uncovered is one: a finger
+// at its middle lands on it and reaches a handler. A drawing that only illustrates (the
+// result panel's light bulb beside its fact, the help panel's star and leaf, the quick
+// bonus coin) has no such look.
+TEST(ButtonLooks, EveryRoundButtonDrawnUncoveredTakesTaps) {
+    struct Screen {
+        const char* name;
+        bool finishedGame, localServices;
+        std::string script;
+    };
+    const std::string question = std::string(Session::kToTheTutorial) + Session::kThroughTheTutorial;
+    const Screen screens[] = {
+        {"title", false, false, "advance 700"},
+        {"sound settings", false, false, "advance 700\ntap Titlescreen.sound_btn\nadvance 500"},
+        {"loading", false, false, "advance 700\ntap Titlescreen.play_btn\nadvance 3700"},
+        {"tutorial", false, false, Session::kToTheTutorial},
+        {"tutorial's result panel", false, false,
+         std::string(Session::kToTheTutorial) +
+             "tap GAME.TUTORIAL.tut1.close_tutorial1\ntap GAME.TUTORIAL.tut2.close_tutorial2\n"
+             "tap GAME.TUTORIAL.tut3.close_tutorial3\ntap GAME.variante.varianta_corecta\nadvance 1100\n"
+             "tap GAME.TUTORIAL.tut5.close_tutorial5\nadvance 3600"},
+        {"question", false, false, question},
+        {"fact shown", false, false, question + "tap GAME.extra.hint_info\nadvance 500"},
+        {"result panel", false, false, question + "tap GAME.variante.varianta_corecta\nadvance 4200"},
+        {"help", false, false, question + "tap GAME.extra.help_info\nadvance 500"},
+        {"credits", false, false, question + "tap GAME.extra.help_info\ntap GAME.info_help.credits_btn\nadvance 500"},
+        {"restart question", false, false, question + "tap GAME.FIRST_FRAME\nadvance 500"},
+        {"quit question", false, false, question + "key back\nadvance 500"},
+        {"best scores", false, true, question + "tap GAME.extra.highscorebtn\nadvance 3000"},
+        {"album", false, true, question + "tap GAME.extra.achievements\nadvance 3000"},
+        {"end card", true, false, Session::kToTheTutorial},
+    };
+    int controls = 0;
+    for (const Screen& screen : screens) {
+        Session s(screen.finishedGame ? storedFinishedGame(screen.name) : freshDir(screen.name), screen.localServices);
+        s.play(screen.script);
+        std::vector<Plate> plates;
+        roundButtonLooks(s, s.world->w().stage.root(), plates);
+        for (const Plate& p : plates) {
+            const rt::Point middle{p.onStage.x + p.onStage.w / 2, p.onStage.y + p.onStage.h / 2};
+            const rt::ClipPtr hit = s.world->w().stage.hitTest(middle);
+            // Under a panel or a dialog it shows dimmed and a finger lands on what covers it.
+            if (!hit || !(p.clip->contains(hit.get()) || hit->contains(p.clip))) continue;
+            bool handled = false;
+            for (rt::Clip* c = hit.get(); c && !handled; c = c->parent()) handled = c->hasListeners(rt::ev::Click);
+            EXPECT_TRUE(handled) << screen.name << ": " << p.clip->path() << " (" << p.clip->def()->name
+                                 << ") is drawn as a round button at " << middle.x << "," << middle.y
+                                 << " and a tap there reaches no handler";
+            controls += handled;
+        }
+    }
+    // The tool bar's buttons, the fact box's bulb, the music player's: the look is found.
+    EXPECT_GE(controls, 9);
 }
 
 }  // namespace
