@@ -361,7 +361,8 @@ function lighthouseModule() {
 const lighthouseRuns = Number(process.env.LIGHTHOUSE_RUNS ?? 3);
 {
   const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-empty-'));
-  fs.writeFileSync(path.join(empty, 'index.html'), '<!doctype html><html lang="en"><title>empty</title><body></body></html>\n');
+  // (One word on it: Lighthouse refuses a page that paints nothing.)
+  fs.writeFileSync(path.join(empty, 'index.html'), '<!doctype html><html lang="en"><title>empty</title><body><p>empty</p></body></html>\n');
   const gameServer = await startServe(site);
   const emptyServer = await startServe(empty);
   const browser = await launchChromium();

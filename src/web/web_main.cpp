@@ -80,8 +80,11 @@ void stepOnce() {
 }
 
 // Whatever the game will hear (touches, the mouse, keys, the page hidden, shown or
-// resized) reaches SDL's queue first: it ends a rest. Runs as the event comes in.
-int wakeOnEvent(void*, SDL_Event*) {
+// resized) reaches SDL's queue first: it ends a rest. Runs as the event comes in. (SDL
+// marks the end of each look at its queue with an event of its own, which says nothing
+// happened: waking on it kept a page at rest asking for a frame at every timer turn.)
+int wakeOnEvent(void*, SDL_Event* e) {
+    if (e && e->type == SDL_POLLSENTINEL) return 0;
     if (resting && !endShown) keepTurning();
     return 0;
 }
