@@ -26,6 +26,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {SCREEN, launchChromium, phonePage, serveSite, titleShown} from './chromium.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const [siteArg, outDir, pngCheck] = process.argv.slice(2);
 const site = path.resolve(siteArg || '.');
@@ -43,12 +44,6 @@ const repo = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..')
 const STORE_URL = 'https://play.google.com/store/apps/developer?id=Tobrenna+Games';
 // A place on the title screen where a tap does nothing.
 const EMPTY_TITLE_SPOT = {x: 640, y: 620, width: 0, height: 0};
-let passed = 0, failed = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (ok) passed++; else failed++;
-}
-const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // The route a player taps, with the waits between: the same for the page and the driver.
 const route = [
@@ -855,5 +850,4 @@ try {
   fs.rmSync(profile, {recursive: true, force: true});
   stopServer();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

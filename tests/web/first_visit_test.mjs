@@ -15,6 +15,7 @@ import readline from 'node:readline';
 import {fileURLToPath} from 'node:url';
 
 import {SCREEN, launchChromium, phonePage, titleShown} from './chromium.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const site = path.resolve(process.argv[2] || '');
 if (!process.argv[2] || !fs.existsSync(path.join(site, 'index.html'))) {
@@ -23,12 +24,6 @@ if (!process.argv[2] || !fs.existsSync(path.join(site, 'index.html'))) {
 }
 const repo = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tobrenna-first-visit-'));
-let passed = 0, failed = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (ok) passed++; else failed++;
-}
-const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // The site's server, on a free port, logging each answer: PATH STATUS BYTES ENCODING.
 async function startServer(log) {
@@ -183,5 +178,4 @@ try {
   for (const s of servers) s.stop();
   fs.rmSync(work, {recursive: true, force: true});
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

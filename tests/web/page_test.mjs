@@ -15,6 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {SCREEN, launchChromium, phonePage, serveSite, titleShown} from './chromium.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const [siteArg, outDir] = process.argv.slice(2);
 if (!siteArg || !outDir) {
@@ -27,12 +28,6 @@ fs.mkdirSync(outDir, {recursive: true});
 
 const SEED = 7;
 const STAGE = {w: 1280, h: 800};
-let passed = 0, failed = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (ok) passed++; else failed++;
-}
-const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // The taps of a first run to the tutorial's question, its answer and the first question,
 // with the waits between; the same for the page and the driver.
@@ -181,5 +176,4 @@ try {
   await browser.close();
   server.stop();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

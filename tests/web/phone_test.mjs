@@ -24,6 +24,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {launchChromium, serveSite, titleShown} from './chromium.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const [siteArg] = process.argv.slice(2);
 if (!siteArg) {
@@ -35,12 +36,6 @@ const STAGE = {w: 1280, h: 800};
 const PHONES = [{width: 667, height: 375, deviceScaleFactor: 2}, {width: 844, height: 390, deviceScaleFactor: 3},
                 {width: 915, height: 412, deviceScaleFactor: 2.6}];
 const SEED = 3;
-let passed = 0, failed = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (ok) passed++; else failed++;
-}
-const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // The controls a finger taps, in order, with the waits between; `link` marks those that
 // open a page of their own (a new tab). The answers move with each question, so they are
@@ -350,5 +345,4 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

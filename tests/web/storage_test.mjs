@@ -19,6 +19,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {SCREEN, launchChromium, phonePage, serveSite, titleShown} from './chromium.mjs';
+import {check, finish, sleep} from './checks.mjs';
 
 const [siteArg, outDir] = process.argv.slice(2);
 if (!siteArg || !outDir) {
@@ -30,12 +31,6 @@ fs.rmSync(outDir, {recursive: true, force: true});
 fs.mkdirSync(outDir, {recursive: true});
 const repo = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
-let passed = 0, failed = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (ok) passed++; else failed++;
-}
-const sleep = ms => new Promise(r => setTimeout(r, ms));
 const STAGE = {w: 1280, h: 800};
 const SEED = 3;
 
@@ -483,5 +478,4 @@ try {
   await browser.close();
   for (const s of servers) s.stop();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();
