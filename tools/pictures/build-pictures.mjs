@@ -23,6 +23,8 @@
 //   crop: [left, top, right, bottom] fractions of the source holding the animal
 //   dropFills: fill colours of the drawing's shapes to leave out (SVG sources)
 //   recolour: { "#from": "#to" } fill colours to paint over (SVG sources)
+//   recolourLines: { "#from": "#to" } line (stroke) colours to paint over (SVG
+//   sources): an emoji's black outline drawn in a dark shade of its own colour
 //   dropBitmaps: true to leave out bitmaps embedded in an SVG file
 //   removeColours: ["#rrggbb", ...] colours of the scene left around the animal
 //   (water, grass) to take away from the outside in, after the backdrop
@@ -55,6 +57,7 @@ import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
 import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets, paintOver, tint } from './raster.mjs';
+import { flatLook } from './flat-look.mjs';
 import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
@@ -68,7 +71,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook']);
 
 // `smaller` names the raster pictures shown at the largest enlargement allowed,
 // smaller than their tile, because no package has that animal any larger:
@@ -112,6 +115,8 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
       throw new PictureError(`${item.label}: picture "paintOver" must be { "colours": ["#rrggbb", ...], "within": [left, top, right, bottom] } (within optional, fractions from 0 to 1)`);
     if (p.tint !== undefined && !(Array.isArray(p.tint) && p.tint.length > 0 && p.tint.every(validTint)))
       throw new PictureError(`${item.label}: picture "tint" must be a list of { "colour": "#rrggbb", "within": [left, top, right, bottom], "from": ["#rrggbb", ...] } (fractions from 0 to 1, from optional)`);
+    if (p.flatLook !== undefined && p.flatLook !== false && !validFlatLook(p.flatLook))
+      throw new PictureError(`${item.label}: picture "flatLook" must be false or { "colours": 2 to 32, "most": colours to 32, "smoothing": 0.5 to 4 } (each optional)`);
     item.picture = p;
   }
   return list;
@@ -126,6 +131,13 @@ function validPaintOver(p) {
   return Boolean(p) && typeof p === 'object' && Object.keys(p).every(k => k === 'colours' || k === 'within') &&
          Array.isArray(p.colours) && p.colours.length > 0 && p.colours.every(c => /^#[0-9a-f]{6}$/i.test(String(c))) &&
          (p.within === undefined || validBox(p.within));
+}
+
+function validFlatLook(f) {
+  const whole = (v, lo, hi) => Number.isInteger(v) && v >= lo && v <= hi;
+  return Boolean(f) && typeof f === 'object' && Object.keys(f).every(k => ['colours', 'most', 'smoothing'].includes(k)) &&
+         (f.colours === undefined || whole(f.colours, 2, 32)) && (f.most === undefined || whole(f.most, f.colours ?? 2, 32)) &&
+         (f.smoothing === undefined || (typeof f.smoothing === 'number' && f.smoothing >= 0.5 && f.smoothing <= 4));
 }
 
 function validTint(t) {
@@ -350,8 +362,12 @@ export async function makeTile(src, options, outDir, label) {
     subject = scale > 1 ? enlarge(small, w, h)
                         : await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
   }
-  const tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
+  let tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
   if (options.fillPockets) fillPockets(tile);
+  if (!src.vector && options.flatLook !== false) {
+    tile = flatLook(tile, options.flatLook || {});
+    notes.push('given the flat look');
+  }
   return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement, fill };
 }
 
@@ -384,11 +400,12 @@ function dropShapes(svg, fills = [], label) {
   return svg;
 }
 
-// Paints the drawing's shapes of one fill colour in another (a white swan made black).
-function recolour(svg, colours = {}, label) {
+// Paints the drawing's shapes of one fill colour in another (a white swan made black),
+// or with what = 'stroke' its lines of one colour (a black outline made dark grey).
+function recolour(svg, colours = {}, label, what = 'fill') {
   for (const [from, to] of Object.entries(colours)) {
-    const colour = new RegExp(`(fill="|fill:\\s*)${from.replace('#', '#?')}\\b`, 'gi');
-    if (!colour.test(svg)) throw new PictureError(`${label}: the drawing has no shape filled ${from} to recolour`);
+    const colour = new RegExp(`(${what}="|${what}:\\s*)${from.replace('#', '#?')}\\b`, 'gi');
+    if (!colour.test(svg)) throw new PictureError(`${label}: the drawing has no ${what === 'fill' ? 'shape filled' : 'line drawn in'} ${from} to recolour`);
     svg = svg.replace(colour, `$1${to}`);
   }
   return svg;
@@ -407,6 +424,7 @@ function changeNotes(options) {
   const notes = [];
   if (options.dropFills?.length || options.dropBitmaps) notes.push('some shapes left out');
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
+  if (options.recolourLines && Object.keys(options.recolourLines).length) notes.push('outline recoloured');
   if (options.crop) notes.push('cropped');
   if (options.removeColours?.length) notes.push('leftovers of the scene taken away');
   if (options.paintOver) notes.push('what lay across the animal painted over');
@@ -418,7 +436,8 @@ function changeNotes(options) {
 export async function loadSource(kind, pkg, where, label, options = {}) {
   if (kind === 'npm') {
     const set = loadIconSet(pkg, label);
-    const svg = recolour(dropShapes(iconSvg(set, where, label), options.dropFills, label), options.recolour, label);
+    const svg = recolour(recolour(dropShapes(iconSvg(set, where, label), options.dropFills, label), options.recolour, label),
+                         options.recolourLines, label, 'stroke');
     const [, w, h] = /width="([\d.]+)" height="([\d.]+)"/.exec(svg);
     return { vector: true, svg, width: Number(w), height: Number(h),
              credit: { source: `npm ${pkg}@${set.version}`, file: `icon "${where}" (${set.name})`,
@@ -434,8 +453,9 @@ export async function loadSource(kind, pkg, where, label, options = {}) {
     const credit = { source: `Debian ${pkg} ${info.version}`, file: '/' + where.replace(/^\/+/, ''), author: info.author, licence: info.licence };
     const short = { package: pkg, author: info.shortAuthor || info.author, licence: info.shortLicence || info.licence };
     if (ext === '.svg') {
-      const text = recolour(dropBitmaps(dropShapes(data.toString('utf8'), options.dropFills, label), options.dropBitmaps, label),
+      let text = recolour(dropBitmaps(dropShapes(data.toString('utf8'), options.dropFills, label), options.dropBitmaps, label),
                             options.recolour, label);
+      text = recolour(text, options.recolourLines, label, 'stroke');
       const who = svgAuthor(text);
       if (who) {
         credit.author = who + ' (' + info.author + ')';

@@ -20,6 +20,8 @@ test('a replacement takes the place of the catalogue source of its picture only'
   const painted = pictureList(catalogue, { 2: { animal: 'Frog', ...source('frog'), paintOver: { colours: ['#aa8866'] },
                                                tint: [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }] } });
   assert.deepEqual(painted[1].picture.tint, [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }]);
+  for (const flatLook of [false, { colours: 6, most: 12, smoothing: 1.5 }])
+    assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...source('frog'), flatLook } })[1].picture.flatLook, flatLook);
 });
 
 test('mistakes in pictures.json are refused, naming the picture', () => {
@@ -34,6 +36,10 @@ test('mistakes in pictures.json are refused, naming the picture', () => {
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: { colour: '#ff0000', within: [0, 0, 1, 1] } } }, /question 2: picture "tint" must be a list/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000' }] } }, /question 2: picture "tint" must be a list/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000', within: [0, 0, 1, 1], from: [] }] } }, /question 2: picture "tint" must be a list/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: true } }, /question 2: picture "flatLook" must be false or/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 1 } } }, /question 2: picture "flatLook" must be false or/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 12, most: 8 } } }, /question 2: picture "flatLook" must be false or/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colour: 8 } } }, /question 2: picture "flatLook" must be false or/],
   ];
   for (const [overrides, message] of cases) assert.throws(() => pictureList(catalogue, overrides), message);
 });

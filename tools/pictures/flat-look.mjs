@@ -1,0 +1,209 @@
+// The flat look for raster art (photos and painted drawings), so they read as
+// the same kind of picture as the set's flat vector art: the picture is
+// smoothed without blurring its edges, its colours are brought down to a small
+// palette, each patch of one colour gets a smooth, clean outline (specks and
+// ragged edges go), and the result has crisp, anti-aliased edges at any
+// enlargement, with nothing of the source's blur or grain left.
+
+import { makeImage, enlarge } from './raster.mjs';
+
+// sRGB (0-255) to CIE L*a*b*, where distances match what the eye sees.
+function toLab(r, g, b) {
+  const lin = v => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  const R = lin(r), G = lin(g), B = lin(b);
+  const f = t => (t > 0.008856 ? Math.cbrt(t) : 7.787 * t + 16 / 116);
+  const x = f((0.4124 * R + 0.3576 * G + 0.1805 * B) / 0.95047);
+  const y = f(0.2126 * R + 0.7152 * G + 0.0722 * B);
+  const z = f((0.0193 * R + 0.1192 * G + 0.9505 * B) / 1.08883);
+  return [116 * y - 16, 500 * (x - y), 200 * (y - z)];
+}
+
+// Smooths the colours of the opaque pixels while keeping edges between unlike
+// colours (a bilateral filter): each pixel takes the average of the pixels
+// near it, weighted by how near they are in place and in colour.
+function smoothKeepingEdges(img, { radius = 3, spread = 2, colourSpread = 24, passes = 2 } = {}) {
+  const { width: w, height: h } = img;
+  let src = img.data;
+  const taps = [];
+  for (let dy = -radius; dy <= radius; dy++)
+    for (let dx = -radius; dx <= radius; dx++)
+      taps.push([dx, dy, Math.exp(-(dx * dx + dy * dy) / (2 * spread * spread))]);
+  // The colour weight by squared distance, looked up in steps of 16.
+  const likeness = new Float64Array((3 * 255 * 255 >> 4) + 1);
+  for (let k = 0; k < likeness.length; k++) likeness[k] = Math.exp(-(k << 4) / (2 * colourSpread * colourSpread));
+  for (let pass = 0; pass < passes; pass++) {
+    const out = new Uint8Array(src);
+    for (let y = 0; y < h; y++)
+      for (let x = 0; x < w; x++) {
+        const i = (y * w + x) * 4;
+        if (src[i + 3] < 128) continue;
+        const r0 = src[i], g0 = src[i + 1], b0 = src[i + 2];
+        let r = 0, g = 0, b = 0, t = 0;
+        for (const [dx, dy, near] of taps) {
+          const qx = x + dx, qy = y + dy;
+          if (qx < 0 || qy < 0 || qx >= w || qy >= h) continue;
+          const j = (qy * w + qx) * 4;
+          if (src[j + 3] < 128) continue;
+          const dr = src[j] - r0, dg = src[j + 1] - g0, db = src[j + 2] - b0;
+          const k = near * likeness[(dr * dr + dg * dg + db * db) >> 4];
+          r += src[j] * k; g += src[j + 1] * k; b += src[j + 2] * k; t += k;
+        }
+        out[i] = Math.round(r / t); out[i + 1] = Math.round(g / t); out[i + 2] = Math.round(b / t);
+      }
+    src = out;
+  }
+  return { width: w, height: h, data: src };
+}
+
+// A small, repeatable source of random numbers, so the same picture always
+// gets the same palette.
+function randomFrom(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// The colours that best stand for the opaque pixels: k-means in L*a*b*,
+// started k-means++ style from a fixed seed with `count` colours, then given
+// one more colour at a time (up to `most`) while a share of the pixels is
+// still far from all of them: a small patch of a colour of its own (a yellow
+// throat, a red wattle) keeps its colour. Each as { lab, rgb }.
+export function palette(img, count, most = count, { far = 16, share = 0.002 } = {}) {
+  const { data: d } = img;
+  const n = img.width * img.height;
+  const opaque = [];
+  for (let p = 0; p < n; p++) if (d[p * 4 + 3] >= 128) opaque.push(p);
+  const step = Math.max(1, Math.floor(opaque.length / 30000));
+  const samples = [];
+  for (let k = 0; k < opaque.length; k += step) {
+    const i = opaque[k] * 4;
+    samples.push({ lab: toLab(d[i], d[i + 1], d[i + 2]), rgb: [d[i], d[i + 1], d[i + 2]] });
+  }
+  if (!samples.length) return [];
+  const dist = (a, b) => (a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2 + (a[2] - b[2]) ** 2;
+  const random = randomFrom(samples.length * 7919 + count);
+  let centres = [samples[Math.floor(random() * samples.length)].lab];
+  const nearest = samples.map(s => dist(s.lab, centres[0]));
+  while (centres.length < Math.min(count, samples.length)) {
+    const total = nearest.reduce((t, v) => t + v, 0);
+    if (total <= 0) break;
+    let pick = random() * total, k = 0;
+    while (k < samples.length - 1 && (pick -= nearest[k]) > 0) k++;
+    centres.push(samples[k].lab);
+    samples.forEach((s, i) => { nearest[i] = Math.min(nearest[i], dist(s.lab, centres[centres.length - 1])); });
+  }
+  const owner = new Int32Array(samples.length), gap = new Float64Array(samples.length);
+  let groups = [];
+  const settle = () => {
+    for (let round = 0; round < 12; round++) {
+      samples.forEach((s, i) => {
+        let best = 0, bestD = Infinity;
+        centres.forEach((c, k) => { const v = dist(s.lab, c); if (v < bestD) { bestD = v; best = k; } });
+        owner[i] = best;
+        gap[i] = bestD;
+      });
+      groups = centres.map(() => ({ lab: [0, 0, 0], rgb: [0, 0, 0], count: 0 }));
+      samples.forEach((s, i) => {
+        const g = groups[owner[i]];
+        for (let k = 0; k < 3; k++) { g.lab[k] += s.lab[k]; g.rgb[k] += s.rgb[k]; }
+        g.count++;
+      });
+      groups = groups.filter(g => g.count);
+      for (const g of groups) for (let k = 0; k < 3; k++) { g.lab[k] /= g.count; g.rgb[k] = Math.round(g.rgb[k] / g.count); }
+      centres = groups.map(g => g.lab);
+    }
+  };
+  settle();
+  while (centres.length < most) {
+    let worst = -1, farOff = 0;
+    gap.forEach((v, i) => { if (v > far * far) { farOff++; if (worst < 0 || v > gap[worst]) worst = i; } });
+    if (farOff < samples.length * share) break;
+    centres.push(samples[worst].lab);
+    settle();
+  }
+  return groups.map(g => ({ lab: g.lab, rgb: g.rgb }));
+}
+
+// Box blur of one channel, three passes each way (close to a Gaussian).
+function blurChannel(values, w, h, radius) {
+  let a = values, b = new Float32Array(w * h);
+  const size = 2 * radius + 1;
+  // One pass along `lines` lines of `len` values, `step` apart, the lines `next` apart.
+  const pass = (src, dst, len, lines, step, next) => {
+    for (let l = 0; l < lines; l++) {
+      const base = l * next, last = base + (len - 1) * step;
+      let sum = src[base] * (radius + 1);
+      for (let i = 1; i <= radius; i++) sum += src[base + Math.min(i, len - 1) * step];
+      for (let i = 0, at = base; i < len; i++, at += step) {
+        dst[at] = sum / size;
+        const ahead = base + (i + radius + 1) * step, behind = base + (i - radius) * step;
+        sum += src[ahead > last ? last : ahead] - src[behind < base ? base : behind];
+      }
+    }
+  };
+  for (let k = 0; k < 3; k++) {
+    pass(a, b, w, h, 1, w); [a, b] = [b, a];
+    pass(a, b, h, w, w, 1); [a, b] = [b, a];
+  }
+  return a;
+}
+
+// The flat look: `colours` colours at most; `smoothing` how far (in tile
+// pixels) the outline of a patch is evened out, so specks and ragged edges
+// smaller than that go. Works at twice the size and comes back down, for
+// anti-aliased edges. Returns the new picture, the same size.
+export function flatLook(img, { colours = 8, most = 16, smoothing = 1 } = {}) {
+  const { width: w, height: h } = img;
+  const smooth = smoothKeepingEdges(img);
+  const colourSet = palette(smooth, colours, most);
+  if (!colourSet.length) return img;
+  const W = w * 2, H = h * 2, N = W * H;
+  const big = enlarge(smooth, W, H);
+  // Each pixel's nearest palette colour; the see-through part is one more patch.
+  const clear = colourSet.length;
+  const label = new Uint8Array(N);
+  for (let p = 0; p < N; p++) {
+    const i = p * 4, d = big.data;
+    if (d[i + 3] < 128) { label[p] = clear; continue; }
+    const lab = toLab(d[i], d[i + 1], d[i + 2]);
+    let best = 0, bestD = Infinity;
+    colourSet.forEach((c, k) => {
+      const v = (lab[0] - c.lab[0]) ** 2 + (lab[1] - c.lab[1]) ** 2 + (lab[2] - c.lab[2]) ** 2;
+      if (v < bestD) { bestD = v; best = k; }
+    });
+    label[p] = best;
+  }
+  // Every pixel goes to the patch that holds most of its neighbourhood: outlines even out.
+  const radius = Math.max(1, Math.round(smoothing));
+  const vote = new Float32Array(N).fill(-1), winner = new Uint8Array(N);
+  for (let k = 0; k <= clear; k++) {
+    const mask = new Float32Array(N);
+    let any = false;
+    for (let p = 0; p < N; p++) if (label[p] === k) { mask[p] = 1; any = true; }
+    if (!any) continue;
+    const share = blurChannel(mask, W, H, radius);
+    for (let p = 0; p < N; p++) if (share[p] > vote[p]) { vote[p] = share[p]; winner[p] = k; }
+  }
+  // Back to the tile's size, four big pixels to one.
+  const out = makeImage(w, h);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      let r = 0, g = 0, b = 0, a = 0;
+      for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+        const k = winner[(y * 2 + dy) * W + x * 2 + dx];
+        if (k === clear) continue;
+        const c = colourSet[k].rgb;
+        r += c[0]; g += c[1]; b += c[2]; a++;
+      }
+      const o = (y * w + x) * 4;
+      if (!a) continue;
+      out.data[o] = Math.round(r / a); out.data[o + 1] = Math.round(g / a); out.data[o + 2] = Math.round(b / a);
+      out.data[o + 3] = Math.round(a * 255 / 4);
+    }
+  return out;
+}
