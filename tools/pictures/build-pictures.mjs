@@ -35,6 +35,8 @@
 //   tint: [{ colour: "#rrggbb", within: [left, top, right, bottom], from }, ...]
 //   parts of the art painted in a colour (a crest red), with the gaps they
 //   enclose; with from: ["#rrggbb", ...] only the pixels near those colours
+//   flatLook: false to keep a raster or gradient-shaded picture's own shading, or
+//   { colours, most, smoothing } to tune the flat look (see flat-look.mjs)
 //   fillPockets: true to close the see-through gaps enclosed by the animal
 //   with the colours around them, so no outline ring is drawn inside it
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
@@ -304,7 +306,9 @@ const MAX_RENDER = 4096;
 // it is smaller than the tile, and the factor (1 for vector art) is returned
 // for the credits and the enlargement check, with the factor that would fill
 // the tile. With options.placeSmaller raster art is enlarged at most
-// MAX_ENLARGEMENT and placed, smaller, in the middle of its tile.
+// MAX_ENLARGEMENT and placed, smaller, in the middle of its tile. Raster art and
+// clip art shaded with gradients then take the flat look (flat-look.mjs), unless
+// options.flatLook is false; the emoji sets' drawings are the look itself.
 export async function makeTile(src, options, outDir, label) {
   const inner = SIZE - 2 * MARGIN;
   const notes = [];
@@ -364,11 +368,18 @@ export async function makeTile(src, options, outDir, label) {
   }
   let tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
   if (options.fillPockets) fillPockets(tile);
-  if (!src.vector && options.flatLook !== false) {
+  if ((!src.vector || src.shaded) && options.flatLook !== false) {
     tile = flatLook(tile, options.flatLook || {});
     notes.push('given the flat look');
   }
   return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement, fill };
+}
+
+// A clip-art drawing shaded with colour gradients (a glossy shell, a fish's
+// sheen), which the flat look brings to the flat colours of the rest of the set.
+// (The emoji sets' own soft shading is the look the rest is brought to.)
+function shadedWithGradients(svg) {
+  return /<(linear|radial)Gradient\b/i.test(svg) && /(fill|stroke)\s*(=\s*"|:)\s*url\(/i.test(svg);
 }
 
 // A box given in fractions of a picture, in its pixels.
@@ -462,7 +473,7 @@ export async function loadSource(kind, pkg, where, label, options = {}) {
         short.author = who;
       }
       const size = await rasterise(text, os.tmpdir(), label);
-      return { vector: true, svg: text, width: size.width, height: size.height, credit, short };
+      return { vector: true, shaded: shadedWithGradients(text), svg: text, width: size.width, height: size.height, credit, short };
     }
     if (ext === '.png') return { vector: false, mime: 'image/png', data, ...pngSize(data), credit, short };
     if (ext === '.jpg' || ext === '.jpeg') return { vector: false, mime: 'image/jpeg', data, ...jpegSize(data, label), credit, short };

@@ -1,4 +1,5 @@
-// The flat look for raster art (photos and painted drawings), so they read as
+// The flat look for raster art (photos and painted drawings) and drawings
+// shaded with colour gradients, so they read as
 // the same kind of picture as the set's flat vector art: the picture is
 // smoothed without blurring its edges, its colours are brought down to a small
 // palette, each patch of one colour gets a smooth, clean outline (specks and

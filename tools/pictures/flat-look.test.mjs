@@ -1,9 +1,14 @@
 // The flat look on small made-up pictures: grain and blur go, each patch keeps
 // its own colour (a small one of a colour of its own too), outlines come out
-// clean and anti-aliased, and the same picture always comes out the same.
+// clean and anti-aliased, and the same picture always comes out the same; the
+// build gives the look to the pictures it is meant for.
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { makeImage } from './raster.mjs';
+import { writePng } from './png.mjs';
 import { flatLook, palette } from './flat-look.mjs';
 
 const at = (img, x, y) => Array.from(img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 4));
@@ -66,4 +71,30 @@ test('the outline comes out clean: see-through stays see-through, the edge is an
   for (let p = 0; p < flat.width * flat.height; p++) if (flat.data[p * 4 + 3] > 0 && flat.data[p * 4 + 3] < 255) partly++;
   assert.ok(partly > 50, 'partly covered pixels smooth the rim');
   assert.deepEqual(flatLook(grainyAnimal()).data, flatLook(grainyAnimal()).data, 'the same picture gives the same result');
+});
+
+test('the build gives the flat look to raster art and to gradient-shaded drawings, not to flat drawings or when told not to', async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'flat-look-'));
+  const dir = path.join(root, 'usr/share/test-art');
+  fs.mkdirSync(dir, { recursive: true });
+  const svg = fill => '<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><defs><linearGradient id="g">' +
+                      '<stop offset="0" stop-color="#c04020"/><stop offset="1" stop-color="#f0c040"/></linearGradient></defs>' +
+                      `<ellipse cx="50" cy="50" rx="40" ry="30" fill="${fill}"/></svg>`;
+  fs.writeFileSync(path.join(dir, 'shaded.svg'), svg('url(#g)'));
+  fs.writeFileSync(path.join(dir, 'flat.svg'), svg('#c04020'));
+  fs.writeFileSync(path.join(dir, 'photo.png'), writePng(grainyAnimal(300)));
+  process.env.TOBRENNA_DEB_ROOT = root;
+  const { loadSource, makeTile } = await import('./build-pictures.mjs');
+  const flattened = async (file, options = {}) => {
+    const src = await loadSource('deb', 'tobrenna-test-art', `usr/share/test-art/${file}`, file, options);
+    return (await makeTile(src, options, root, file)).notes.includes('given the flat look');
+  };
+  try {
+    assert.equal(await flattened('photo.png'), true, 'raster art');
+    assert.equal(await flattened('shaded.svg'), true, 'a drawing shaded with a gradient');
+    assert.equal(await flattened('flat.svg'), false, 'a drawing of flat colours');
+    assert.equal(await flattened('photo.png', { flatLook: false }), false, 'told not to');
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
 });
