@@ -25,10 +25,12 @@ function toLab(r, g, b) {
 function smoothKeepingEdges(img, { radius = 3, spread = 2, colourSpread = 24, passes = 2 } = {}) {
   const { width: w, height: h } = img;
   let src = img.data;
-  const taps = [];
+  const offX = [], offY = [], nearness = [];
   for (let dy = -radius; dy <= radius; dy++)
-    for (let dx = -radius; dx <= radius; dx++)
-      taps.push([dx, dy, Math.exp(-(dx * dx + dy * dy) / (2 * spread * spread))]);
+    for (let dx = -radius; dx <= radius; dx++) {
+      offX.push(dx); offY.push(dy); nearness.push(Math.exp(-(dx * dx + dy * dy) / (2 * spread * spread)));
+    }
+  const taps = offX.length;
   // The colour weight by squared distance, looked up in steps of 16.
   const likeness = new Float64Array((3 * 255 * 255 >> 4) + 1);
   for (let k = 0; k < likeness.length; k++) likeness[k] = Math.exp(-(k << 4) / (2 * colourSpread * colourSpread));
@@ -40,14 +42,14 @@ function smoothKeepingEdges(img, { radius = 3, spread = 2, colourSpread = 24, pa
         if (src[i + 3] < 128) continue;
         const r0 = src[i], g0 = src[i + 1], b0 = src[i + 2];
         let r = 0, g = 0, b = 0, t = 0;
-        for (const [dx, dy, near] of taps) {
-          const qx = x + dx, qy = y + dy;
+        for (let k = 0; k < taps; k++) {
+          const qx = x + offX[k], qy = y + offY[k];
           if (qx < 0 || qy < 0 || qx >= w || qy >= h) continue;
           const j = (qy * w + qx) * 4;
           if (src[j + 3] < 128) continue;
           const dr = src[j] - r0, dg = src[j + 1] - g0, db = src[j + 2] - b0;
-          const k = near * likeness[(dr * dr + dg * dg + db * db) >> 4];
-          r += src[j] * k; g += src[j + 1] * k; b += src[j + 2] * k; t += k;
+          const weight = nearness[k] * likeness[(dr * dr + dg * dg + db * db) >> 4];
+          r += src[j] * weight; g += src[j + 1] * weight; b += src[j + 2] * weight; t += weight;
         }
         out[i] = Math.round(r / t); out[i + 1] = Math.round(g / t); out[i + 2] = Math.round(b / t);
       }
@@ -168,27 +170,49 @@ export function flatLook(img, { colours = 8, most = 16, smoothing = 1 } = {}) {
   // Each pixel's nearest palette colour; the see-through part is one more patch.
   const clear = colourSet.length;
   const label = new Uint8Array(N);
+  // The nearest palette colour of each colour met, looked up by its top 6 bits a channel.
+  const nearestOf = new Int16Array(1 << 18).fill(-1);
+  const d = big.data;
   for (let p = 0; p < N; p++) {
-    const i = p * 4, d = big.data;
+    const i = p * 4;
     if (d[i + 3] < 128) { label[p] = clear; continue; }
-    const lab = toLab(d[i], d[i + 1], d[i + 2]);
-    let best = 0, bestD = Infinity;
-    colourSet.forEach((c, k) => {
-      const v = (lab[0] - c.lab[0]) ** 2 + (lab[1] - c.lab[1]) ** 2 + (lab[2] - c.lab[2]) ** 2;
-      if (v < bestD) { bestD = v; best = k; }
-    });
-    label[p] = best;
+    const key = (d[i] >> 2) << 12 | (d[i + 1] >> 2) << 6 | d[i + 2] >> 2;
+    if (nearestOf[key] < 0) {
+      const lab = toLab(d[i] | 2, d[i + 1] | 2, d[i + 2] | 2);
+      let best = 0, bestD = Infinity;
+      colourSet.forEach((c, k) => {
+        const v = (lab[0] - c.lab[0]) ** 2 + (lab[1] - c.lab[1]) ** 2 + (lab[2] - c.lab[2]) ** 2;
+        if (v < bestD) { bestD = v; best = k; }
+      });
+      nearestOf[key] = best;
+    }
+    label[p] = nearestOf[key];
   }
   // Every pixel goes to the patch that holds most of its neighbourhood: outlines even out.
   const radius = Math.max(1, Math.round(smoothing));
   const vote = new Float32Array(N).fill(-1), winner = new Uint8Array(N);
+  const reach = 3 * radius + 1;   // how far the three box passes spread a patch
   for (let k = 0; k <= clear; k++) {
-    const mask = new Float32Array(N);
-    let any = false;
-    for (let p = 0; p < N; p++) if (label[p] === k) { mask[p] = 1; any = true; }
-    if (!any) continue;
-    const share = blurChannel(mask, W, H, radius);
-    for (let p = 0; p < N; p++) if (share[p] > vote[p]) { vote[p] = share[p]; winner[p] = k; }
+    // Each patch is weighed only within its own box, widened by the blur's reach.
+    let x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (let p = 0; p < N; p++)
+      if (label[p] === k) {
+        const x = p % W, y = (p - x) / W;
+        if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+      }
+    if (x1 < 0) continue;
+    x0 = Math.max(0, x0 - reach); y0 = Math.max(0, y0 - reach);
+    x1 = Math.min(W - 1, x1 + reach); y1 = Math.min(H - 1, y1 + reach);
+    const bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    const mask = new Float32Array(bw * bh);
+    for (let y = 0; y < bh; y++)
+      for (let x = 0; x < bw; x++) if (label[(y + y0) * W + x + x0] === k) mask[y * bw + x] = 1;
+    const share = blurChannel(mask, bw, bh, radius);
+    for (let y = 0; y < bh; y++)
+      for (let x = 0; x < bw; x++) {
+        const p = (y + y0) * W + x + x0;
+        if (share[y * bw + x] > vote[p]) { vote[p] = share[y * bw + x]; winner[p] = k; }
+      }
   }
   // Back to the tile's size, four big pixels to one.
   const out = makeImage(w, h);
