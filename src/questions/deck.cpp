@@ -46,11 +46,6 @@ int RootScreen::randBetween(int low, int high) {
 
 void RootScreen::displayRandomNum() { randomNum = randBetween(0, 3); }
 
-void RootScreen::setupNum() {
-    displayRandomNum();
-    onTap(game("variante.varianta_corecta"), "randomNumEvent", &RootScreen::randomNumEvent);
-}
-
 void RootScreen::randomNumEvent(rt::Event&) { displayRandomNum(); }
 
 namespace {

@@ -1,41 +1,138 @@
 // The game screen's set-up: hides the panels and attaches every handler in a fixed
 // order, which is the order the handlers of one control run in on a tap.
+#include <map>
+#include <string>
+#include <vector>
+
 #include "shell/root_screen.h"
 
 namespace tob {
 
+// One handler a tap on a control runs, under its own name (which detaching names).
+struct TapStep {
+    const char* name;
+    bool tutorialOnly = false;  // attached only while the tutorial plays (level 0)
+};
+
+// One control of the game screen and its handlers, each list in the order they run.
+struct ControlWiring {
+    const char* path;  // below GAME
+    bool button;       // shows the hand cursor
+    std::vector<TapStep> taps;
+    // The hover pair: by default a look (frame 2 while the pointer is over, frame 1 after);
+    // with hoverHandlers, the named handlers of the game.
+    const char* over = nullptr;
+    const char* out = nullptr;
+    bool hoverHandlers = false;
+};
+
 namespace {
+
+// The order of a control's handlers is the game's behaviour: the click is heard before
+// a link opens or after the sounds are stopped, the answer is taken before the next
+// question is drawn, the deck is shuffled before the next layout is drawn.
+const std::vector<ControlWiring> kControls = {
+    {"variante", true, {}, "mouse_over_variante", "mouse_out_variante", true},
+    {"variante.varianta_corecta", false, {{"variante"}, {"gamecorrectbutton"}, {"shufflearray"}, {"randomNumEvent"}}},
+    {"variante.varianta_gresita1", false, {{"variante_gresiteunu"}, {"gamewrongbutton"}}},
+    {"variante.varianta_gresita2", false, {{"variante_gresitedoi"}, {"gamewrongbutton"}}},
+    {"variante.varianta_gresita3", false, {{"variante_gresitetrei"}, {"gamewrongbutton"}}},
+    {"extra.hint_info", true, {{"arata_hintul"}, {"gameclickbutton"}}, "in_idea_hint", "out_idea_hint", true},
+    // The fact box's light bulb is the hint too: the same handlers as the tool bar's Hint.
+    {"hint_bulb", true, {{"arata_hintul"}, {"gameclickbutton"}}, "over_hint_bulb", "out_hint_bulb"},
+    {"FIRST_FRAME",
+     false,
+     {{"go_to_first_frame"}, {"camera_shutter"}},
+     "OVER_go_to_first_frame",
+     "OUT_go_to_first_frame",
+     true},
+    {"tryagainend.try_again", false, {{"tryyes"}, {"gameclickbutton"}}},
+    {"tryagain.try_yes", false, {{"tryyes"}, {"gameclickbutton"}}},
+    {"tryagain.try_no", false, {{"tryno"}, {"gameclickbutton"}}},
+    {"TUTORIAL.tut1.close_tutorial1", false, {{"click_close_tutorial1", true}, {"gameclickbutton"}}},
+    {"TUTORIAL.tut2.close_tutorial2", false, {{"click_close_tutorial2", true}, {"gameclickbutton"}}},
+    {"TUTORIAL.tut3.close_tutorial3", false, {{"click_close_tutorial3", true}, {"gameclickbutton"}}},
+    {"TUTORIAL.tut5.close_tutorial5", false, {{"click_close_tutorial5", true}, {"gameclickbutton"}}},
+    {"greatJob.next_photo", true, {{"gameclickbutton"}, {"nextF"}}, "nextF_over", "nextF_out", true},
+    {"review.now", false, {{"gameclickbutton"}, {"ratenow"}}},
+    {"review.later", false, {{"gameclickbutton"}, {"ratelater"}}},
+    {"review.likepage", true, {{"likefbpage"}, {"gameclickbutton"}}, "over_gameclickbutton", "out_gameclickbutton"},
+    {"adds.moxel", true, {{"gotocapital"}, {"gameclickbutton"}}},
+    {"adds.moxel.flag", true, {{"gotoflag"}, {"gameclickbutton"}}},
+    {"extra.help_info", true, {{"gameclickbutton"}, {"duteinhelp"}}, "over_duteinhelp", "out_duteinhelp"},
+    {"info_help.back_help", true, {{"gameclickbutton"}, {"iesidinhelp"}}, "overiesidinhelp", "outiesidinhelp"},
+    {"extra.tweeter_button", true, {{"gameclickbutton"}, {"tweeter"}}, "over_tweeter", "out_tweeter"},
+    {"extra.facebook_button", true, {{"gameclickbutton"}, {"facebook"}}, "over_facebook", "out_facebook"},
+    {"extra.google_button", true, {{"gameclickbutton"}, {"google"}}, "over_google", "out_google"},
+    {"moregames", true, {{"gomoregames"}, {"gameclickbutton"}}},
+    {"extra.highscorebtn", false, {{"gameclickbutton"}, {"gotoLeaderboards"}}, "pehighscore", "outhighscore"},
+    {"extra.achievements", false, {{"gameclickbutton"}, {"gotoachievements"}}},
+};
+
+// Every control of the game screen, the leaves first.
+const std::vector<ControlWiring>& controlWirings() {
+    static const std::vector<ControlWiring> table = [] {
+        std::vector<ControlWiring> controls;
+        // The 28 leaves over the picture, each peeled by its own tap.
+        static std::vector<std::string> stickers;
+        for (int i = 1; i <= 28; ++i) stickers.push_back("stichere.sticker" + std::to_string(i));
+        for (const std::string& sticker : stickers) controls.push_back({sticker.c_str(), true, {{"dispare"}}});
+        controls.insert(controls.end(), kControls.begin(), kControls.end());
+        return controls;
+    }();
+    return table;
+}
 
 using Method = void (RootScreen::*)(rt::Event&);
 
-// The root's own ways to attach, by path below GAME.
-struct Wirer {
-    RootScreen& rs;
-    void on(const std::string& path, const char* type, const char* name, Method fn) const {
-        rs.attach(rs.game(path), type, name, fn);
-    }
-    void tap(const std::string& path, const char* name, Method fn) const { rs.onTap(rs.game(path), name, fn); }
-    void hover(const std::string& path, const char* overName, const char* outName) const {
-        rs.hoverPair(rs.game(path), overName, outName);
-    }
-    void button(const std::string& path) const {
-        if (rt::Clip* c = rs.game(path)) c->buttonMode = true;
-    }
-};
-
-// The share buttons, each wired the same way.
-struct ShareButton {
-    const char* path;
-    const char* name;
-    Method fn;
-    const char* over;
-    const char* out;
-};
-constexpr ShareButton kShareButtons[] = {
-    {"extra.tweeter_button", "tweeter", &RootScreen::tweeter, "over_tweeter", "out_tweeter"},
-    {"extra.facebook_button", "facebook", &RootScreen::facebook, "over_facebook", "out_facebook"},
-    {"extra.google_button", "google", &RootScreen::google, "over_google", "out_google"},
-};
+// The game screen's handlers by the names the wiring gives them.
+const std::map<std::string, Method>& handlersByName() {
+    using R = RootScreen;
+    static const std::map<std::string, Method> handlers = {
+        {"dispare", &R::dispare},
+        {"mouse_over_variante", &R::mouse_over_variante},
+        {"mouse_out_variante", &R::mouse_out_variante},
+        {"variante", &R::variante},
+        {"variante_gresiteunu", &R::variante_gresiteunu},
+        {"variante_gresitedoi", &R::variante_gresitedoi},
+        {"variante_gresitetrei", &R::variante_gresitetrei},
+        {"gamecorrectbutton", &R::gamecorrectbutton},
+        {"gamewrongbutton", &R::gamewrongbutton},
+        {"gameclickbutton", &R::gameclickbutton},
+        {"camera_shutter", &R::camera_shutter},
+        {"shufflearray", &R::shufflearray},
+        {"randomNumEvent", &R::randomNumEvent},
+        {"arata_hintul", &R::arata_hintul},
+        {"in_idea_hint", &R::in_idea_hint},
+        {"out_idea_hint", &R::out_idea_hint},
+        {"go_to_first_frame", &R::go_to_first_frame},
+        {"OVER_go_to_first_frame", &R::OVER_go_to_first_frame},
+        {"OUT_go_to_first_frame", &R::OUT_go_to_first_frame},
+        {"tryyes", &R::tryyes},
+        {"tryno", &R::tryno},
+        {"click_close_tutorial1", &R::click_close_tutorial1},
+        {"click_close_tutorial2", &R::click_close_tutorial2},
+        {"click_close_tutorial3", &R::click_close_tutorial3},
+        {"click_close_tutorial5", &R::click_close_tutorial5},
+        {"nextF", &R::nextF},
+        {"nextF_over", &R::nextF_over},
+        {"nextF_out", &R::nextF_out},
+        {"ratenow", &R::ratenow},
+        {"ratelater", &R::ratelater},
+        {"likefbpage", &R::likefbpage},
+        {"gotocapital", &R::gotocapital},
+        {"gotoflag", &R::gotoflag},
+        {"duteinhelp", &R::duteinhelp},
+        {"iesidinhelp", &R::iesidinhelp},
+        {"tweeter", &R::tweeter},
+        {"facebook", &R::facebook},
+        {"google", &R::google},
+        {"gomoregames", &R::gomoregames},
+        {"gotoLeaderboards", &R::gotoLeaderboards},
+        {"gotoachievements", &R::gotoachievements},
+    };
+    return handlers;
+}
 
 }  // namespace
 
@@ -46,8 +143,22 @@ void RootScreen::gameSetup() {
     wireGameScreen();
 }
 
+void RootScreen::wireControl(rt::Clip* c, const ControlWiring& w) {
+    if (!c) return;
+    if (w.button) c->buttonMode = true;
+    const bool tutorial = gamelevel == 0;
+    for (const TapStep& step : w.taps)
+        if (tutorial || !step.tutorialOnly) attach(c, rt::ev::Click, step.name, handlersByName().at(step.name));
+    if (!w.over) return;
+    if (w.hoverHandlers) {
+        attach(c, rt::ev::MouseOver, w.over, handlersByName().at(w.over));
+        attach(c, rt::ev::MouseOut, w.out, handlersByName().at(w.out));
+    } else {
+        hoverPair(c, w.over, w.out);
+    }
+}
+
 void RootScreen::wireGameScreen() {
-    const Wirer w{*this};
     for (const char* path : {"greatJob",
                              "info_help",
                              "review",
@@ -70,63 +181,19 @@ void RootScreen::wireGameScreen() {
                              "TUTORIAL.tut4.hint8",
                              "TUTORIAL.tut4.hint9",
                              "TUTORIAL.tut4.hint10",
-                             "TUTORIAL.tut4.hint11"})
+                             "TUTORIAL.tut4.hint11",
+                             "greatJob.next_photo"})
         hide(path);
     if (gamelevel == 0)
         armTutorial();
     else
         hide("TUTORIAL");
 
-    for (int i = 1; i <= 28; ++i) {
-        const std::string sticker = "stichere.sticker" + std::to_string(i);
-        w.button(sticker);
-        w.tap(sticker, "dispare", &RootScreen::dispare);
-    }
-
-    w.button("variante");
-    w.on("variante", rt::ev::MouseOver, "mouse_over_variante", &RootScreen::mouse_over_variante);
-    w.on("variante", rt::ev::MouseOut, "mouse_out_variante", &RootScreen::mouse_out_variante);
-    w.tap("variante.varianta_corecta", "variante", &RootScreen::variante);
-    w.tap("variante.varianta_gresita1", "variante_gresiteunu", &RootScreen::variante_gresiteunu);
-    w.tap("variante.varianta_gresita2", "variante_gresitedoi", &RootScreen::variante_gresitedoi);
-    w.tap("variante.varianta_gresita3", "variante_gresitetrei", &RootScreen::variante_gresitetrei);
-
-    hide("greatJob.next_photo");
-
     greatjobSound = Sound(&p.sound, "great");
     fiveSound = Sound(&p.sound, "fivestars");
     oneSound = Sound(&p.sound, "onestar");
 
-    w.button("extra.hint_info");
-    w.tap("extra.hint_info", "arata_hintul", &RootScreen::arata_hintul);
-    w.on("extra.hint_info", rt::ev::MouseOver, "in_idea_hint", &RootScreen::in_idea_hint);
-    w.on("extra.hint_info", rt::ev::MouseOut, "out_idea_hint", &RootScreen::out_idea_hint);
-    // The fact box's light bulb is the hint too: the same handlers as the tool bar's Hint, in
-    // the same order (its click is attached with the tool bar's below).
-    w.button("hint_bulb");
-    w.tap("hint_bulb", "arata_hintul", &RootScreen::arata_hintul);
-    w.hover("hint_bulb", "over_hint_bulb", "out_hint_bulb");
-
-    w.tap("FIRST_FRAME", "go_to_first_frame", &RootScreen::go_to_first_frame);
-    w.on("FIRST_FRAME", rt::ev::MouseOver, "OVER_go_to_first_frame", &RootScreen::OVER_go_to_first_frame);
-    w.on("FIRST_FRAME", rt::ev::MouseOut, "OUT_go_to_first_frame", &RootScreen::OUT_go_to_first_frame);
-
-    w.tap("tryagainend.try_again", "tryyes", &RootScreen::tryyes);
-    w.tap("tryagain.try_yes", "tryyes", &RootScreen::tryyes);
-    w.tap("tryagain.try_no", "tryno", &RootScreen::tryno);
-
-    for (const char* close : {"TUTORIAL.tut1.close_tutorial1", "TUTORIAL.tut2.close_tutorial2",
-                              "TUTORIAL.tut3.close_tutorial3", "TUTORIAL.tut5.close_tutorial5"})
-        w.tap(close, "gameclickbutton", &RootScreen::gameclickbutton);
-    w.tap("FIRST_FRAME", "camera_shutter", &RootScreen::camera_shutter);
-    for (const char* c : {"info_help.back_help", "extra.help_info", "extra.hint_info", "hint_bulb", "extra.tweeter_button",
-                          "extra.facebook_button", "extra.google_button", "greatJob.next_photo",
-                          "tryagainend.try_again", "tryagain.try_yes", "tryagain.try_no", "review.later", "review.now"})
-        w.tap(c, "gameclickbutton", &RootScreen::gameclickbutton);
-
-    for (const char* wrong : {"variante.varianta_gresita1", "variante.varianta_gresita2", "variante.varianta_gresita3"})
-        w.tap(wrong, "gamewrongbutton", &RootScreen::gamewrongbutton);
-    w.tap("variante.varianta_corecta", "gamecorrectbutton", &RootScreen::gamecorrectbutton);
+    for (const ControlWiring& w : controlWirings()) wireControl(game(w.path), w);
 
     attach(root_.get(), rt::ev::EnterFrame, "star", &RootScreen::star);
     attach(root_.get(), rt::ev::EnterFrame, "star_highscore", &RootScreen::star_highscore);
@@ -136,17 +203,7 @@ void RootScreen::wireGameScreen() {
     root_->setFrameQuiet("star_highscore",
                          [this] { return starsBeyondReach(game("stars_highscore"), starHighscoreTarget()); });
 
-    w.tap("review.now", "ratenow", &RootScreen::ratenow);
-    w.tap("review.later", "ratelater", &RootScreen::ratelater);
-
-    w.tap("variante.varianta_corecta", "shufflearray", &RootScreen::shufflearray);
-
-    setupNum();
-
-    w.button("greatJob.next_photo");
-    w.tap("greatJob.next_photo", "nextF", &RootScreen::nextF);
-    w.on("greatJob.next_photo", rt::ev::MouseOver, "nextF_over", &RootScreen::nextF_over);
-    w.on("greatJob.next_photo", rt::ev::MouseOut, "nextF_out", &RootScreen::nextF_out);
+    displayRandomNum();
 
     for (const char* label : {"variante.varianta_gresita1.varianta1", "variante.varianta_gresita2.varianta2",
                               "variante.varianta_gresita3.varianta3", "variante.varianta_corecta.varianta4"})
@@ -158,43 +215,6 @@ void RootScreen::wireGameScreen() {
                  {"varianta4", &RootScreen::varianta4}};
 
     if (gamelevel == 0) writeTutorialQuestion();
-
-    w.button("adds.moxel");
-    w.tap("adds.moxel", "gotocapital", &RootScreen::gotocapital);
-    w.tap("adds.moxel", "gameclickbutton", &RootScreen::gameclickbutton);
-    w.button("adds.moxel.flag");
-    w.tap("adds.moxel.flag", "gotoflag", &RootScreen::gotoflag);
-    w.tap("adds.moxel.flag", "gameclickbutton", &RootScreen::gameclickbutton);
-
-    w.button("extra.help_info");
-    w.tap("extra.help_info", "duteinhelp", &RootScreen::duteinhelp);
-    w.hover("extra.help_info", "over_duteinhelp", "out_duteinhelp");
-
-    w.button("info_help.back_help");
-    w.tap("info_help.back_help", "iesidinhelp", &RootScreen::iesidinhelp);
-    w.hover("info_help.back_help", "overiesidinhelp", "outiesidinhelp");
-
-    w.hover("extra.highscorebtn", "pehighscore", "outhighscore");
-
-    for (const ShareButton& b : kShareButtons) {
-        w.button(b.path);
-        w.tap(b.path, b.name, b.fn);
-        w.hover(b.path, b.over, b.out);
-    }
-
-    w.button("moregames");
-    w.tap("moregames", "gomoregames", &RootScreen::gomoregames);
-    w.tap("moregames", "gameclickbutton", &RootScreen::gameclickbutton);
-
-    w.button("review.likepage");
-    w.tap("review.likepage", "likefbpage", &RootScreen::likefbpage);
-    w.tap("review.likepage", "gameclickbutton", &RootScreen::gameclickbutton);
-    w.hover("review.likepage", "over_gameclickbutton", "out_gameclickbutton");
-
-    w.tap("extra.highscorebtn", "gameclickbutton", &RootScreen::gameclickbutton);
-    w.tap("extra.highscorebtn", "gotoLeaderboards", &RootScreen::gotoLeaderboards);
-    w.tap("extra.achievements", "gameclickbutton", &RootScreen::gameclickbutton);
-    w.tap("extra.achievements", "gotoachievements", &RootScreen::gotoachievements);
 
     wireCredits();
     wireSoundButton(game("info_help.sound_btn"));

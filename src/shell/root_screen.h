@@ -31,6 +31,7 @@
 namespace tob {
 
 class KeyboardPlay;
+struct ControlWiring;
 
 class RootScreen {
 public:
@@ -161,7 +162,6 @@ public:
     void shuffle(std::vector<double>& deck);
     int randBetween(int low, int high);
     void displayRandomNum();
-    void setupNum();
     void randomNumEvent(rt::Event& e);
     void varianta1();
     void varianta2();
@@ -301,6 +301,8 @@ public:
 
 private:
     void wireGameScreen();
+    // Attaches a control's handlers, by name, in the order its wiring lists them.
+    void wireControl(rt::Clip* c, const ControlWiring& wiring);
 
     rt::ClipPtr root_;
     std::unique_ptr<KeyboardPlay> keyboard_;

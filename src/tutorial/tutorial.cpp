@@ -5,29 +5,23 @@ namespace tob {
 
 void RootScreen::armTutorial() {
     later(2000, [this] { showHint1(); });
+    // The panels' close buttons: their taps are wired with the game screen's controls.
     struct Close {
         const char* path;
-        const char* name;
-        void (RootScreen::*fn)(rt::Event&);
         const char* over;
         const char* out;
     };
     const Close closes[] = {
-        {"TUTORIAL.tut1.close_tutorial1", "click_close_tutorial1", &RootScreen::click_close_tutorial1,
-         "over_close_tutorial1", "out_close_tutorial1"},
-        {"TUTORIAL.tut2.close_tutorial2", "click_close_tutorial2", &RootScreen::click_close_tutorial2,
-         "over_close_tutorial2", "out_close_tutorial2"},
-        {"TUTORIAL.tut3.close_tutorial3", "click_close_tutorial3", &RootScreen::click_close_tutorial3,
-         "over_close_tutorial3", "out_close_tutorial3"},
-        {"TUTORIAL.tut5.close_tutorial5", "click_close_tutorial5", &RootScreen::click_close_tutorial5,
-         "over_close_tutorial5", "out_close_tutorial5"},
+        {"TUTORIAL.tut1.close_tutorial1", "over_close_tutorial1", "out_close_tutorial1"},
+        {"TUTORIAL.tut2.close_tutorial2", "over_close_tutorial2", "out_close_tutorial2"},
+        {"TUTORIAL.tut3.close_tutorial3", "over_close_tutorial3", "out_close_tutorial3"},
+        {"TUTORIAL.tut5.close_tutorial5", "over_close_tutorial5", "out_close_tutorial5"},
     };
     for (const Close& c : closes) {
         rt::Clip* b = game(c.path);
         if (!b) continue;
         b->buttonMode = true;
         b->useHandCursor = true;
-        onTap(b, c.name, c.fn);
         hoverPair(b, c.over, c.out);
     }
 }

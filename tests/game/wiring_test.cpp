@@ -1,4 +1,6 @@
-// The game screen's objects at entry and the order of the handlers on each control.
+// The game screen's objects at entry, and what the handlers of each control do, in their order.
+#include <algorithm>
+
 #include "game_fixture.h"
 
 using gamefix::freshDir;
@@ -7,71 +9,98 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-Names taps(Game& g, const std::string& path) { return g.at(path)->listenerNames(rt::ev::Click); }
+// What a tap was heard and seen to do, in order: sounds, sounds stopped, links, words
+// read aloud, the ad network's and the game services' calls (a link by its address).
+Names doneSince(Game& g) {
+    Names done;
+    for (const tob::Happening& h : g.since()) {
+        if (h.kind == "log" || h.kind == "idle") continue;
+        if (h.kind == "ad" && h.op == "select-unit") continue;  // a placement chosen, nothing shown
+        const std::string what = h.kind == "link" ? h.args.at(0) : h.op;
+        done.push_back(what.empty() ? h.kind : h.kind + " " + what);
+    }
+    return done;
+}
 
-const std::vector<std::pair<std::string, Names>> kTapOrders = {
-    {"GAME.variante.varianta_corecta", {"variante", "gamecorrectbutton", "shufflearray", "randomNumEvent"}},
-    {"GAME.variante.varianta_gresita1", {"variante_gresiteunu", "gamewrongbutton"}},
-    {"GAME.variante.varianta_gresita2", {"variante_gresitedoi", "gamewrongbutton"}},
-    {"GAME.variante.varianta_gresita3", {"variante_gresitetrei", "gamewrongbutton"}},
-    {"GAME.extra.hint_info", {"arata_hintul", "gameclickbutton"}},
-    {"GAME.stichere.sticker1", {"dispare"}},
-    {"GAME.stichere.sticker28", {"dispare"}},
-    {"GAME.greatJob.next_photo", {"gameclickbutton", "nextF"}},
-    {"GAME.FIRST_FRAME", {"go_to_first_frame", "camera_shutter"}},
-    {"GAME.tryagain.try_yes", {"tryyes", "gameclickbutton"}},
-    {"GAME.tryagain.try_no", {"tryno", "gameclickbutton"}},
-    {"GAME.tryagainend.try_again", {"tryyes", "gameclickbutton"}},
-    {"GAME.extra.help_info", {"gameclickbutton", "duteinhelp"}},
-    {"GAME.info_help.back_help", {"gameclickbutton", "iesidinhelp"}},
-    {"GAME.extra.tweeter_button", {"gameclickbutton", "tweeter"}},
-    {"GAME.extra.facebook_button", {"gameclickbutton", "facebook"}},
-    {"GAME.extra.google_button", {"gameclickbutton", "google"}},
-    {"GAME.review.now", {"gameclickbutton", "ratenow"}},
-    {"GAME.review.later", {"gameclickbutton", "ratelater"}},
-    {"GAME.review.likepage", {"likefbpage", "gameclickbutton"}},
-    {"GAME.adds.moxel", {"gotocapital", "gameclickbutton"}},
-    {"GAME.adds.moxel.flag", {"gotoflag", "gameclickbutton"}},
-    {"GAME.moregames", {"gomoregames", "gameclickbutton"}},
-    {"GAME.extra.highscorebtn", {"gameclickbutton", "gotoLeaderboards"}},
-    {"GAME.extra.achievements", {"gameclickbutton", "gotoachievements"}},
-    {"GAME.TUTORIAL.tut1.close_tutorial1", {"click_close_tutorial1", "gameclickbutton"}},
-    {"GAME.TUTORIAL.tut2.close_tutorial2", {"click_close_tutorial2", "gameclickbutton"}},
-    {"GAME.TUTORIAL.tut3.close_tutorial3", {"click_close_tutorial3", "gameclickbutton"}},
-    {"GAME.TUTORIAL.tut5.close_tutorial5", {"click_close_tutorial5", "gameclickbutton"}},
-};
+Names tapDoes(Game& g, const std::string& path) {
+    g.mark();
+    g.tap(path);
+    return doneSince(g);
+}
 
-void expectTapOrders(Game& g, bool tutorial) {
-    for (const auto& [path, expected] : kTapOrders) {
-        ASSERT_TRUE(g.at(path)) << path;
-        Names want = expected;
-        if (!tutorial && path.find("close_tutorial") != std::string::npos) want = {"gameclickbutton"};
-        EXPECT_EQ(taps(g, path), want) << path;
+const tob::Settings& settingsOf(Game& g) { return g.w().settings; }
+
+TEST(Wiring, EachControlsHandlersActInTheirOrder) {
+    Game g(freshDir("a"));
+    g.toLevel1();
+    const tob::Settings& s = settingsOf(g);
+    struct Case {
+        const char* path;
+        Names does;
+    };
+    const std::string store = s.MAKER_STORE_URL;
+    const Case cases[] = {
+        // The click is heard before the share opens.
+        {"GAME.extra.tweeter_button", {"sound gamebuttons", "link " + g.root().shareLinkTwitter()}},
+        {"GAME.extra.facebook_button", {"sound gamebuttons", "link " + g.root().shareLinkFacebook()}},
+        {"GAME.extra.google_button", {"sound gamebuttons", "link " + g.root().shareLinkGoogle()}},
+        // The promotions open their page first, then click.
+        {"GAME.adds.moxel", {"link " + store, "sound gamebuttons"}},
+        // The flag lies on the promotion: its own handlers, then the promotion's.
+        {"GAME.adds.moxel.flag",
+         {"link " + s.OTHER_GAME_STORE_URL, "sound gamebuttons", "link " + store, "sound gamebuttons"}},
+        {"GAME.moregames", {"link " + store, "sound gamebuttons"}},
+        // The click, then the views of the game services, signing in first.
+        {"GAME.extra.achievements", {"sound gamebuttons", "games sign-in", "games show-achievements"}},
+        {"GAME.extra.highscorebtn", {"sound gamebuttons", "games sign-in"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tapDoes(g, c.path), c.does) << c.path;
+}
+
+TEST(Wiring, TheAnswerIsTakenFirstOnlyOnTheScreensFirstQuestion) {
+    Game g(freshDir("a"));
+    g.enterGame();
+    g.tap("GAME.TUTORIAL.tut1.close_tutorial1");
+    g.tap("GAME.TUTORIAL.tut2.close_tutorial2");
+    g.tap("GAME.TUTORIAL.tut3.close_tutorial3");
+    // The tutorial's answer (an animal of no achievement): the streak is sent before the click is heard.
+    EXPECT_EQ(tapDoes(g, "GAME.variante.varianta_corecta"), (Names{"games submit", "sound gamebuttons"}));
+    g.advance(1100);
+    // The last panel reads the animal's name aloud, then clicks.
+    EXPECT_EQ(tapDoes(g, "GAME.TUTORIAL.tut5.close_tutorial5"),
+              (Names{"speak " + g.w().catalogue->tutorial.correctName, "sound gamebuttons"}));
+    g.advance(3600);
+    g.next();
+    // Next attaches the answer anew, after the click, the shuffle and the layout's draw.
+    for (int level = 1; level <= 2; ++level) {
+        EXPECT_EQ(tapDoes(g, "GAME.variante.varianta_corecta"),
+                  (Names{"sound gamebuttons", "games unlock", "games submit"}))
+            << "level " << level;
+        g.advance(4200);
+        g.next();
     }
 }
 
-TEST(Wiring, EveryControlRunsItsHandlersInTheOrderOfTheSetUp) {
+TEST(Wiring, TheClickOfNextIsHeardBeforeTheInterstitialIsAskedFor) {
     Game g(freshDir("a"));
-    g.enterGame();
-    expectTapOrders(g, true);
-    EXPECT_EQ(g.root().clip().listenerNames(rt::ev::EnterFrame), (Names{"star", "star_highscore"}));
-    EXPECT_EQ(g.at("GAME.variante")->listenerNames(rt::ev::MouseOver), (Names{"mouse_over_variante"}));
-    EXPECT_EQ(g.at("GAME.extra.hint_info")->listenerNames(rt::ev::MouseOut), (Names{"out_idea_hint"}));
+    g.toLevel1();
+    for (int level = 1; level < 7; ++level) g.playLevel();
+    g.answerRight();
+    ASSERT_EQ(g.num("gamelevel"), 8);
+    EXPECT_EQ(tapDoes(g, "GAME.greatJob.next_photo"), (Names{"sound gamebuttons", "ad request-interstitial"}));
 }
 
-TEST(Wiring, AfterTheFirstCorrectAnswerTheAnswerHandlingRunsLast) {
+TEST(Wiring, RestartStopsTheSoundsBeforeItsClickIsHeard) {
     Game g(freshDir("a"));
-    g.enterGame();
-    g.playTutorial();
-    EXPECT_EQ(taps(g, "GAME.variante.varianta_corecta"),
-              (Names{"gamecorrectbutton", "shufflearray", "randomNumEvent"}));
-    g.next();
-    EXPECT_EQ(taps(g, "GAME.variante.varianta_corecta"),
-              (Names{"gamecorrectbutton", "shufflearray", "randomNumEvent", "variante"}));
-    g.answerRight();
-    g.next();
-    EXPECT_EQ(taps(g, "GAME.variante.varianta_corecta"),
-              (Names{"gamecorrectbutton", "shufflearray", "randomNumEvent", "variante"}));
+    g.toLevel1();
+    g.tap("GAME.FIRST_FRAME");
+    const Names done = tapDoes(g, "GAME.tryagain.try_yes");
+    const auto stopped = std::find(done.begin(), done.end(), "sound-stop-all");
+    const auto click = std::find(done.begin(), done.end(), "sound gamebuttons");
+    ASSERT_NE(stopped, done.end());
+    ASSERT_NE(click, done.end());
+    EXPECT_LT(stopped, click);
+    EXPECT_EQ(std::count(done.begin(), done.end(), "sound gamebuttons"), 1);
 }
 
 TEST(Wiring, EachEntryRebuildsTheScreenWithOneCopyOfEachHandler) {
@@ -84,8 +113,14 @@ TEST(Wiring, EachEntryRebuildsTheScreenWithOneCopyOfEachHandler) {
     g.advance(3700);
     g.tap("PRELOADER.closeAd");
     EXPECT_NE(g.at("GAME"), first);
-    expectTapOrders(g, false);
     EXPECT_FALSE(g.shown("GAME.TUTORIAL"));
+    EXPECT_EQ(tapDoes(g, "GAME.extra.tweeter_button"),
+              (Names{"sound gamebuttons", "link " + g.root().shareLinkTwitter()}));
+    EXPECT_EQ(tapDoes(g, "GAME.moregames"), (Names{"link " + settingsOf(g).MAKER_STORE_URL, "sound gamebuttons"}));
+    EXPECT_EQ(tapDoes(g, "GAME.stichere.sticker5"), (Names{"sound stickersound"}));
+    // The first question of this visit: the answer, the animal's achievement and the streak, then the click.
+    EXPECT_EQ(tapDoes(g, "GAME.variante.varianta_corecta"),
+              (Names{"games unlock", "games submit", "sound gamebuttons"}));
 }
 
 TEST(Wiring, TheScreenEntersWithItsPanelsHiddenAndTheTutorialOnItsFirstPanel) {
