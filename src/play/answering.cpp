@@ -23,8 +23,8 @@ void RootScreen::variante(rt::Event&) {
         // The amount the level gains, so the result panel's list adds up to its level score.
         setText("greatJob.bonus.bonus1", numberText(ghiciteConsecutiv * 5));
     }
-    setText("greatJob.gamelevel_GreatJob", numberText(gamelevel));
-    unlockAchievementOf(textOf("variante.varianta_corecta.varianta4"));
+    showNumber("greatJob.gamelevel_GreatJob", gamelevel, shown_.answeredLevel);
+    unlockAchievementOf(shown_.correctName);
     if (rt::Clip* c = game("variante.varianta_corecta")) c->off(rt::ev::Click, "variante");
     ghiciteConsecutiv += 1;
     setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));

@@ -1,6 +1,5 @@
 // The level tally, the rating sound and the two star meters.
 #include <cmath>
-#include <cstdlib>
 
 #include "shell/root_screen.h"
 
@@ -15,11 +14,11 @@ void RootScreen::delaycorrect() {
     laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
     REALscore += double(totalScore);
     REALscore += score_stickere;
-    setText("realscore", numberText(REALscore));
+    showNumber("realscore", REALscore, shown_.total);
     setText("greatJob.realscore_greatJob", numberText(REALscore));
     levelscore += double(totalScore);
     levelscore += score_stickere;
-    setText("scor_level", numberText(levelscore));
+    showNumber("scor_level", levelscore, shown_.levelScore);
     showLevelSums();
     storeNumber("storedREALscore", REALscore);
     services.games.submitScore(p.settings.LEADERBOARD_TOTAL_ID, REALscore.value());
@@ -48,15 +47,13 @@ void RootScreen::playRatingSoundLater() {
     laterInThisVisit(1000, [chosen] { chosen.play(0); });
 }
 
-// The two star checks read the score texts on screen, not the fields, on purpose: a text is
-// written only at the moments the score rules name, so a meter agrees with the score the
-// player sees even where a field has moved on unseen (Next sets levelscore to 0 but leaves
-// the shown level score as it was until the next tally).
-double RootScreen::starTarget() const { return std::ceil(std::strtod(textOf("scor_level").c_str(), nullptr) / 10) + 1; }
+// The two star checks follow the scores shown, not the fields, on purpose: a score is shown
+// only at the moments the score rules name, so a meter agrees with the score the player
+// sees even where a field has moved on unseen (Next sets levelscore to 0 but leaves the
+// shown level score as it was until the next tally).
+double RootScreen::starTarget() const { return std::ceil(shown_.levelScore / 10) + 1; }
 
-double RootScreen::starHighscoreTarget() const {
-    return std::floor(std::strtod(textOf("realscore").c_str(), nullptr) / 1000 + 0.5) + 1;
-}
+double RootScreen::starHighscoreTarget() const { return std::floor(shown_.total / 1000 + 0.5) + 1; }
 
 void RootScreen::star(rt::Event&) {
     if (rt::Clip* stars = game("greatJob.stars")) stopStarsAt(*stars, starTarget());

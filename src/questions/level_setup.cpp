@@ -32,7 +32,7 @@ void RootScreen::gotogame(rt::Event&) {
     if (_timer) _timer->start();
     movePictures(randomGen.value() + 1);
     setText("game_level", numberText(gamelevel));
-    setText("realscore", numberText(REALscore));
+    showNumber("realscore", REALscore, shown_.total);
     setText("greatJob.realscore_greatJob", numberText(REALscore));
     showLevelStart();
     showQuestion(randomGen.value());
@@ -43,7 +43,7 @@ void RootScreen::gotogame(rt::Event&) {
 void RootScreen::showLevelStart() {
     setText("text1", numberText(totalScore));
     setText("text2", numberText(score_stickere));
-    setText("scor_level", numberText(levelscore));
+    showNumber("scor_level", levelscore, shown_.levelScore);
 }
 
 // Behind the end card of a finished game resumed: the board once its last level is done,
@@ -53,8 +53,9 @@ void RootScreen::showFinishedBoard() {
     if (rt::Clip* picture = game("poze")) picture->gotoAndStop("noPicture");
     for (const char* question : {"stichere", "variante", "answers", "factWaiting", "hint_bulb"}) hide(question);
     setText("game_level", "200");
-    setText("realscore", numberText(REALscore));
+    showNumber("realscore", REALscore, shown_.total);
     for (const char* unknown : {"text1", "text2", "scor_level", "ghiciteconsecutive"}) setText(unknown, "");
+    if (game("scor_level")) shown_.levelScore = 0;  // a blank meter shows no star
     if (rt::Clip* s = game("stars_highscore")) s->gotoAndStop(roundHalfUp(double(REALscore) / 1000) + 1);
 }
 
@@ -73,13 +74,10 @@ void RootScreen::nextF(rt::Event&) {
         preloadInterstitialAd();
     }
     showQuestion(randomGen.value());
-    // The end test reads the result panel's level text on purpose, not gamelevel: when Next
-    // shows, gamelevel has already moved on (201 after the last question) while the panel
-    // still shows the level just answered (200).
-    const std::string answered = textOf("greatJob.gamelevel_GreatJob");
-    char* end = nullptr;
-    const double answeredLevel = std::strtod(answered.c_str(), &end);
-    if (!answered.empty() && end && *end == '\0' && answeredLevel == 200) {
+    // The end test follows the level the result panel names on purpose, not gamelevel: when
+    // Next shows, gamelevel has already moved on (201 after the last question) while the
+    // panel still names the level just answered (200).
+    if (shown_.answeredLevel == 200) {
         endOfGame();
         return;
     }
@@ -89,8 +87,7 @@ void RootScreen::nextF(rt::Event&) {
     setText("greatJob.bonus.bonus2", "00");
     if (rt::Clip* s = game("stars_highscore")) {
         // The meter follows the total as shown, like the every-frame check that stops it (see star_highscore).
-        const double shown = std::strtod(textOf("realscore").c_str(), nullptr);
-        s->gotoAndStop(roundHalfUp(shown / 1000) + 1);
+        s->gotoAndStop(roundHalfUp(shown_.total / 1000) + 1);
     }
     hide("greatJob.next_photo");
     movePictures(randomGen.value() + 1);

@@ -9,7 +9,7 @@ void RootScreen::showQuestion(int n) {
     setText("variante.varianta_gresita1.varianta1", q->wrongName1);
     setText("variante.varianta_gresita2.varianta2", q->wrongName2);
     setText("variante.varianta_gresita3.varianta3", q->wrongName3);
-    setText("variante.varianta_corecta.varianta4", q->correctName);
+    showCorrectName(q->correctName);
     const int layout = randomNum.value();
     if (layout >= 0 && layout < int(functions.size())) (this->*functions[size_t(layout)].second)();
     setText("greatJob.ANIMALname_greatJob", q->correctName);
@@ -22,10 +22,17 @@ void RootScreen::writeTutorialQuestion() {
     setText("variante.varianta_gresita1.varianta1", q.wrongName1);
     setText("variante.varianta_gresita2.varianta2", q.wrongName2);
     setText("variante.varianta_gresita3.varianta3", q.wrongName3);
-    setText("variante.varianta_corecta.varianta4", q.correctName);
+    showCorrectName(q.correctName);
     setText("greatJob.ANIMALname_greatJob", q.correctName);
     setText("greatJob.panou_hinturi.hinturi_GreatJob", q.fact);
     setText("hinturi", q.fact);
+}
+
+void RootScreen::showCorrectName(const std::string& name) {
+    rt::Clip* label = game("variante.varianta_corecta.varianta4");
+    if (!label) return;
+    label->text = name;
+    shown_.correctName = name;
 }
 
 // Both picture views always show the same picture.

@@ -140,6 +140,7 @@ void RootScreen::gameSetup() {
     later(5000, [this] { activatedez(); });
     root_->gotoAndStop(4);
     visit_ = ++lastVisit_;
+    shown_ = ShownValues{};  // the screen is built anew
     wireGameScreen();
 }
 

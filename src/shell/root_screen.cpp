@@ -65,6 +65,13 @@ void RootScreen::setText(const std::string& path, const std::string& text) {
     if (rt::Clip* c = game(path)) c->text = text;
 }
 
+void RootScreen::showNumber(const std::string& path, double value, double& shownValue) {
+    rt::Clip* c = game(path);
+    if (!c) return;
+    c->text = numberText(value);
+    shownValue = value;
+}
+
 std::string RootScreen::textOf(const std::string& path) const {
     rt::Clip* c = game(path);
     return c && c->text ? *c->text : std::string();

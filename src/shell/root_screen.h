@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "platform/sound.h"
 #include "platform/store.h"
+#include "play/shown_values.h"
 #include "questions/catalogue.h"
 #include "runtime/clip.h"
 #include "runtime/event_loop.h"
@@ -158,6 +159,7 @@ public:
     // ---- Questions ----
     void showQuestion(int n);
     void writeTutorialQuestion();
+    void showCorrectName(const std::string& name);
     void shufflearray(rt::Event& e);
     void shuffle(std::vector<double>& deck);
     int randBetween(int low, int high);
@@ -286,6 +288,10 @@ public:
     void hide(const std::string& path) { show(path, false); }
     void setText(const std::string& path, const std::string& text);
     std::string textOf(const std::string& path) const;
+    // Writes a number's text and keeps the number shown (only where the object is).
+    void showNumber(const std::string& path, double value, double& shownValue);
+    // What the rules that follow the screen read: the values behind its texts.
+    const ShownValues& shownValues() const { return shown_; }
     // Frame 2 on over, frame 1 on out, for the control the handler hangs on.
     static void hoverFrame(rt::Event& e, int frame);
     // Runs fn ms from now; never once the root object is gone.
@@ -310,6 +316,7 @@ private:
     std::uint64_t visit_ = 0;  // counts game screen visits; 0 while no visit is on
     std::uint64_t lastVisit_ = 0;
     int creditsPage_ = 0;
+    ShownValues shown_;  // as the game screen's art starts, at each visit
 };
 
 template <class Arg>

@@ -65,12 +65,12 @@ void RootScreen::click_close_tutorial5(rt::Event&) {
     REALscore += double(totalScore);
     REALscore += score_stickere;
     storeNumber("storedREALscore", REALscore);
-    setText("realscore", numberText(REALscore));
+    showNumber("realscore", REALscore, shown_.total);
     setText("greatJob.realscore_greatJob", numberText(REALscore));
-    setText("scor_level", numberText(REALscore));
+    showNumber("scor_level", REALscore, shown_.levelScore);
     levelscore += double(totalScore);
     levelscore += score_stickere;
-    setText("scor_level", numberText(levelscore));
+    showNumber("scor_level", levelscore, shown_.levelScore);
     showLevelSums();
     playRatingSoundLater();
 }
