@@ -25,6 +25,8 @@
 //   recolour: { "#from": "#to" } fill colours to paint over (SVG sources)
 //   recolourLines: { "#from": "#to" } line (stroke) colours to paint over (SVG
 //   sources): an emoji's black outline drawn in a dark shade of its own colour
+//   lineScale: a factor for the width of every line of the drawing (SVG sources):
+//   an emoji's heavy outline drawn thinner, as the set's other drawings have them
 //   dropBitmaps: true to leave out bitmaps embedded in an SVG file
 //   removeColours: ["#rrggbb", ...] colours of the scene left around the animal
 //   (water, grass) to take away from the outside in, after the backdrop
@@ -73,7 +75,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'lineScale', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook']);
 
 // `smaller` names the raster pictures shown at the largest enlargement allowed,
 // smaller than their tile, because no package has that animal any larger:
@@ -117,6 +119,8 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
       throw new PictureError(`${item.label}: picture "paintOver" must be { "colours": ["#rrggbb", ...], "within": [left, top, right, bottom] } (within optional, fractions from 0 to 1)`);
     if (p.tint !== undefined && !(Array.isArray(p.tint) && p.tint.length > 0 && p.tint.every(validTint)))
       throw new PictureError(`${item.label}: picture "tint" must be a list of { "colour": "#rrggbb", "within": [left, top, right, bottom], "from": ["#rrggbb", ...] } (fractions from 0 to 1, from optional)`);
+    if (p.lineScale !== undefined && !(typeof p.lineScale === 'number' && p.lineScale > 0 && p.lineScale <= 4))
+      throw new PictureError(`${item.label}: picture "lineScale" must be a number above 0 and at most 4 (the factor for the width of its lines)`);
     if (p.flatLook !== undefined && p.flatLook !== false && !validFlatLook(p.flatLook))
       throw new PictureError(`${item.label}: picture "flatLook" must be false or { "colours": 2 to 32, "most": colours to 32, "smoothing": 0.5 to 4 } (each optional)`);
     item.picture = p;
@@ -422,6 +426,15 @@ function recolour(svg, colours = {}, label, what = 'fill') {
   return svg;
 }
 
+// Draws every line of the drawing `scale` times as wide (a heavy outline made thinner);
+// a drawing with no line of a set width is refused, as a scale that changes nothing.
+function scaleLines(svg, scale, label) {
+  if (scale === undefined) return svg;
+  const widths = /(stroke-width="|stroke-width:\s*)([\d.]+)/gi;
+  if (!widths.test(svg)) throw new PictureError(`${label}: the drawing has no line of a set width to scale`);
+  return svg.replace(widths, (_, lead, w) => `${lead}${+(Number(w) * scale).toFixed(4)}`);
+}
+
 // Leaves out the bitmaps embedded in a drawing (a pasted ground shadow).
 function dropBitmaps(svg, drop, label) {
   if (!drop) return svg;
@@ -436,6 +449,7 @@ function changeNotes(options) {
   if (options.dropFills?.length || options.dropBitmaps) notes.push('some shapes left out');
   if (options.recolour && Object.keys(options.recolour).length) notes.push('recoloured');
   if (options.recolourLines && Object.keys(options.recolourLines).length) notes.push('outline recoloured');
+  if (options.lineScale !== undefined) notes.push(options.lineScale < 1 ? 'lines drawn thinner' : 'lines drawn wider');
   if (options.crop) notes.push('cropped');
   if (options.removeColours?.length) notes.push('leftovers of the scene taken away');
   if (options.paintOver) notes.push('what lay across the animal painted over');
@@ -447,8 +461,8 @@ function changeNotes(options) {
 export async function loadSource(kind, pkg, where, label, options = {}) {
   if (kind === 'npm') {
     const set = loadIconSet(pkg, label);
-    const svg = recolour(recolour(dropShapes(iconSvg(set, where, label), options.dropFills, label), options.recolour, label),
-                         options.recolourLines, label, 'stroke');
+    const svg = scaleLines(recolour(recolour(dropShapes(iconSvg(set, where, label), options.dropFills, label), options.recolour, label),
+                                    options.recolourLines, label, 'stroke'), options.lineScale, label);
     const [, w, h] = /width="([\d.]+)" height="([\d.]+)"/.exec(svg);
     return { vector: true, svg, width: Number(w), height: Number(h),
              credit: { source: `npm ${pkg}@${set.version}`, file: `icon "${where}" (${set.name})`,
@@ -466,7 +480,7 @@ export async function loadSource(kind, pkg, where, label, options = {}) {
     if (ext === '.svg') {
       let text = recolour(dropBitmaps(dropShapes(data.toString('utf8'), options.dropFills, label), options.dropBitmaps, label),
                             options.recolour, label);
-      text = recolour(text, options.recolourLines, label, 'stroke');
+      text = scaleLines(recolour(text, options.recolourLines, label, 'stroke'), options.lineScale, label);
       const who = svgAuthor(text);
       if (who) {
         credit.author = who + ' (' + info.author + ')';

@@ -36,6 +36,8 @@ test('mistakes in pictures.json are refused, naming the picture', () => {
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: { colour: '#ff0000', within: [0, 0, 1, 1] } } }, /question 2: picture "tint" must be a list/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000' }] } }, /question 2: picture "tint" must be a list/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000', within: [0, 0, 1, 1], from: [] }] } }, /question 2: picture "tint" must be a list/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), lineScale: 0 } }, /question 2: picture "lineScale" must be a number above 0/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), lineScale: '0.7' } }, /question 2: picture "lineScale" must be a number above 0/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: true } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 1 } } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 12, most: 8 } } }, /question 2: picture "flatLook" must be false or/],
