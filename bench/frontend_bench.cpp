@@ -75,7 +75,7 @@ struct Tree {
 void BM_StageFrame(benchmark::State& state) {
     Tree tree;
     for (auto _ : state) {
-        tree.loop.advance(1000.0 / 30);
+        tree.loop.advance(rt::Duration(1000.0 / 30));
         tree.stage.frame();
     }
     state.counters["objects"] = tree.objects();

@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 
+using namespace std::chrono_literals;
 namespace {
 
 std::string scratch(const std::string& tag) {
@@ -90,9 +91,9 @@ struct Playing {
     tob::HeadlessWorld world;
     explicit Playing(const std::string& dir) : world(options(dir)) {
         world.launch();
-        world.advance(700);
+        world.advance(700ms);
         tap("Titlescreen.play_btn");
-        world.advance(3700);
+        world.advance(3700ms);
         tap("PRELOADER.closeAd");
     }
     static tob::HeadlessOptions options(const std::string& dir) {
@@ -159,7 +160,7 @@ BENCHMARK(BM_GameScreenFrameWithTheFocusRing)->Unit(benchmark::kMicrosecond);
 void BM_TitleFrameUpdate(benchmark::State& state) {
     tob::HeadlessWorld world(Playing::options(scratch("title-frame")));
     world.launch();
-    world.advance(700);
+    world.advance(700ms);
     for (auto _ : state) world.stage.frame();
 }
 BENCHMARK(BM_TitleFrameUpdate)->Unit(benchmark::kMicrosecond);
@@ -188,8 +189,8 @@ void drawEachFrame(benchmark::State& state, tob::HeadlessWorld& world, const std
 void BM_TitleFrameDrawn(benchmark::State& state) {
     tob::HeadlessWorld world(Playing::options(scratch("title-drawn")));
     world.launch();
-    world.advance(700);
-    drawEachFrame(state, world, [&] { world.advance(1000.0 / 60); });
+    world.advance(700ms);
+    drawEachFrame(state, world, [&] { world.advance(rt::Duration(1000.0 / 60)); });
 }
 BENCHMARK(BM_TitleFrameDrawn)->Unit(benchmark::kMicrosecond);
 
@@ -200,7 +201,7 @@ void BM_DriverAdvanceHour(benchmark::State& state) {
     Playing p(scratch(onGame ? "hour-game" : "hour-game-first"));
     tob::HeadlessWorld title(Playing::options(scratch("hour-title")));
     title.launch();
-    title.advance(700);
+    title.advance(700ms);
     tob::HeadlessWorld& world = onGame ? p.world : title;
     std::ostringstream out;
     tob::ScriptDriver driver(world, out);
@@ -222,7 +223,7 @@ BENCHMARK(BM_GameScreenFrameDrawn)->Unit(benchmark::kMillisecond);
 // a draw that finds nothing changed.
 void BM_GameScreenAtRest(benchmark::State& state) {
     Playing p(scratch("rest"));
-    p.world.advance(8000);
+    p.world.advance(8000ms);
     drawEachFrame(state, p.world, [&] { p.world.stage.frame(); });
 }
 BENCHMARK(BM_GameScreenAtRest)->Unit(benchmark::kMicrosecond);
@@ -257,7 +258,7 @@ void BM_WarmScreenshotDraw(benchmark::State& state) {
     tob::OffscreenCanvas canvas(p.world.paths);
     canvas.pixels(p.world.stage);
     for (auto _ : state) {
-        p.world.advance(500);
+        p.world.advance(500ms);
         benchmark::DoNotOptimize(canvas.pixels(p.world.stage).size());
     }
 }
@@ -333,13 +334,13 @@ void BM_WholeGame(benchmark::State& state) {
         p.tap("GAME.TUTORIAL.tut2.close_tutorial2");
         p.tap("GAME.TUTORIAL.tut3.close_tutorial3");
         p.tap("GAME.variante.varianta_corecta");
-        p.world.advance(1100);
+        p.world.advance(1100ms);
         p.tap("GAME.TUTORIAL.tut5.close_tutorial5");
-        p.world.advance(3600);
+        p.world.advance(3600ms);
         p.tap("GAME.greatJob.next_photo");
         for (int level = 1; level <= 200; ++level) {
             p.tap("GAME.variante.varianta_corecta");
-            p.world.advance(4200);
+            p.world.advance(4200ms);
             p.tap("GAME.greatJob.next_photo");
             if ((level + 1) % 8 == 0 && p.world.ads.onScreenDismissed) p.world.ads.onScreenDismissed();
             if ((level + 1) % 18 == 0) p.tap("GAME.review.later");

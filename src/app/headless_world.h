@@ -45,13 +45,13 @@ public:
 
     // Runs the clock on, display frames and timers in order; in a window, waits that long
     // in real time while the window runs the clock (see waitInRealTime).
-    void advance(double ms) {
+    void advance(rt::Duration span) {
         if (waitInRealTime)
-            waitInRealTime(ms);
+            waitInRealTime(span);
         else
-            loop.advance(ms);
+            loop.advance(span);
     }
-    std::function<void(double ms)> waitInRealTime;
+    std::function<void(rt::Duration span)> waitInRealTime;
     // A player's tap through hit testing is done with stage; these go straight to an object.
     // A player's event ends with afterEvent(), as in the window.
     // The ad network's full screen is closed: a house interstitial on the stage goes as

@@ -14,7 +14,7 @@ void SavingNotice::show() {
     clip_->mouseChildren = false;
     stage_.root().addChild(clip_);
     std::weak_ptr<rt::Clip> weak = clip_;
-    loop_.setTimeout(kShownMs, owner_.guard([this, weak] {
+    loop_.setTimeout(kShownFor, owner_.guard([this, weak] {
         rt::ClipPtr c = weak.lock();
         if (c && c->parent()) c->parent()->removeChild(c.get());
         if (clip_ == c) clip_.reset();

@@ -16,7 +16,7 @@ public:
     void show();
     rt::ClipPtr clip() const { return clip_; }
     bool shown() const { return shown_; }
-    static constexpr double kShownMs = 8000;
+    static constexpr rt::Duration kShownFor = std::chrono::milliseconds(8000);
     static constexpr double kX = 24, kY = 712;  // lower left, clear of the answers
 
 private:

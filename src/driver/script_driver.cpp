@@ -246,7 +246,7 @@ void ScriptDriver::advance(const std::string&, Args& args) {
     if (ms > kLongestAdvanceMs)
         return error("advance " + text + ": at most " + std::to_string(std::int64_t(kLongestAdvanceMs)) +
                      " ms (a day) at a time");
-    world_.advance(ms);
+    world_.advance(rt::Duration(ms));
 }
 
 void ScriptDriver::lifecycle(const std::string& name, Args& args) {

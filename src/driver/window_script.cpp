@@ -49,9 +49,9 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
         *window, options, world.loop, world.stage, world.lifecycle, [&world] { world.afterEvent(); },
         [&sound] { sound->pump(); });
     // Waiting is the window's loop turning until the time is up (or the game ends).
-    world.waitInRealTime = [&turns](double ms) {
+    world.waitInRealTime = [&turns](rt::Duration span) {
         // Until the game's clock itself has been moved past the end of the wait.
-        const double until = turns.elapsedMs() + std::max(0.0, ms);
+        const double until = turns.elapsedMs() + std::max(0.0, span.count());
         while (!HeldSignals::stopRequested() && turns.step() && turns.clockMovedToMs() < until)
             turns.waitForNextTurn(until - turns.elapsedMs());
     };

@@ -24,7 +24,7 @@ public:
     void arm() {
         std::weak_ptr<Channel> self = shared_from_this();
         const double left = std::max(0.0, duration_ - from_);
-        loop_.setTimeout(left, [self] {
+        loop_.setTimeout(rt::Duration(left), [self] {
             auto c = self.lock();
             if (!c || !c->playing_) return;
             c->stoppedAt_ = c->duration_;
@@ -70,8 +70,8 @@ private:
 };
 
 VirtualSoundSystem::VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec,
-                                       std::map<std::string, std::shared_ptr<PcmClip>> clips, double defaultMs)
-    : loop_(loop), rec_(rec), clips_(std::move(clips)), defaultMs_(defaultMs) {}
+                                       std::map<std::string, std::shared_ptr<PcmClip>> clips, rt::Duration silentFor)
+    : loop_(loop), rec_(rec), clips_(std::move(clips)), silentFor_(silentFor) {}
 
 std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset, double fromMs) {
     // A silenced sound is played all the same; the record says it was not heard.
@@ -83,7 +83,7 @@ std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset,
         if (!index) index = std::make_shared<const PeakIndex>(it->second);
         peaks = index;
     }
-    const double duration = peaks ? peaks->clip().durationMs() : defaultMs_;
+    const double duration = peaks ? peaks->clip().durationMs() : silentFor_.count();
     auto ch = std::make_shared<Channel>(loop_, rec_, asset, peaks, fromMs, duration);
     ch->arm();
     live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& c) { return !c->playing(); }), live_.end());

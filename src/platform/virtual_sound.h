@@ -18,9 +18,9 @@ namespace tob {
 
 class VirtualSoundSystem : public SoundSystem {
 public:
-    // clips: the decoded assets by name; an asset not there plays for defaultMs, silent.
+    // clips: the decoded assets by name; an asset not there plays for silentFor, silent.
     VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec, std::map<std::string, std::shared_ptr<PcmClip>> clips,
-                       double defaultMs = 500);
+                       rt::Duration silentFor = std::chrono::milliseconds(500));
     std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) override;
     void stopAll() override;
     size_t playingCount() const;
@@ -31,7 +31,7 @@ private:
     Recorder& rec_;
     std::map<std::string, std::shared_ptr<PcmClip>> clips_;
     std::map<std::string, std::shared_ptr<const PeakIndex>> peaks_;  // made at a clip's first play
-    double defaultMs_;
+    rt::Duration silentFor_;
     std::vector<std::shared_ptr<Channel>> live_;  // a playback goes on though nobody holds it
 };
 

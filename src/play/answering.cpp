@@ -3,8 +3,10 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 void RootScreen::variante(rt::Event&) {
-    laterInThisVisit(1000, [this] { delay_Gamelevel(); });
+    laterInThisVisit(1000ms, [this] { delay_Gamelevel(); });
     if (_timer) _timer->stop();
     setText("greatJob.bonus.timpul_bonus_points", numberText(timpul));
     if (timpul >= 1 && timpul <= 5) {
@@ -15,9 +17,9 @@ void RootScreen::variante(rt::Event&) {
     if (rt::Clip* face = game("greatJob.fata")) {
         face->x = 1224.55;
         face->y = 75.45;
-        p.stage.tweens().to(face->shared_from_this(), 2.5, {{rt::Prop::X, 741.1}, {rt::Prop::Y, 75.45}});
+        p.stage.tweens().to(face->shared_from_this(), 2.5s, {{rt::Prop::X, 741.1}, {rt::Prop::Y, 75.45}});
     }
-    laterInThisVisit(3000, [this] { show("greatJob.panou_hinturi"); });
+    laterInThisVisit(3000ms, [this] { show("greatJob.panou_hinturi"); });
     if (ghiciteConsecutiv >= 3) {
         levelscore += ghiciteConsecutiv * 5;
         // The amount the level gains, so the result panel's list adds up to its level score.
@@ -36,7 +38,7 @@ void RootScreen::variante(rt::Event&) {
     } else {
         show("answers.correct");
         if (rt::Clip* mark = game("answers.correct")) mark->gotoAndPlay(1);
-        laterInThisVisit(650, [this] { delaycorrect(); });
+        laterInThisVisit(650ms, [this] { delaycorrect(); });
     }
 }
 

@@ -3,6 +3,8 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 namespace {
 constexpr double kPulseScale = 1.15;
 }  // namespace
@@ -17,7 +19,7 @@ void RootScreen::timer(rt::Event*) {
     // digit stays readable the whole time (grown from nothing, it would be a dot for a third of each second).
     if (rt::Clip* meter = game("time_for_bonus")) {
         rt::Tweens::set(*meter, {{rt::Prop::ScaleX, kPulseScale}, {rt::Prop::ScaleY, kPulseScale}});
-        p.stage.tweens().to(meter->shared_from_this(), 1, {{rt::Prop::ScaleX, 1}, {rt::Prop::ScaleY, 1}});
+        p.stage.tweens().to(meter->shared_from_this(), 1s, {{rt::Prop::ScaleX, 1}, {rt::Prop::ScaleY, 1}});
     }
     if (timpul.value() == 0 && _timer) _timer->stop();
 }

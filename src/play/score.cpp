@@ -5,13 +5,15 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 // Opens the result panel and adds the level's sums to the total, 650 ms after a
 // correct answer at level 1 or higher.
 void RootScreen::delaycorrect() {
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
     show("greatJob");
     readAloud(textOf("greatJob.ANIMALname_greatJob"));
-    laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
+    laterInThisVisit(3500ms, [this] { show("greatJob.next_photo"); });
     REALscore += double(totalScore);
     REALscore += score_stickere;
     showNumber("realscore", REALscore, shown_.total);
@@ -44,7 +46,7 @@ void RootScreen::playRatingSoundLater() {
         cue = &oneSound;
     if (!cue) return;
     const Sound chosen = *cue;
-    laterInThisVisit(1000, [chosen] { chosen.play(0); });
+    laterInThisVisit(1000ms, [chosen] { chosen.play(0); });
 }
 
 // The two star checks follow the scores shown, not the fields, on purpose: a score is shown

@@ -5,6 +5,8 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 namespace {
 bool multipleOf(double level, int k) { return std::fmod(level, k) == 0; }
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
@@ -105,7 +107,7 @@ void RootScreen::nextF(rt::Event&) {
     }
     if (REALscore > 30000) {
         if (rt::Clip* snail = game("alive.melc1"))
-            p.stage.tweens().to(snail->shared_from_this(), 5000, {{rt::Prop::X, -618}, {rt::Prop::Y, 953}});
+            p.stage.tweens().to(snail->shared_from_this(), 5000s, {{rt::Prop::X, -618}, {rt::Prop::Y, 953}});
     }
     hide("hinturi");
     // A share pays again in the new level, so its button no longer shows it as done.

@@ -6,7 +6,10 @@
 
 namespace rt {
 
-void EventLoop::setTimeout(double ms, Task fn) { scheduleAt(now_ + (ms < 0 ? 0 : ms), std::move(fn)); }
+void EventLoop::setTimeout(Duration delay, Task fn) {
+    const double ms = delay.count();
+    scheduleAt(now_ + (ms < 0 ? 0 : ms), std::move(fn));
+}
 
 void EventLoop::scheduleAt(double t, Task fn) { queue_.push({t, seq_++, std::move(fn)}); }
 
@@ -32,7 +35,7 @@ void EventLoop::runUntil(double t) {
     if (!stopped_ && t > now_) now_ = t;
 }
 
-RepeatingTimer::RepeatingTimer(EventLoop& loop, double periodMs) : loop_(loop), period_(periodMs) {}
+RepeatingTimer::RepeatingTimer(EventLoop& loop, Duration period) : loop_(loop), period_(period) {}
 
 RepeatingTimer::~RepeatingTimer() = default;
 
@@ -49,7 +52,7 @@ void RepeatingTimer::stop() {
 }
 
 void RepeatingTimer::arm() {
-    loop_.scheduleAt(loop_.now() + period_, pending_.guard([this] {
+    loop_.scheduleAt(loop_.now() + period_.count(), pending_.guard([this] {
         if (!running_) return;
         arm();  // the next period is counted from this tick
         if (onTick) {

@@ -3,6 +3,7 @@
 // all ordered by due time and, at the same time, by the order they were scheduled.
 // The loop never reads a clock itself: the app advances it to real time, tests and
 // the scripted driver advance it by hand.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,16 +12,20 @@
 
 namespace rt {
 
+// A span of time on the loop's clock, which counts milliseconds in doubles: written with
+// its unit (250ms, 1.5s), it reaches the clock as the same number of ms as before.
+using Duration = std::chrono::duration<double, std::milli>;
+
 class EventLoop {
 public:
     using Task = std::function<void()>;
 
     double now() const { return now_; }
-    // Runs fn once, ms from now. Timeouts are never cancelled.
-    void setTimeout(double ms, Task fn);
+    // Runs fn once, delay from now. Timeouts are never cancelled.
+    void setTimeout(Duration delay, Task fn);
     // Runs everything due up to time t (in ms), in order, moving now() along.
     void runUntil(double t);
-    void advance(double ms) { runUntil(now_ + ms); }
+    void advance(Duration span) { runUntil(now_ + span.count()); }
     // Called after every handled event (a task, a tap, a key): where grouped work such as
     // store commits is finished.
     void addAfterEventHook(Task fn) { afterEvent_.push_back(std::move(fn)); }
@@ -76,18 +81,18 @@ private:
 // timer changes nothing; a stopped timer keeps nothing pending.
 class RepeatingTimer {
 public:
-    RepeatingTimer(EventLoop& loop, double periodMs);
+    RepeatingTimer(EventLoop& loop, Duration period);
     ~RepeatingTimer();
     void start();
     void stop();
     bool running() const { return running_; }
-    double period() const { return period_; }
+    Duration period() const { return period_; }
     std::function<void()> onTick;
 
 private:
     void arm();
     EventLoop& loop_;
-    double period_;
+    Duration period_;
     bool running_ = false;
     OwnerToken pending_;  // the next tick, cancelled when the timer stops
 };

@@ -30,8 +30,9 @@ void Tweens::set(Clip& clip, const Values& values) {
     for (auto [p, v] : values) propRef(clip, p) = v;
 }
 
-void Tweens::to(const ClipPtr& clip, double seconds, const Values& values) {
+void Tweens::to(const ClipPtr& clip, Seconds length, const Values& values) {
     if (!clip) return;
+    const double seconds = length.count();
     for (auto [p, v] : values) {
         const auto prop = p;  // a named copy: some compilers refuse to capture a structured binding
         tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),

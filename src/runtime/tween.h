@@ -1,6 +1,7 @@
 #pragma once
 // Tweens: set a clip's properties at once, or move them to target values over a
 // duration in seconds. A new tween of a property replaces the one running on it.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,9 @@ namespace rt {
 
 class EventLoop;
 
+// A tween's length, in seconds as the tweening facility counts them (1.5s, 350ms).
+using Seconds = std::chrono::duration<double>;
+
 enum class Prop { X, Y, ScaleX, ScaleY, Alpha, Rotation };
 
 class Tweens {
@@ -20,7 +24,7 @@ public:
     explicit Tweens(EventLoop& loop) : loop_(loop) {}
     using Values = std::vector<std::pair<Prop, double>>;
     static void set(Clip& clip, const Values& values);
-    void to(const ClipPtr& clip, double seconds, const Values& values);
+    void to(const ClipPtr& clip, Seconds length, const Values& values);
     // Moves every tween to the loop's current time; finished tweens land exactly on their targets.
     void update();
     size_t active() const { return tweens_.size(); }

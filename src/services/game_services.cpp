@@ -3,6 +3,8 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 void RootScreen::onSignedIn() {
     p.log.write("player signed in \u2013 ready to use google games services!");
     signInNUMBER = 2;
@@ -20,7 +22,7 @@ void RootScreen::gotoLeaderboards(rt::Event&) {
     if (signInNUMBER == 1) services.games.requestSignIn();
     showOpening("Opening the best scores...", "extra.highscorebtn");
     const std::uint64_t asked = viewsAsked;
-    later(1500, [this, asked] {
+    later(1500ms, [this, asked] {
         // Only the view still waited for, and never over a dialog: Back meanwhile took the card
         // away, and the view with it.
         if (asked != viewsAsked) return;

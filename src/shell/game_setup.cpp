@@ -8,6 +8,8 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 // One handler a tap on a control runs, under its own name (which detaching names).
 struct TapStep {
     const char* name;
@@ -137,7 +139,7 @@ const std::map<std::string, Method>& handlersByName() {
 }  // namespace
 
 void RootScreen::gameSetup() {
-    later(5000, [this] { activatedez(); });
+    later(5000ms, [this] { activatedez(); });
     root_->gotoAndStop(4);
     visit_ = ++lastVisit_;
     shown_ = ShownValues{};  // the screen is built anew

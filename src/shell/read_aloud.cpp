@@ -45,7 +45,7 @@ void RootScreen::holdToRead(rt::Event& e) {
     if (!button) return;
     std::weak_ptr<rt::Clip> held = button->shared_from_this();
     const std::uint64_t press = ++holdPresses;
-    laterInThisVisit(kHoldToReadMs, [this, held, press] {
+    laterInThisVisit(kHoldToRead, [this, held, press] {
         // Still held: this press, the finger down on this button the whole time.
         rt::ClipPtr b = held.lock();
         if (!b || press != holdPresses || p.stage.pressedControl() != b || !readAloudOn) return;

@@ -89,11 +89,13 @@ void RootScreen::hoverFrame(rt::Event& e, int frame) {
 
 bool RootScreen::gameShowing() const { return root_ && root_->currentFrame() == 4 && GAME(); }
 
-void RootScreen::later(double ms, std::function<void()> fn) { p.loop.setTimeout(ms, owner_.guard(std::move(fn))); }
+void RootScreen::later(rt::Duration delay, std::function<void()> fn) {
+    p.loop.setTimeout(delay, owner_.guard(std::move(fn)));
+}
 
-void RootScreen::laterInThisVisit(double ms, std::function<void()> fn) {
+void RootScreen::laterInThisVisit(rt::Duration delay, std::function<void()> fn) {
     const std::uint64_t visit = visit_;
-    later(ms, [this, visit, fn = std::move(fn)] {
+    later(delay, [this, visit, fn = std::move(fn)] {
         if (visit == 0 || visit != visit_ || !gameShowing()) return;
         fn();
     });
@@ -172,7 +174,7 @@ const std::vector<Field>& fields() {
         field("titlescreen_next", &R::titlescreen_next),
         {"_timer",
          [](const R& r) {
-             return r._timer ? json{{"running", r._timer->running()}, {"delay", r._timer->period()}} : json(nullptr);
+             return r._timer ? json{{"running", r._timer->running()}, {"delay", r._timer->period().count()}} : json(nullptr);
          }},
         field("timer_sound", &R::timer_sound),
         field("timpul", &R::timpul),

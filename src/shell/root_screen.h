@@ -143,8 +143,8 @@ public:
     // Takes the panel off the screen; returns whether it was open (Back closes it first).
     bool closeSoundSettingsIfOpen();
     void toggleSoundSwitch(rt::Event& e);
-    // Names read aloud: an answer held for kHoldToReadMs, and the result panel's animal.
-    static constexpr double kHoldToReadMs = 500;
+    // Names read aloud: an answer held for kHoldToRead, and the result panel's animal.
+    static constexpr rt::Duration kHoldToRead = std::chrono::milliseconds(500);
     std::uint64_t holdPresses = 0;  // tells a press from the next one on the same answer
     void readAloud(const std::string& text);
     void wireHoldToRead();
@@ -294,10 +294,10 @@ public:
     const ShownValues& shownValues() const { return shown_; }
     // Frame 2 on over, frame 1 on out, for the control the handler hangs on.
     static void hoverFrame(rt::Event& e, int frame);
-    // Runs fn ms from now; never once the root object is gone.
-    void later(double ms, std::function<void()> fn);
+    // Runs fn delay from now; never once the root object is gone.
+    void later(rt::Duration delay, std::function<void()> fn);
     // Runs fn later, unless the game screen visit that asked for it has ended meanwhile.
-    void laterInThisVisit(double ms, std::function<void()> fn);
+    void laterInThisVisit(rt::Duration delay, std::function<void()> fn);
     bool gameShowing() const;
 
     PlatformBundle p;

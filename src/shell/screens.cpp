@@ -6,6 +6,8 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 void RootScreen::startUp() {
     backNumber = 0;
     confirmQuit_mc = rt::Clip::create("confirmQuit_mc", &p.library.get("confirmQuit"), &p.library);
@@ -71,7 +73,7 @@ void RootScreen::showTitleProgress() {
 }
 
 void RootScreen::preloaderSetup() {
-    _timer = std::make_unique<rt::RepeatingTimer>(p.loop, 1000);
+    _timer = std::make_unique<rt::RepeatingTimer>(p.loop, 1000ms);
     timer_sound = Sound(&p.sound, "timersound");
     _timer->onTick = [this] { timer(nullptr); };
     timpul = 5;
@@ -149,7 +151,7 @@ bool RootScreen::exitArmed() const { return p.lifecycle.deactivate.has("deactiva
 
 void RootScreen::deactivare(LifecycleEvent&) {
     p.lifecycle.setIdleMode(IdleMode::Normal);
-    later(1500, [this] { p.lifecycle.exitApp(); });
+    later(1500ms, [this] { p.lifecycle.exitApp(); });
 }
 
 void RootScreen::activare(LifecycleEvent&) { armExitOnDeactivation(); }

@@ -85,7 +85,7 @@ void HouseAds::removeBanner() {
 }
 
 void HouseAds::requestInterstitial(const std::string&, bool showWhenLoaded) {
-    p_.loop.setTimeout(kInterstitialLoadMs, owner_.guard([this, showWhenLoaded] {
+    p_.loop.setTimeout(kInterstitialLoadsIn, owner_.guard([this, showWhenLoaded] {
         if (!enabled_) {
             if (onFailedToReceive) onFailedToReceive("no ad to show: ads are switched off");
             return;

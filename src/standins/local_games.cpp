@@ -80,7 +80,7 @@ void LocalGames::dropUnusableEntries() {
 
 void LocalGames::requestSignIn() {
     if (!file_) return;
-    p_.loop.setTimeout(kSignInMs, owner_.guard([this] {
+    p_.loop.setTimeout(kSignInTakes, owner_.guard([this] {
         if (onSignedIn) onSignedIn();
     }));
 }
@@ -225,7 +225,7 @@ void LocalGames::showAchievements() {
 void LocalGames::revealPictures() {
     std::weak_ptr<rt::Clip> opened = view_;
     const int page = albumPage_;
-    p_.loop.setTimeout(kAlbumPicturesMs, owner_.guard([this, opened, page] {
+    p_.loop.setTimeout(kAlbumPicturesEvery, owner_.guard([this, opened, page] {
         if (!view_ || opened.lock() != view_ || page != albumPage_) return;
         picturesShown_ = std::min(kAlbumPage, picturesShown_ + kAlbumPicturesAtOnce);
         showPictures();

@@ -34,7 +34,7 @@ public:
     void showBanner(BannerKind kind, HAlign h, VAlign v) override;
     void removeBanner() override;
     void requestInterstitial(const std::string& unit, bool showWhenLoaded) override;
-    static constexpr double kInterstitialLoadMs = 1200;
+    static constexpr rt::Duration kInterstitialLoadsIn = std::chrono::milliseconds(1200);
     const std::string& currentUnit() const { return unit_; }
     rt::ClipPtr banner() const { return banner_; }
     rt::ClipPtr interstitial() const { return interstitial_; }
@@ -81,11 +81,11 @@ public:
     void showLeaderboards() override;
     void showAchievements() override;
     void newGame() override;
-    static constexpr double kSignInMs = 700;
+    static constexpr rt::Duration kSignInTakes = std::chrono::milliseconds(700);
     static constexpr int kBestKept = 10;     // lines a view lists
     static constexpr int kGamesKept = 100;  // games a board remembers
     static constexpr int kAlbumPage = 20;
-    static constexpr double kAlbumPicturesMs = 30;  // between two steps of a page's pictures
+    static constexpr rt::Duration kAlbumPicturesEvery = std::chrono::milliseconds(30);  // a page's pictures, step by step
     static constexpr int kAlbumPicturesAtOnce = 10;
 
     std::vector<int> unlocked() const;  // question numbers

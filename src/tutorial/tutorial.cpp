@@ -3,8 +3,10 @@
 
 namespace tob {
 
+using namespace std::chrono_literals;
+
 void RootScreen::armTutorial() {
-    later(2000, [this] { showHint1(); });
+    later(2000ms, [this] { showHint1(); });
     // The panels' close buttons: their taps are wired with the game screen's controls.
     struct Close {
         const char* path;
@@ -35,7 +37,7 @@ void RootScreen::click_close_tutorial1(rt::Event&) {
     for (const char* h : {"TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3", "TUTORIAL.tut2.hint4"}) show(h);
     rt::ClipPtr screen = GAME();
     std::weak_ptr<rt::Clip> weak = screen;
-    later(4000, [this, weak] {
+    later(4000ms, [this, weak] {
         if (weak.lock() != GAME()) return;
         show("TUTORIAL.tut2.hint5");
         for (const char* h : {"TUTORIAL.tut2.hint2", "TUTORIAL.tut2.hint3", "TUTORIAL.tut2.hint4"}) hide(h);
@@ -61,7 +63,7 @@ void RootScreen::click_close_tutorial5(rt::Event&) {
     show("greatJob");
     readAloud(textOf("greatJob.ANIMALname_greatJob"));
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
-    laterInThisVisit(3500, [this] { show("greatJob.next_photo"); });
+    laterInThisVisit(3500ms, [this] { show("greatJob.next_photo"); });
     REALscore += double(totalScore);
     REALscore += score_stickere;
     storeNumber("storedREALscore", REALscore);

@@ -21,7 +21,7 @@ TEST(SavingNotice, ShowsOnceForAWhileAndThenGoes) {
     const rt::ClipPtr shown = notice.clip();
     ASSERT_TRUE(shown);
     EXPECT_TRUE(scene.stage.root().contains(shown.get()));
-    scene.loop.advance(tob::SavingNotice::kShownMs);
+    scene.loop.advance(tob::SavingNotice::kShownFor);
     EXPECT_FALSE(scene.stage.root().contains(shown.get()));
     notice.show();  // once only
     EXPECT_FALSE(notice.clip());
@@ -34,7 +34,7 @@ TEST(SavingNotice, ANoticeGoneBeforeItsTimeIsUpLeavesItsTimeoutNothingToDo) {
     const rt::ClipPtr shown = notice->clip();
     ASSERT_TRUE(shown);
     notice.reset();
-    scene.loop.advance(tob::SavingNotice::kShownMs);  // the timeout finds its notice gone
+    scene.loop.advance(tob::SavingNotice::kShownFor);  // the timeout finds its notice gone
     EXPECT_TRUE(scene.stage.root().contains(shown.get()));
 }
 

@@ -19,6 +19,7 @@
 #include "frontend/window_loop.h"
 #include "runtime/library.h"
 
+using namespace std::chrono_literals;
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,8 +167,8 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
 TEST(WindowAppTest, RunsTheLoopOnRealTimeAndEndsWhenTheGameExits) {
     App app;
     int ticks = 0;
-    app.loop.setTimeout(50, [&] { ++ticks; });
-    app.loop.setTimeout(150, [&] { app.lifecycle.exitApp(); });
+    app.loop.setTimeout(50ms, [&] { ++ticks; });
+    app.loop.setTimeout(150ms, [&] { app.lifecycle.exitApp(); });
     tob::WindowAppOptions options;
     options.quitAfterMs = 10000;
     const Uint64 t0 = SDL_GetTicks64();
@@ -228,8 +229,8 @@ TEST(WindowAppTest, ClosingTheWindowEndsTheLoopEvenIfTheGameStaysUp) {
 TEST(WindowAppTest, TurnsOneStepAtATimeAsABrowserFrameWould) {
     App app;
     int ticks = 0;
-    app.loop.setTimeout(0, [&] { ++ticks; });
-    app.loop.setTimeout(60000, [&] { ++ticks; });
+    app.loop.setTimeout(0ms, [&] { ++ticks; });
+    app.loop.setTimeout(60000ms, [&] { ++ticks; });
     auto window = tob::GameWindow::open("steps", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
     ASSERT_NE(window, nullptr);
     tob::WindowAppOptions options;
@@ -252,7 +253,7 @@ TEST(WindowAppTest, TurnsOneStepAtATimeAsABrowserFrameWould) {
 TEST(WindowAppTest, AHeldClockStandsStillAndGoesOnFromTheSameMoment) {
     App app;
     int ticks = 0;
-    app.loop.setTimeout(150, [&] { ++ticks; });
+    app.loop.setTimeout(150ms, [&] { ++ticks; });
     auto window = tob::GameWindow::open("held", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
     ASSERT_NE(window, nullptr);
     tob::WindowAppOptions options;
@@ -325,7 +326,7 @@ TEST(WindowAppTest, ASlowMotionWakesTheFramesForItsNextPixelOnly) {
     turns.restFramesWhenStill(&clock);
     rt::ClipPtr pad = app.top->childPtr("pad");
     const double x = pad->x;
-    app.stage.tweens().to(pad, 2, {{rt::Prop::X, x - 10}});  // a pixel every 200 ms
+    app.stage.tweens().to(pad, 2s, {{rt::Prop::X, x - 10}});  // a pixel every 200 ms
     EXPECT_TRUE(turns.step());
     EXPECT_TRUE(turns.step());
     ASSERT_TRUE(clock.resting()) << "frames rest while the motion is below a pixel a frame";
@@ -422,7 +423,7 @@ TEST(WindowAppTest, TheKeptCanvasShowsThePixelsOfAFullRedrawAfterEachPresent) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        loop.setTimeout(0, step.change);
+        loop.setTimeout(0ms, step.change);
         const std::uint64_t presented = turns.presents();
         ASSERT_TRUE(turns.step());
         EXPECT_EQ(turns.presents() > presented, step.draws);

@@ -7,6 +7,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 TEST(Deck, ADrawFromADeckOfOneTakesItAndADrawFromNoneGivesZero) {
@@ -48,7 +49,7 @@ TEST(Deck, ASecondTapOnTheRightAnswerDrawsAgainAndTheFirstDrawIsNeverShown) {
     const double second = g.num("randomGen");
     EXPECT_NE(first, second);
     EXPECT_EQ(g.root().myArray.size(), 197u);
-    g.advance(4200);
+    g.advance(4200ms);
     g.next();
     EXPECT_EQ(g.frame("GAME.poze"), second + 1);
 }
@@ -131,7 +132,7 @@ TEST(Levels, AStoredFinishedGameEndsOnEntryAndRecordsItsTotal) {
     EXPECT_FALSE(g.root()._timer->running());
     g.tap("GAME.tryagainend.try_again");
     g.tap("Titlescreen.play_btn");
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     EXPECT_EQ(g.text("GAME.game_level"), "1");
     EXPECT_TRUE(g.root()._timer->running());
@@ -145,7 +146,7 @@ TEST(Levels, TheSnailMovesOnlyOnceTheTotalPasses30000) {
         g.root().REALscore = total;
         const double x = g.at("GAME.alive.melc1")->x;
         g.next();
-        g.advance(20000);
+        g.advance(20000ms);
         if (total == 30000)
             EXPECT_EQ(g.at("GAME.alive.melc1")->x, x);
         else
@@ -177,11 +178,11 @@ TEST_P(CountdownHolds, NextIntoTheLevelStopsTheCountdownUntilAStartSiteResumesIt
     EXPECT_EQ(g.opsSince("ad"),
               c.interstitial ? std::vector<std::string>{"request-interstitial"} : std::vector<std::string>{});
     EXPECT_EQ(g.shown("GAME.review"), c.review);
-    g.advance(3000);
+    g.advance(3000ms);
     EXPECT_EQ(g.num("timpul"), (c.interstitial || c.review) ? 5 : 2);
     if (c.review) g.tap("GAME.review.later");
     if (c.interstitial) g.w().ads.onScreenDismissed();  // the second start changes nothing
-    g.advance(1000);
+    g.advance(1000ms);
     EXPECT_EQ(g.num("timpul"), (c.interstitial || c.review) ? 4 : 1);
 }
 
@@ -195,13 +196,13 @@ TEST(Countdown, TicksShowFourToZeroThenStopAndAStartAtZeroCountsBelow) {
     g.toLevel1();
     std::vector<std::string> shown;
     for (int i = 0; i < 6; ++i) {
-        g.advance(1000);
+        g.advance(1000ms);
         shown.push_back(g.text("GAME.time_for_bonus.timeforbonus"));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2", "1", "0", "0"}));
     EXPECT_FALSE(g.root()._timer->running());
     g.w().ads.onScreenDismissed();  // an ad screen closed after the count ended
-    g.advance(2000);
+    g.advance(2000ms);
     EXPECT_EQ(g.text("GAME.time_for_bonus.timeforbonus"), "-2");
     g.tap("GAME.variante.varianta_corecta");
     EXPECT_EQ(g.text("GAME.greatJob.bonus.bonus2"), "00");
@@ -214,7 +215,7 @@ TEST(Countdown, ATickAwayFromTheGameScreenChangesNothingAndPlaysNothing) {
     g.tap("GAME.tryagain.try_yes");
     g.w().ads.onScreenDismissed();  // starts the timer on the title screen
     g.mark();
-    g.advance(3000);
+    g.advance(3000ms);
     EXPECT_EQ(g.num("timpul"), 5);
     for (auto& s : g.soundsSince()) EXPECT_NE(s, "timersound");
 }
@@ -223,7 +224,7 @@ TEST(Restart, RestartAtLevel57LeavesTheStoreAsItWas) {
     Game g(freshDir("a"));
     g.toLevel1();
     while (g.num("gamelevel") < 57) g.playLevel();
-    g.advance(100);
+    g.advance(100ms);
     const auto before = g.disk();
     ASSERT_EQ(std::get<double>(before.at("storedLevel")), 57);
     g.tap("GAME.FIRST_FRAME");
@@ -241,7 +242,7 @@ TEST(Restart, TryNoHidesThePanelAndTheCountdownGoesOn) {
     Game g(freshDir("a"));
     g.toLevel1();
     g.tap("GAME.FIRST_FRAME");
-    g.advance(1000);
+    g.advance(1000ms);
     g.tap("GAME.tryagain.try_no");
     EXPECT_FALSE(g.shown("GAME.tryagain"));
     EXPECT_EQ(g.num("timpul"), 4);
@@ -257,7 +258,7 @@ TEST(Restart, StepsStillPendingFromTheOldGameDoNothingToTheNewOne) {
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     const auto afterRestart = g.disk();
-    g.advance(5000);
+    g.advance(5000ms);
     EXPECT_EQ(g.num("gamelevel"), 1);
     EXPECT_EQ(g.num("REALscore"), 0);
     EXPECT_EQ(g.disk(), afterRestart);

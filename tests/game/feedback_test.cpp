@@ -9,6 +9,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 // A saved game at the given level with the given total (the deck holds what is left).
@@ -43,17 +44,17 @@ TEST(AnswerMarks, PlayThenLeaveNothingOverTheNextPicture) {
                                                         : "GAME.variante.varianta_corecta");
         rt::ClipPtr mark = g.at(path);
         ASSERT_TRUE(g.shown(path));
-        g.advance(200);
+        g.advance(200ms);
         const rt::Rect drawn = onStage(*mark);
         ASSERT_FALSE(drawn.empty()) << "the mark shows while it plays";
         EXPECT_FALSE(drawn.contains(middle)) << "the mark covers the middle of the animal";
-        g.advance(2000);
+        g.advance(2000ms);
         EXPECT_FALSE(mark->isPlaying());
         EXPECT_EQ(mark->currentFrame(), mark->totalFrames());
         EXPECT_TRUE(mark->bounds().empty()) << "the mark's last frame draws nothing";
     }
     // Nothing hides the marks during a visit: the next question starts under empty ones.
-    g.advance(2000);
+    g.advance(2000ms);
     g.next();
     EXPECT_TRUE(g.at("GAME.answers.correct")->bounds().empty());
     EXPECT_TRUE(g.at("GAME.answers.wrong")->bounds().empty());
@@ -91,10 +92,10 @@ TEST(ResultPanel, ReadsTheSameAtTheWorstAndAPerfectScoreAndTheStarsTellTheDiffer
     for (int i = 1; i <= 28; ++i) worst.tap("GAME.stichere.sticker" + std::to_string(i));
     worst.tap("GAME.extra.hint_info");
     for (int i = 1; i <= 3; ++i) worst.tap("GAME.variante.varianta_gresita" + std::to_string(i));
-    worst.advance(5100);
+    worst.advance(5100ms);
     worst.answerRight();
     ASSERT_EQ(worst.num("levelscore"), -200);
-    worst.advance(3000);
+    worst.advance(3000ms);
     EXPECT_FALSE(worst.at("GAME.greatJob.stars")->isPlaying());
     EXPECT_EQ(worst.frame("GAME.greatJob.stars"), 1);
 
@@ -106,7 +107,7 @@ TEST(ResultPanel, ReadsTheSameAtTheWorstAndAPerfectScoreAndTheStarsTellTheDiffer
                           : "GAME.extra.google_button");
     best.answerRight();
     ASSERT_EQ(best.num("levelscore"), 480);
-    best.advance(3000);
+    best.advance(3000ms);
     EXPECT_EQ(best.frame("GAME.greatJob.stars"), 49);
 
     EXPECT_FALSE(fixedWords(worst).empty());
@@ -116,7 +117,7 @@ TEST(ResultPanel, ReadsTheSameAtTheWorstAndAPerfectScoreAndTheStarsTellTheDiffer
 // Frame by frame, the star clip that a score earns no star on stays empty the whole time.
 void expectEmptyStarsFor(Game& g, const std::string& path, double ms) {
     for (double t = 0; t < ms; t += 1000.0 / 60) {
-        g.advance(1000.0 / 60);
+        g.advance(rt::Duration(1000.0 / 60));
         ASSERT_EQ(g.frame(path), 1) << path << " after " << t << " ms";
     }
     EXPECT_FALSE(g.at(path)->isPlaying());
@@ -131,9 +132,9 @@ TEST(Stars, ALevelScoreThatEarnsNoStarNeverFillsTheRating) {
             g.tap("GAME.extra.hint_info");
             for (int i = 1; i <= 3; ++i) g.tap("GAME.variante.varianta_gresita" + std::to_string(i));
         }
-        g.advance(5100);
+        g.advance(5100ms);
         g.tap("GAME.variante.varianta_corecta");
-        g.advance(650);
+        g.advance(650ms);
         ASSERT_TRUE(g.shown("GAME.greatJob"));
         ASSERT_EQ(g.num("levelscore"), hintAndWrongs ? -200 : 0);
         expectEmptyStarsFor(g, "GAME.greatJob.stars", 3000);
@@ -149,7 +150,7 @@ TEST(Stars, ATotalThatEarnsNoStarLeavesTheMeterEmptyOnEnteringTheGame) {
     }
     Game g(savedGame(freshDir("earned"), 5, 3000));  // a total that earns stars still fills up to them
     g.enterGame();
-    g.advance(2500);
+    g.advance(2500ms);
     EXPECT_EQ(g.frame("GAME.stars_highscore"), 4);
     EXPECT_FALSE(g.at("GAME.stars_highscore")->isPlaying());
 }

@@ -14,6 +14,8 @@
 
 namespace gamefix {
 
+using namespace std::chrono_literals;
+
 inline std::string freshDir(const std::string& tag) {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name() + "-" + tag;
@@ -41,7 +43,7 @@ public:
 
     tob::HeadlessWorld& w() { return *world; }
     tob::RootScreen& root() { return *world->root; }
-    void advance(double ms) { world->advance(ms); }
+    void advance(rt::Duration span) { world->advance(span); }
     double now() const { return world->loop.now(); }
 
     rt::ClipPtr at(const std::string& path) const { return world->object(path); }
@@ -120,14 +122,14 @@ public:
     }
 
     // ---- Getting around ----
-    void toTitle() { advance(700); }  // the splash runs 33 frames
+    void toTitle() { advance(700ms); }  // the splash runs 33 frames
     void toPreloader() {
         toTitle();
         tap("Titlescreen.play_btn");
     }
     void enterGame() {
         toPreloader();
-        advance(3700);  // the close button shows from the loader's 217th frame
+        advance(3700ms);  // the close button shows from the loader's 217th frame
         tap("PRELOADER.closeAd");
     }
     // The tutorial from its first panel to the result panel, with its correct answer.
@@ -136,14 +138,14 @@ public:
         tap("GAME.TUTORIAL.tut2.close_tutorial2");
         tap("GAME.TUTORIAL.tut3.close_tutorial3");
         tap("GAME.variante.varianta_corecta");
-        advance(1100);
+        advance(1100ms);
         tap("GAME.TUTORIAL.tut5.close_tutorial5");
-        advance(3600);
+        advance(3600ms);
     }
     // Answers the current level right away and waits for Next to show.
     void answerRight() {
         tap("GAME.variante.varianta_corecta");
-        advance(4200);
+        advance(4200ms);
     }
     void next() { tap("GAME.greatJob.next_photo"); }
     // Level 1 set up and its countdown running; the tutorial's answer made the streak 1.

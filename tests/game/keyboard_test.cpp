@@ -9,6 +9,7 @@
 #include "game_fixture.h"
 #include "shell/keyboard_play.h"
 
+using namespace std::chrono_literals;
 namespace {
 
 using gamefix::Game;
@@ -25,11 +26,11 @@ void toLevel1(Game& g) { g.toLevel1(); }
 void underResultPanel(Game& g) {
     g.toLevel1();
     g.tap("GAME.variante.varianta_corecta");
-    g.advance(700);  // the result panel is up, its Next button not yet
+    g.advance(700ms);  // the result panel is up, its Next button not yet
 }
 void resultWithNext(Game& g) {
     underResultPanel(g);
-    g.advance(3600);
+    g.advance(3600ms);
 }
 void helpOpen(Game& g) {
     g.toLevel1();
@@ -45,7 +46,7 @@ void restartAsked(Game& g) {
 }
 void preloaderReady(Game& g) {
     g.toPreloader();
-    g.advance(3700);
+    g.advance(3700ms);
 }
 
 // The answers' slots at level 1 are read left to right, then the next row.
@@ -131,8 +132,8 @@ void expectSameAsTap(const std::string& tag, const std::function<void(Game&)>& s
     const std::string reached = byKey.root().keyboard().lastReached();
     ASSERT_NE(reached, "");
     byTap.tap(reached);
-    byKey.advance(5000);
-    byTap.advance(5000);
+    byKey.advance(5000ms);
+    byTap.advance(5000ms);
     auto kindsAndOps = [](const Game& g) {
         std::vector<std::string> out;
         for (const auto& h : g.since())
@@ -159,7 +160,7 @@ TEST(Keyboard, AKeyUnderThePanelChangesNothing) {
     g.mark();
     const double level = g.num("gamelevel");
     for (Key k : {Key::Slot1, Key::Slot2, Key::Slot3, Key::Slot4, Key::Hint}) g.key(k);
-    g.advance(100);
+    g.advance(100ms);
     EXPECT_TRUE(g.soundsSince().empty());
     EXPECT_EQ(g.num("gamelevel"), level);
     EXPECT_NE(g.root().keyboard().lastMiss().find("covered by GAME.greatJob"), std::string::npos)
@@ -184,7 +185,7 @@ TEST(Keyboard, TabWalksTheReachableControlsAndEnterPressesTheFocusedOne) {
     g.key(Key::Enter);  // the restart button: its panel opens
     EXPECT_TRUE(g.shown("GAME.tryagain"));
     // The ring went with the control it was on, once the panel covered it.
-    g.advance(20);
+    g.advance(20ms);
     EXPECT_FALSE(g.root().keyboard().focused());
     EXPECT_FALSE(g.w().stage.root().contains(g.root().keyboard().ring().get()));
 }

@@ -20,6 +20,7 @@
 
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 constexpr double kScreenW = 667, kScreenH = 375;
@@ -153,74 +154,74 @@ TEST_F(PhoneLayout, TheTitleThePreloaderAndTheTutorialAreReadableAndTappable) {
     g->toTitle();
     measure("the title");
     g->tap("Titlescreen.sound_btn");
-    g->advance(400);
+    g->advance(400ms);
     measure("the sound settings");
     g->tap("soundSettings_mc.done");
     g->tap("Titlescreen.play_btn");
-    g->advance(500);
+    g->advance(500ms);
     measure("the preloader with its ad");
-    g->advance(3200);
+    g->advance(3200ms);
     measure("the preloader with its close button");
     g->tap("PRELOADER.closeAd");
-    g->advance(2500);
+    g->advance(2500ms);
     measure("the tutorial's first panel");
     g->tap("GAME.TUTORIAL.tut1.close_tutorial1");
-    g->advance(4500);
+    g->advance(4500ms);
     measure("the tutorial's second panel");
     g->tap("GAME.TUTORIAL.tut2.close_tutorial2");
-    g->advance(4500);
+    g->advance(4500ms);
     measure("the tutorial's third panel");
     g->tap("GAME.TUTORIAL.tut3.close_tutorial3");
-    g->advance(4500);
+    g->advance(4500ms);
     measure("the tutorial's question");
     g->tap("GAME.variante.varianta_corecta");
-    g->advance(1100);
+    g->advance(1100ms);
     measure("the tutorial's last panel");
     g->tap("GAME.TUTORIAL.tut5.close_tutorial5");
-    g->advance(3600);
+    g->advance(3600ms);
     measure("the tutorial's result panel");
 }
 
 TEST_F(PhoneLayout, TheGameItsPanelsAndTheServicesViewsAreReadableAndTappable) {
     start(savedGame(gamefix::freshDir("level3"), 3));
     g->enterGame();
-    g->advance(600);
+    g->advance(600ms);
     measure("a question");
     g->tap("GAME.stichere.sticker10");
     g->tap("GAME.variante.varianta_gresita1");
     g->tap("GAME.extra.hint_info");
-    g->advance(800);
+    g->advance(800ms);
     measure("a question with a wrong answer and the fact shown");
     g->answerRight();
     measure("the result panel");
     g->next();
     g->tap("GAME.extra.help_info");
-    g->advance(600);
+    g->advance(600ms);
     measure("the help panel");
     g->tap("GAME.info_help.credits_btn");
-    g->advance(600);
+    g->advance(600ms);
     measure("the credits");
     g->tap("GAME.info_help.credits_view.next");
     measure("the credits' second page");
     g->tap("GAME.info_help.credits_view.close");
     g->tap("GAME.info_help.sound_btn");
-    g->advance(400);
+    g->advance(400ms);
     measure("the sound settings over the help panel");
     g->tap("soundSettings_mc.done");
     g->tap("GAME.info_help.back_help");
     g->tap("GAME.extra.highscorebtn");
-    g->advance(2000);
+    g->advance(2000ms);
     measure("the best scores");
     g->key();
     g->tap("GAME.extra.achievements");
-    g->advance(1000);
+    g->advance(1000ms);
     measure("the album");
     g->key();
     g->tap("GAME.FIRST_FRAME");
     measure("the restart question");
     g->tap("GAME.tryagain.try_no");
     g->key();
-    g->advance(300);
+    g->advance(300ms);
     measure("the quit dialog with its ad");
 }
 
@@ -236,7 +237,7 @@ TEST_F(PhoneLayout, TheReviewPromptTheInterstitialAndTheEndAreReadableAndTappabl
     g->enterGame();
     g->answerRight();
     g->next();
-    g->advance(tob::HouseAds::kInterstitialLoadMs + 100);
+    g->advance(tob::HouseAds::kInterstitialLoadsIn + 100ms);
     ASSERT_TRUE(g->w().object("houseInterstitial"));
     measure("the interstitial");
 

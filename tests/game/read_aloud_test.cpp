@@ -8,6 +8,7 @@
 #include "driver/script_driver.h"
 #include "game_fixture.h"
 
+using namespace std::chrono_literals;
 namespace {
 
 using gamefix::Game;
@@ -40,11 +41,11 @@ TEST_F(Level1, AHoldReadsTheNameAndDoesNotAnswer) {
     const double level = g.num("gamelevel"), total = g.num("totalScore");
     g.mark();
     g.w().stage.pointerDown(p);
-    g.advance(tob::RootScreen::kHoldToReadMs);
+    g.advance(tob::RootScreen::kHoldToRead);
     EXPECT_EQ(spokenSince(g), (std::vector<std::string>{nameOf("varianta_gresita2", "varianta2")}));
     g.w().stage.pointerUp(p);
     g.world->afterEvent();
-    g.advance(300);
+    g.advance(300ms);
     EXPECT_TRUE(cuesSince(g).empty()) << "no click, no wrong-answer cue";
     EXPECT_EQ(g.num("totalScore"), total);
     EXPECT_EQ(g.num("varianta_gresita_apasata2"), 1);
@@ -55,9 +56,9 @@ TEST_F(Level1, AHoldOnTheRightAnswerDoesNotAnswerEither) {
     const rt::Point p = centreOf(g, "GAME.variante.varianta_corecta");
     g.mark();
     g.w().stage.pointerDown(p);
-    g.advance(600);
+    g.advance(600ms);
     g.w().stage.pointerUp(p);
-    g.advance(1000);
+    g.advance(1000ms);
     EXPECT_EQ(spokenSince(g), (std::vector<std::string>{nameOf("varianta_corecta", "varianta4")}));
     EXPECT_FALSE(g.shown("GAME.greatJob"));
     EXPECT_EQ(g.num("gamelevel"), 1);
@@ -69,9 +70,9 @@ TEST_F(Level1, ATapAndAShortPressAnswerAndReadNothing) {
     g.w().stage.pointerDown(p);
     g.w().stage.pointerUp(p);
     g.w().stage.pointerDown(p);
-    g.advance(tob::RootScreen::kHoldToReadMs - 100);
+    g.advance(tob::RootScreen::kHoldToRead - 100ms);
     g.w().stage.pointerUp(p);
-    g.advance(600);
+    g.advance(600ms);
     EXPECT_TRUE(spokenSince(g).empty());
     EXPECT_EQ(cuesSince(g), (std::vector<std::string>{"gamebuttons", "aaawrong", "gamebuttons", "aaawrong"}));
     EXPECT_EQ(g.num("varianta_gresita_apasata1"), 2);
@@ -81,9 +82,9 @@ TEST_F(Level1, AFingerThatSlidesOffBeforeHalfASecondReadsNothing) {
     const rt::Point p = centreOf(g, "GAME.variante.varianta_gresita3");
     g.mark();
     g.w().stage.pointerDown(p);
-    g.advance(200);
+    g.advance(200ms);
     g.w().stage.pointerMove({p.x, 20});  // up onto the tool bar's row, off every answer
-    g.advance(400);
+    g.advance(400ms);
     EXPECT_TRUE(spokenSince(g).empty());
 }
 
@@ -91,9 +92,9 @@ TEST_F(Level1, TheResultPanelReadsTheAnimalsName) {
     const std::string name = nameOf("varianta_corecta", "varianta4");
     g.mark();
     g.tap("GAME.variante.varianta_corecta");
-    g.advance(600);
+    g.advance(600ms);
     EXPECT_TRUE(spokenSince(g).empty());
-    g.advance(100);
+    g.advance(100ms);
     EXPECT_EQ(spokenSince(g), (std::vector<std::string>{name}));
     EXPECT_EQ(g.text("GAME.greatJob.ANIMALname_greatJob"), name);
 }
@@ -103,11 +104,11 @@ TEST_F(Level1, SwitchedOffNothingIsReadAndAHoldIsATapAgain) {
     const rt::Point p = centreOf(g, "GAME.variante.varianta_gresita1");
     g.mark();
     g.w().stage.pointerDown(p);
-    g.advance(800);
+    g.advance(800ms);
     g.w().stage.pointerUp(p);
-    g.advance(300);
+    g.advance(300ms);
     g.tap("GAME.variante.varianta_corecta");
-    g.advance(1000);
+    g.advance(1000ms);
     EXPECT_TRUE(spokenSince(g).empty());
     EXPECT_EQ(g.num("varianta_gresita_apasata1"), 2);
 }

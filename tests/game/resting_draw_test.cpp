@@ -11,6 +11,7 @@
 
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 struct RestingCase {
@@ -27,14 +28,14 @@ TEST_P(RestingDraw, DrawsNothingOnceStill) {
     Game g(gamefix::freshDir("g"));
     g.toLevel1();
     GetParam().reach(g);
-    g.advance(7000);  // the countdown over, every tween and timeline finished
+    g.advance(7000ms);  // the countdown over, every tween and timeline finished
     ASSERT_TRUE(g.shown(GetParam().shown));
     tob::OffscreenCanvas canvas(g.w().paths);
     canvas.pixels(g.w().stage);
     ASSERT_GT(canvas.renderer()->drawnRects(), 0u) << "the first draw draws the screen";
     size_t drawn = 0;
     for (int frame = 0; frame < 120; ++frame) {  // two seconds
-        g.advance(1000.0 / 60);
+        g.advance(rt::Duration(1000.0 / 60));
         canvas.pixels(g.w().stage);
         drawn += canvas.renderer()->drawnRects();
     }
@@ -61,7 +62,7 @@ TEST(RestingFrames, TheSnailsCrawlWakesFramesOnlyForItsNextPixel) {
     g.answerRight();
     g.root().REALscore = 31000;
     g.next();
-    g.advance(7000);
+    g.advance(7000ms);
     rt::Stage& stage = g.w().stage;
     ASSERT_EQ(stage.tweens().active(), 2u) << "the snail's glide runs";
     const double pixel = 1;  // a window as wide as the stage
@@ -70,7 +71,7 @@ TEST(RestingFrames, TheSnailsCrawlWakesFramesOnlyForItsNextPixel) {
         ASSERT_GT(until - g.w().loop.now(), 2000) << "frames rest for seconds at a time";
         const rt::ClipPtr snail = g.at("GAME.alive.melc1");
         const rt::Point before = snail->localToGlobal({0, 0});
-        g.advance(until - g.w().loop.now() + 1000.0 / 60 + 1);
+        g.advance(rt::Duration(until - g.w().loop.now() + 1000.0 / 60 + 1));
         const rt::Point after = snail->localToGlobal({0, 0});
         EXPECT_GE(std::max(std::abs(after.x - before.x), std::abs(after.y - before.y)), pixel - 1e-9)
             << "the next pixel came";

@@ -8,6 +8,7 @@ using gamefix::freshDir;
 using gamefix::Game;
 using tob::RootScreen;
 
+using namespace std::chrono_literals;
 namespace {
 
 TEST(SavedProgress, TheFirstRunWritesAllSixKeysWithTheirDefaults) {
@@ -155,7 +156,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerResumesInStepWithNothingT
         g.next();  // level 2
         g.tap("GAME.variante.varianta_corecta");
         drawn = g.num("randomGen");
-        g.advance(100);
+        g.advance(100ms);
     }
     for (int kill = 0; kill < 3; ++kill) {  // again and again, each time 100 ms after the answer
         Game g(dir, 7 + kill);
@@ -168,7 +169,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerResumesInStepWithNothingT
         EXPECT_EQ(g.root().myArray.size(), size_t(200 - (3 + kill))) << kill;
         g.tap("GAME.variante.varianta_corecta");
         drawn = g.num("randomGen");
-        g.advance(100);
+        g.advance(100ms);
     }
     // And once the level's advance came: the next level, as always.
     {
@@ -176,7 +177,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerResumesInStepWithNothingT
         g.enterGame();
         g.tap("GAME.variante.varianta_corecta");
         drawn = g.num("randomGen");
-        g.advance(4200);
+        g.advance(4200ms);
     }
     Game g(dir, 21);
     g.enterGame();
@@ -287,7 +288,7 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
         EXPECT_EQ(copies, c.repaired ? 1 : 0) << c.what;
         if (c.wantLevel >= 1) {
             g.tap("Titlescreen.play_btn");
-            g.advance(3700);
+            g.advance(3700ms);
             g.tap("PRELOADER.closeAd");
             EXPECT_EQ(g.text("GAME.game_level"), tob::numberText(c.wantLevel)) << c.what;
             EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"),
@@ -315,7 +316,7 @@ TEST(SavedProgress, AFailingDiskIsToldOnceOnScreenAndTheProgressIsWrittenOnceItC
     EXPECT_TRUE(g.w().stage.root().contains(notice.get()));
     EXPECT_EQ(*notice->child("title")->text, "Your progress is not being saved");
     g.tap("Titlescreen.play_btn");  // the notice lets taps through
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     g.playTutorial();
     g.next();
@@ -351,27 +352,27 @@ TEST(SavedProgress, AFailingDiskIsTriedAgainAtThePlayersEventsAndNowAndThenNotAt
     g.toTitle();  // the first run's defaults are the first write: it fails
     ASSERT_GE(tries, 1);
     tries = 0;
-    g.advance(60000);  // a minute on the title, 3600 display frames, nothing new to save
+    g.advance(60000ms);  // a minute on the title, 3600 display frames, nothing new to save
     EXPECT_LE(tries, 13) << "a failing disk tried at every display frame";
     EXPECT_GE(tries, 2);  // still tried now and then, so a disk that frees up is seen
     tries = 0;
     g.tap("Titlescreen.play_btn");  // a player's event: tried again at once
     EXPECT_EQ(tries, 1);
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     g.tap("GAME.TUTORIAL.tut1.close_tutorial1");
     g.tap("GAME.TUTORIAL.tut2.close_tutorial2");
     g.tap("GAME.TUTORIAL.tut3.close_tutorial3");
     g.tap("GAME.variante.varianta_corecta");
     tries = 0;
-    g.advance(1100);  // 66 display frames, and the level's advance 1000 ms on commits: tried then
+    g.advance(1100ms);  // 66 display frames, and the level's advance 1000 ms on commits: tried then
     EXPECT_EQ(tries, 1);
     int told = 0;
     for (auto& l : g.logsSince()) told += l.find("progress is not being saved") != std::string::npos;
     EXPECT_EQ(told, 1);
     // The disk frees up: what the game holds is written within seconds, with no event of the player's.
     diskFull = false;
-    g.advance(6000);
+    g.advance(6000ms);
     EXPECT_FALSE(store->dirty());
     EXPECT_EQ(g.diskNumber("storedLevel"), 1);  // the tutorial answered
     EXPECT_EQ(g.diskList("storedmyArray"), g.root().myArray);

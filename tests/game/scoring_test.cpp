@@ -4,6 +4,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 struct ScoreCase {
@@ -43,25 +44,25 @@ TEST_P(Scoring, TheLevelScoresAndTheTotalGrowsByTheSums) {
     if (c.hint) g.tap("GAME.extra.hint_info");
     for (int i = 0; i < c.wrongTaps; ++i) g.tap(wrong[i % 3]);
     for (int i = 0; i < c.shares; ++i) g.tap(share[i % 3]);
-    g.advance(c.answerAfterMs);
+    g.advance(rt::Duration(c.answerAfterMs));
     g.tap("GAME.variante.varianta_corecta");
     EXPECT_EQ(g.text("GAME.greatJob.bonus.bonus2"), c.bonus2);
     EXPECT_EQ(g.text("GAME.greatJob.bonus.bonus1"), c.bonus1);
     EXPECT_EQ(g.text("GAME.greatJob.bonus.timpul_bonus_points"), c.secondsLeft);
     g.mark();
-    g.advance(650);
+    g.advance(650ms);
     EXPECT_TRUE(g.shown("GAME.greatJob"));
     EXPECT_EQ(g.num("levelscore"), c.levelscore);
     EXPECT_EQ(g.num("REALscore"), totalBefore + c.totalGain);
     EXPECT_EQ(g.text("GAME.scor_level"), std::to_string(c.levelscore));
     EXPECT_EQ(g.text("GAME.realscore"), std::to_string(int(totalBefore) + c.totalGain));
     EXPECT_EQ(g.diskNumber("storedREALscore"), totalBefore + c.totalGain);
-    g.advance(1001);
+    g.advance(1001ms);
     std::vector<std::string> rating;
     for (auto& s : g.soundsSince())
         if (s == "great" || s == "fivestars" || s == "onestar") rating.push_back(s);
     EXPECT_EQ(rating, c.cue ? std::vector<std::string>{c.cue} : std::vector<std::string>{});
-    g.advance(3000);
+    g.advance(3000ms);
     const int starFrame = int(std::ceil(c.levelscore / 10.0)) + 1;
     if (starFrame >= 1) {
         EXPECT_EQ(g.frame("GAME.greatJob.stars"), starFrame);
@@ -118,11 +119,11 @@ TEST(ScoreModel, TheNextLevelRestoresItsSumsAndLateTapsDoNotCount) {
 TEST(ScoreModel, AWrongTapWithin650msOfTheRightOneEntersTheTally) {
     Game g(freshDir("a"));
     g.toLevel1();
-    g.advance(5100);
+    g.advance(5100ms);
     g.tap("GAME.variante.varianta_corecta");
-    g.advance(300);
+    g.advance(300ms);
     g.tap("GAME.variante.varianta_gresita2");
-    g.advance(400);
+    g.advance(400ms);
     EXPECT_EQ(g.num("levelscore"), 230);
     EXPECT_EQ(g.num("ghiciteConsecutiv"), 0);
 }
@@ -147,7 +148,7 @@ TEST(ScoreModel, StickersAndTheHintChargeOncePerLevel) {
     EXPECT_EQ(g.text("GAME.text2"), "0");
     EXPECT_FALSE(g.tappable("GAME.stichere.sticker1") &&
                  g.at("GAME.stichere.sticker1")->hasListener(rt::ev::Click, "dispare"));
-    g.advance(200);
+    g.advance(200ms);
     EXPECT_FALSE(g.shown("GAME.stichere.sticker1"));  // peeled off: frame 5 hides it
     g.tap("GAME.extra.hint_info");
     g.tap("GAME.extra.hint_info");

@@ -6,6 +6,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
@@ -18,7 +19,7 @@ TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
     EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::KeepAwake);
     EXPECT_TRUE(g.root().exitArmed());
 
-    g.advance(540);  // the splash's 33rd frame
+    g.advance(540ms);  // the splash's 33rd frame
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
     EXPECT_EQ(g.at("Preloader"), nullptr);
     EXPECT_EQ(g.soundsSince().back(), "winds");
@@ -32,9 +33,9 @@ TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
     EXPECT_FALSE(g.root().stop_wind->playing());
 
     EXPECT_FALSE(g.tappable("PRELOADER.closeAd"));
-    g.advance(216 * 1000.0 / 60 - 10);
+    g.advance(rt::Duration(216 * 1000.0 / 60 - 10));
     EXPECT_FALSE(g.tappable("PRELOADER.closeAd"));
-    g.advance(20);
+    g.advance(20ms);
     EXPECT_TRUE(g.tappable("PRELOADER.closeAd"));
     EXPECT_EQ(g.frame("PRELOADER"), 217);
 
@@ -60,7 +61,7 @@ TEST(Screens, BackOnTheTitleRemovesTheAdAndChangesNothingElse) {
 
 TEST(Screens, BackDuringTheSplashIsNotHandled) {
     Game g(freshDir("a"));
-    g.advance(200);
+    g.advance(200ms);
     g.mark();
     EXPECT_FALSE(g.w().lifecycle.sendKey(tob::Key::Back));  // default action not cancelled
     EXPECT_TRUE(g.since().empty());
@@ -188,13 +189,13 @@ class ExitOnDeactivation : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(ExitOnDeactivation, EndsTheApp1500msAfterLeavingOnlyWhileArmed) {
     Game g(freshDir(GetParam().name));
     g.enterGame();
-    g.advance(GetParam().enterToLeave);
+    g.advance(rt::Duration(GetParam().enterToLeave));
     g.w().lifecycle.sendDeactivate();
-    g.advance(1000);
+    g.advance(1000ms);
     g.w().lifecycle.sendActivate();  // coming back does not cancel a scheduled exit
-    g.advance(499);
+    g.advance(499ms);
     EXPECT_FALSE(g.w().lifecycle.ended());
-    g.advance(2);
+    g.advance(2ms);
     EXPECT_EQ(g.w().lifecycle.ended(), GetParam().ends);
 }
 
@@ -207,9 +208,9 @@ TEST(Screens, LeavingTheTitleEndsTheAppAndComingBackInTimeDoesNotSaveIt) {
     g.toTitle();
     g.w().lifecycle.sendDeactivate();
     EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::Normal);
-    g.advance(300);
+    g.advance(300ms);
     g.w().lifecycle.sendActivate();
-    g.advance(1250);
+    g.advance(1250ms);
     EXPECT_TRUE(g.w().lifecycle.ended());
 }
 
@@ -217,7 +218,7 @@ TEST(Screens, ADisarmedDepartureIsReArmedByTheReturn) {
     Game g(freshDir("a"));
     g.enterGame();
     g.w().lifecycle.sendDeactivate();  // within 5 s: disarmed by the game entry
-    g.advance(2000);
+    g.advance(2000ms);
     EXPECT_FALSE(g.w().lifecycle.ended());
     g.w().lifecycle.sendActivate();
     EXPECT_TRUE(g.root().exitArmed());
@@ -236,7 +237,7 @@ TEST(Screens, ARootThatIsGoneLeavesNoTimeoutOrHandlerThatCallsIt) {
     g.w().frames.reset();
     g.w().root.reset();
     g.mark();
-    g.advance(6000);
+    g.advance(6000ms);
     g.w().lifecycle.sendActivate();
     g.w().lifecycle.sendKey(tob::Key::Back);
     EXPECT_FALSE(g.w().lifecycle.ended());

@@ -9,6 +9,7 @@ using gamefix::freshDir;
 using gamefix::Game;
 using Strings = std::vector<std::string>;
 
+using namespace std::chrono_literals;
 namespace {
 
 Strings adCalls(Game& g) {
@@ -29,7 +30,7 @@ TEST(Advertising, EachPlacementSelectsItsUnitAndShowsItsKindOrLogs) {
         g.mark();
         g.tap("Titlescreen.play_btn");  // the preloader ad: no support test, the current unit
         EXPECT_EQ(adCalls(g), (Strings{"show-banner IAB_MRECT center center"}));
-        g.advance(3700);
+        g.advance(3700ms);
         g.mark();
         g.tap("PRELOADER.closeAd");
         EXPECT_EQ(adCalls(g), (supported ? Strings{"select-unit tobrenna-house-in-game", "show-banner BANNER left top"}
@@ -146,17 +147,17 @@ TEST(GameServices, TheTwoButtonsSignInOnlyWhileSignedOutAndShowTheirViews) {
     g.mark();
     g.tap("GAME.extra.highscorebtn");
     EXPECT_TRUE(g.opsSince("games").empty());
-    g.advance(1499);
+    g.advance(1499ms);
     EXPECT_TRUE(g.opsSince("games").empty());
-    g.advance(2);
+    g.advance(2ms);
     EXPECT_EQ(g.opsSince("games"), (Strings{"show-leaderboards"}));
     EXPECT_FALSE(g.root().exitArmed());
     g.mark();
-    g.advance(5000);  // re-armed 5000 ms after the entry...
+    g.advance(5000ms);  // re-armed 5000 ms after the entry...
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     g.tap("Titlescreen.play_btn");
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     EXPECT_EQ(g.opsSince("games")[0], "sign-in");  // ...and every entry signs in, even while signed in
 }
@@ -234,7 +235,7 @@ TEST(Links, EachLinkOpensItsPageAndOnlySomeDisarmTheExit) {
     for (const auto& c : cases) {
         Game g(freshDir(std::to_string(&c - cases)));
         g.enterGame();
-        g.advance(5001);
+        g.advance(5001ms);
         ASSERT_TRUE(g.root().exitArmed());
         g.mark();
         g.tap(c.tap);
@@ -252,7 +253,7 @@ TEST(Links, ThePreloaderPromoOnTheFirstVisitEndsTheApp1500msAfterLeaving) {
     g.tap("PRELOADER.addsPre");
     EXPECT_EQ(g.since("link").size(), 1u);
     g.w().lifecycle.sendDeactivate();
-    g.advance(1501);
+    g.advance(1501ms);
     EXPECT_TRUE(g.w().lifecycle.ended());
 }
 

@@ -4,6 +4,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 struct Timed {
@@ -21,11 +22,11 @@ TEST(SoundCues, AnswerCuesSoundTheClickAtOnceAndTheirAnswer200msLater) {
     };
     const double t0 = g.now();
     g.tap("GAME.variante.varianta_gresita1");
-    g.advance(50);
+    g.advance(50ms);
     g.tap("GAME.variante.varianta_gresita1");
-    g.advance(300);
+    g.advance(300ms);
     g.tap("GAME.variante.varianta_corecta");
-    g.advance(300);
+    g.advance(300ms);
     const std::vector<Timed> want = {{t0, "gamebuttons"},    {t0 + 50, "gamebuttons"},  {t0 + 200, "aaawrong"},
                                      {t0 + 250, "aaawrong"}, {t0 + 350, "gamebuttons"}, {t0 + 550, "aaacorrect"}};
     EXPECT_EQ(heard, want);
@@ -68,9 +69,9 @@ TEST(SoundCues, RatingSoundBandsChooseByTheLevelScoreAtTheTally) {
         g.mark();
         g.root().playRatingSoundLater();
         g.root().levelscore = 150;  // the choice is made at the tally, not when it sounds
-        g.advance(999);
+        g.advance(999ms);
         EXPECT_TRUE(g.soundsSince().empty());
-        g.advance(2);
+        g.advance(2ms);
         if (b.cue)
             EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{b.cue})) << b.levelscore;
         else

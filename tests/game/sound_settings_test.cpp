@@ -10,6 +10,7 @@
 #include "driver/script_driver.h"
 #include "game_fixture.h"
 
+using namespace std::chrono_literals;
 namespace {
 
 using gamefix::Game;
@@ -31,7 +32,7 @@ TEST(SoundSettings, OpenFromTheTitleAndTheHelpPanelAndCloseWithBack) {
     g.tap("soundSettings_mc.done");
     EXPECT_FALSE(g.shown("soundSettings_mc"));
     g.tap("Titlescreen.play_btn");
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     g.tap("GAME.extra.help_info");
     g.tap("GAME.info_help.sound_btn");
@@ -61,13 +62,13 @@ TEST(SoundSettings, ItsCloseButtonReadsBackAsThoseOfTheOtherPanels) {
              g.tap("soundSettings_mc.done");
              g.tap("GAME.info_help.back_help");
              g.tap("GAME.extra.achievements");  // the album
-             g.advance(100);
+             g.advance(100ms);
          }},
         {"gamesView.closeBtn.label",
          [&] {
              g.key();                           // Back closes the album
              g.tap("GAME.extra.highscorebtn");  // the best scores, after the sign-in
-             g.advance(1600);
+             g.advance(1600ms);
          }},
     };
     for (const auto& [label, open] : panels) {
@@ -90,7 +91,7 @@ TEST(SoundSettings, BackClosesThePanelAndThenActsAsOnTheScreenBelow) {
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
 
     g.tap("Titlescreen.play_btn");
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     g.tap("GAME.extra.help_info");
     g.tap("GAME.info_help.sound_btn");
@@ -112,11 +113,11 @@ TEST(SoundSettings, SwitchedOffSoundsStillPlayUnheard) {
     g.tap("soundSettings_mc.done");
     g.mark();
     g.tap("Titlescreen.play_btn");
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     g.tap("GAME.TUTORIAL.tut1.close_tutorial1");
     g.tap("GAME.variante.varianta_gresita1");
-    g.advance(300);
+    g.advance(300ms);
     // Every cue ran as ever, each marked unheard; none was heard.
     EXPECT_EQ(mutedSince(g, true),
               (std::vector<std::string>{"titlescreennext", "gamebuttons", "gamebuttons", "gamebuttons", "aaawrong"}));

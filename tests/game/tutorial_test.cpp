@@ -4,6 +4,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
@@ -11,9 +12,9 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     g.enterGame();
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut1"));
     EXPECT_FALSE(g.root()._timer->running());
-    g.advance(1999);
+    g.advance(1999ms);
     EXPECT_FALSE(g.shown("GAME.TUTORIAL.tut1.hint1"));
-    g.advance(2);
+    g.advance(2ms);
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut1.hint1"));
 
     g.tap("GAME.TUTORIAL.tut1.close_tutorial1");
@@ -21,7 +22,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     for (const char* h : {"GAME.TUTORIAL.tut2.hint2", "GAME.TUTORIAL.tut2.hint3", "GAME.TUTORIAL.tut2.hint4"})
         EXPECT_TRUE(g.shown(h)) << h;
     EXPECT_FALSE(g.shown("GAME.TUTORIAL.tut2.hint5"));
-    g.advance(4001);
+    g.advance(4001ms);
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut2.hint5"));
     EXPECT_FALSE(g.shown("GAME.TUTORIAL.tut2.hint2"));
 
@@ -36,7 +37,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     EXPECT_TRUE(g.root()._timer->running());
     for (int h = 8; h <= 11; ++h) EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut4.hint" + std::to_string(h)));
 
-    g.advance(1500);
+    g.advance(1500ms);
     g.mark();
     g.tap("GAME.variante.varianta_corecta");
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut5"));
@@ -44,7 +45,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     EXPECT_FALSE(g.shown("GAME.answers.correct"));
     EXPECT_TRUE(g.opsSince("games") == (std::vector<std::string>{"submit"}));  // the streak, no achievement
     EXPECT_EQ(g.since("games")[0].args[1], "1");
-    g.advance(1000);
+    g.advance(1000ms);
     EXPECT_EQ(g.diskNumber("storedLevel"), 1);
     EXPECT_FALSE(g.shown("GAME.greatJob"));  // the tally waits for the last panel
 
@@ -57,10 +58,10 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     EXPECT_EQ(g.diskNumber("storedREALscore"), 230);
     EXPECT_EQ(g.text("GAME.scor_level"), "270");
     EXPECT_TRUE(g.opsSince("games").empty());  // the tutorial's total is not submitted
-    g.advance(1001);
+    g.advance(1001ms);
     EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"gamebuttons", "great"}));
     EXPECT_FALSE(g.tappable("GAME.greatJob.next_photo"));
-    g.advance(2500);
+    g.advance(2500ms);
     EXPECT_TRUE(g.tappable("GAME.greatJob.next_photo"));
     g.next();
     EXPECT_EQ(g.text("GAME.game_level"), "1");
@@ -69,7 +70,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
 TEST(Tutorial, AnAnswerBeforeTheFourthPanelStillShowsTheFifthWithTheFullTimeBonus) {
     Game g(freshDir("a"));
     g.enterGame();
-    g.advance(3000);
+    g.advance(3000ms);
     g.tap("GAME.variante.varianta_corecta");
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut5"));
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut1"));  // on top of the panel still up
@@ -92,7 +93,7 @@ TEST(Tutorial, LeavingAfterTheAnswerGoesStraightToLevel1NextTime) {
         Game g(dir);
         g.enterGame();
         g.tap("GAME.variante.varianta_corecta");
-        g.advance(1100);
+        g.advance(1100ms);
     }
     Game g(dir);
     g.enterGame();

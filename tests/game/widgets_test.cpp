@@ -6,6 +6,7 @@
 using gamefix::freshDir;
 using gamefix::Game;
 
+using namespace std::chrono_literals;
 namespace {
 
 struct WidgetTest : ::testing::Test {
@@ -25,17 +26,17 @@ TEST_F(WidgetTest, PlaysAtOncePausesResumesAtThePositionAndLoopsFromTheStart) {
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 2);
     const double started = g.w().recorder.of("sound")[0].op == "music" ? 0 : -1;
     EXPECT_EQ(started, 0);
-    g.advance(12000 - (g.now() - 533.333));  // 12 s into the music
+    g.advance(rt::Duration(12000 - (g.now() - 533.333)));  // 12 s into the music
     g.mark();
     g.tap("Titlescreen.musicPlayer.play_btn");
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 1);
-    g.advance(5000);
+    g.advance(5000ms);
     g.tap("Titlescreen.musicPlayer.play_btn");
     ASSERT_EQ(musicStarts().size(), 1u);
     EXPECT_NEAR(musicStarts()[0], 12000, 20);
     EXPECT_EQ(g.frame("Titlescreen.musicPlayer.play_btn"), 2);
     g.mark();
-    g.advance(40000);  // past the end: the loop starts again from 0, not from 12 s
+    g.advance(40000ms);  // past the end: the loop starts again from 0, not from 12 s
     ASSERT_GE(musicStarts().size(), 1u);
     EXPECT_EQ(musicStarts()[0], 0);
 }
@@ -43,7 +44,7 @@ TEST_F(WidgetTest, PlaysAtOncePausesResumesAtThePositionAndLoopsFromTheStart) {
 TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
     std::set<int> heights;
     for (int i = 0; i < 120; ++i) {
-        g.advance(1000.0 / 60);
+        g.advance(rt::Duration(1000.0 / 60));
         heights.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq13"));
     }
     // The bars move with the music: three heights or more in its quiet opening bars.
@@ -51,10 +52,10 @@ TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
     auto* mp = player().get();
     rt::Clip* knob = mp->find("volumeSlider.sliderKnob");
     knob->x = 0;
-    g.advance(20);
+    g.advance(20ms);
     std::set<int> silent;
     for (int i = 0; i < 30; ++i) {
-        g.advance(1000.0 / 60);
+        g.advance(rt::Duration(1000.0 / 60));
         silent.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq13"));
     }
     EXPECT_EQ(silent, std::set<int>{1});  // volume 0: the peaks drop to nothing
@@ -64,13 +65,13 @@ TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
 TEST_F(WidgetTest, TheMeterAndTheVolumeFollowABarAndAKnobPutInPlaceOfTheOldOnes) {
     rt::Clip* eq = player()->child("_equalizer");
     rt::Clip* slider = player()->child("volumeSlider");
-    g.advance(1000);  // the player has read its parts many times
+    g.advance(1000ms);  // the player has read its parts many times
     eq->removeChild(eq->child("_eq13"));
     rt::ClipPtr bar = rt::Clip::create("_eq13", &g.w().library.get("MeterBar"), &g.w().library);
     eq->addChild(bar);
     std::set<int> heights;
     for (int i = 0; i < 120; ++i) {
-        g.advance(1000.0 / 60);
+        g.advance(rt::Duration(1000.0 / 60));
         heights.insert(bar->currentFrame());
     }
     EXPECT_GE(heights.size(), 3u);  // the new bar moves with the music
@@ -78,10 +79,10 @@ TEST_F(WidgetTest, TheMeterAndTheVolumeFollowABarAndAKnobPutInPlaceOfTheOldOnes)
     rt::ClipPtr knob = rt::Clip::create("sliderKnob", &g.w().library.get("SliderKnob"), &g.w().library);
     knob->x = 0;  // volume 0
     slider->addChild(knob);
-    g.advance(20);
+    g.advance(20ms);
     std::set<int> silent;
     for (int i = 0; i < 30; ++i) {
-        g.advance(1000.0 / 60);
+        g.advance(rt::Duration(1000.0 / 60));
         silent.insert(bar->currentFrame());
         silent.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq1"));
     }
@@ -153,16 +154,16 @@ TEST_F(WidgetTest, TheMusicStopsWhenItsScreenIsLeftAndBackDoesNotLayASecondCopyO
     };
     g.mark();
     g.tap("Titlescreen.play_btn");
-    g.advance(100);
+    g.advance(100ms);
     EXPECT_FALSE(player());
     EXPECT_EQ(countOf("sound-stop"), 1);  // the title's music, with its screen
     g.key();                              // Back on the preloader: the title screen again
-    g.advance(100);
+    g.advance(100ms);
     ASSERT_TRUE(player());
     EXPECT_EQ(countOf("sound"), 1);  // its own music, and only that one plays
     EXPECT_EQ(countOf("sound") - countOf("sound-stop"), 0);
     g.tap("Titlescreen.play_btn");
-    g.advance(100);
+    g.advance(100ms);
     EXPECT_EQ(countOf("sound-stop"), 2);
 }
 

@@ -7,6 +7,7 @@ using gamefix::freshDir;
 using gamefix::Game;
 using Names = std::vector<std::string>;
 
+using namespace std::chrono_literals;
 namespace {
 
 // What a tap was heard and seen to do, in order: sounds, sounds stopped, links, words
@@ -65,18 +66,18 @@ TEST(Wiring, TheAnswerIsTakenFirstOnlyOnTheScreensFirstQuestion) {
     g.tap("GAME.TUTORIAL.tut3.close_tutorial3");
     // The tutorial's answer (an animal of no achievement): the streak is sent before the click is heard.
     EXPECT_EQ(tapDoes(g, "GAME.variante.varianta_corecta"), (Names{"games submit", "sound gamebuttons"}));
-    g.advance(1100);
+    g.advance(1100ms);
     // The last panel reads the animal's name aloud, then clicks.
     EXPECT_EQ(tapDoes(g, "GAME.TUTORIAL.tut5.close_tutorial5"),
               (Names{"speak " + g.w().catalogue->tutorial.correctName, "sound gamebuttons"}));
-    g.advance(3600);
+    g.advance(3600ms);
     g.next();
     // Next attaches the answer anew, after the click, the shuffle and the layout's draw.
     for (int level = 1; level <= 2; ++level) {
         EXPECT_EQ(tapDoes(g, "GAME.variante.varianta_corecta"),
                   (Names{"sound gamebuttons", "games unlock", "games submit"}))
             << "level " << level;
-        g.advance(4200);
+        g.advance(4200ms);
         g.next();
     }
 }
@@ -110,7 +111,7 @@ TEST(Wiring, EachEntryRebuildsTheScreenWithOneCopyOfEachHandler) {
     g.tap("GAME.FIRST_FRAME");
     g.tap("GAME.tryagain.try_yes");
     g.tap("Titlescreen.play_btn");
-    g.advance(3700);
+    g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     EXPECT_NE(g.at("GAME"), first);
     EXPECT_FALSE(g.shown("GAME.TUTORIAL"));

@@ -8,6 +8,7 @@
 #include "runtime/stage.h"
 #include "runtime/tween.h"
 
+using namespace std::chrono_literals;
 using namespace rt;
 
 namespace {
@@ -15,17 +16,17 @@ namespace {
 TEST(EventLoopTest, EventsDueAtTheSameMomentRunInTheOrderScheduled) {
     EventLoop loop;
     std::vector<std::string> order;
-    loop.setTimeout(200, [&] { order.push_back("b200"); });
-    loop.setTimeout(100, [&] { order.push_back("a100"); });
-    loop.setTimeout(200, [&] { order.push_back("c200"); });
-    loop.setTimeout(100, [&] {
+    loop.setTimeout(200ms, [&] { order.push_back("b200"); });
+    loop.setTimeout(100ms, [&] { order.push_back("a100"); });
+    loop.setTimeout(200ms, [&] { order.push_back("c200"); });
+    loop.setTimeout(100ms, [&] {
         order.push_back("d100");
-        loop.setTimeout(100, [&] { order.push_back("e200-late"); });
-        loop.setTimeout(0, [&] { order.push_back("f100-now"); });
+        loop.setTimeout(100ms, [&] { order.push_back("e200-late"); });
+        loop.setTimeout(0ms, [&] { order.push_back("f100-now"); });
     });
-    loop.advance(150);
+    loop.advance(150ms);
     EXPECT_EQ(loop.now(), 150);
-    loop.advance(100);
+    loop.advance(100ms);
     EXPECT_EQ(order, (std::vector<std::string>{"a100", "d100", "f100-now", "b200", "c200", "e200-late"}));
 }
 
@@ -34,12 +35,12 @@ TEST(EventLoopTest, ATimeoutOfADestroyedOwnerNeverRunsWhileTheOthersDo) {
     std::vector<std::string> ran;
     auto gone = std::make_unique<OwnerToken>();
     OwnerToken stays;
-    loop.setTimeout(100, gone->guard([&] { ran.push_back("gone"); }));
-    loop.setTimeout(100, stays.guard([&] { ran.push_back("stays"); }));
-    loop.setTimeout(200, [&] { ran.push_back("unowned"); });
-    loop.advance(50);
+    loop.setTimeout(100ms, gone->guard([&] { ran.push_back("gone"); }));
+    loop.setTimeout(100ms, stays.guard([&] { ran.push_back("stays"); }));
+    loop.setTimeout(200ms, [&] { ran.push_back("unowned"); });
+    loop.advance(50ms);
     gone.reset();
-    loop.advance(200);
+    loop.advance(200ms);
     EXPECT_EQ(ran, (std::vector<std::string>{"stays", "unowned"}));
 }
 
@@ -47,46 +48,46 @@ TEST(EventLoopTest, AnOwnerThatCancelsItsPendingWorkKeepsOnlyWhatItSetsAfter) {
     EventLoop loop;
     std::vector<std::string> ran;
     OwnerToken owner;
-    loop.setTimeout(100, owner.guard([&] { ran.push_back("before"); }));
+    loop.setTimeout(100ms, owner.guard([&] { ran.push_back("before"); }));
     owner.cancelPending();
-    loop.setTimeout(100, owner.guard([&] { ran.push_back("after"); }));
-    loop.advance(200);
+    loop.setTimeout(100ms, owner.guard([&] { ran.push_back("after"); }));
+    loop.advance(200ms);
     EXPECT_EQ(ran, (std::vector<std::string>{"after"}));
 }
 
 TEST(EventLoopTest, RepeatingTimerFirstTickOnePeriodAfterStartAndStopKeepsNothing) {
     EventLoop loop;
-    RepeatingTimer timer(loop, 1000);
+    RepeatingTimer timer(loop, 1000ms);
     std::vector<double> ticks;
     timer.onTick = [&] { ticks.push_back(loop.now()); };
-    loop.advance(300);
+    loop.advance(300ms);
     timer.start();
-    loop.advance(500);
+    loop.advance(500ms);
     timer.start();  // running already: changes nothing
-    loop.advance(2000);
+    loop.advance(2000ms);
     EXPECT_EQ(ticks, (std::vector<double>{1300, 2300}));
     timer.stop();
-    loop.advance(5000);
+    loop.advance(5000ms);
     EXPECT_EQ(ticks.size(), 2u);
     timer.start();
-    loop.advance(999);
+    loop.advance(999ms);
     EXPECT_EQ(ticks.size(), 2u);
-    loop.advance(1);
+    loop.advance(1ms);
     EXPECT_EQ(ticks.back(), 8800);
 }
 
 TEST(EventLoopTest, TimerStoppedAndStartedWithinOnePeriodRestartsItsCount) {
     EventLoop loop;
-    RepeatingTimer timer(loop, 1000);
+    RepeatingTimer timer(loop, 1000ms);
     int ticks = 0;
     timer.onTick = [&] { ++ticks; };
     timer.start();
-    loop.advance(600);
+    loop.advance(600ms);
     timer.stop();
     timer.start();
-    loop.advance(600);
+    loop.advance(600ms);
     EXPECT_EQ(ticks, 0);  // the stopped period left nothing behind
-    loop.advance(400);
+    loop.advance(400ms);
     EXPECT_EQ(ticks, 1);
 }
 
@@ -94,9 +95,9 @@ TEST(EventLoopTest, DisplayFramesRunAtTheFixedRate) {
     EventLoop loop;
     int frames = 0;
     FrameClock clock(loop, 60, [&] { ++frames; });
-    loop.advance(1000);
+    loop.advance(1000ms);
     EXPECT_EQ(frames, 60);
-    loop.advance(500);
+    loop.advance(500ms);
     EXPECT_EQ(frames, 90);
 }
 
@@ -104,20 +105,20 @@ TEST(EventLoopTest, RestingFramesLeaveNothingDueAndGoOnFromNowWhenWoken) {
     EventLoop loop;
     int frames = 0;
     FrameClock clock(loop, 60, [&] { ++frames; });
-    loop.advance(100);
+    loop.advance(100ms);
     EXPECT_EQ(frames, 6);
     clock.rest();
     clock.rest();
-    loop.setTimeout(900, [] {});
-    loop.advance(20);  // the frame armed before the rest comes due and does nothing
+    loop.setTimeout(900ms, [] {});
+    loop.advance(20ms);  // the frame armed before the rest comes due and does nothing
     EXPECT_EQ(frames, 6);
     EXPECT_DOUBLE_EQ(loop.nextDue(), 1000) << "only the timer is due";
-    loop.advance(1980);
+    loop.advance(1980ms);
     EXPECT_EQ(frames, 6) << "no frame ran, none is made up later";
     clock.wake();
     clock.wake();
     EXPECT_NEAR(loop.nextDue(), 2100.0 + 100.0 / 6, 1e-6) << "the next frame after now, on the same beat";
-    loop.advance(1000);
+    loop.advance(1000ms);
     EXPECT_EQ(frames, 66);
     EXPECT_EQ(clock.frames(), 186u) << "the frames that rested count as passed";
 }
@@ -132,7 +133,7 @@ TEST(StageTest, AFrameChangesNothingWithoutPlayingTimelinesListenersOrTweens) {
     c->on(ev::EnterFrame, "watch", [](Event&) {});
     EXPECT_FALSE(stage.framesChangeNothing());
     c->off(ev::EnterFrame, "watch");
-    stage.tweens().to(c, 1, {{Prop::X, 10}});
+    stage.tweens().to(c, 1s, {{Prop::X, 10}});
     EXPECT_FALSE(stage.framesChangeNothing());
 }
 
@@ -192,7 +193,7 @@ TEST(StageTest, ASlowTweenLetsFramesRestUntilItsNextPixel) {
         stage.root().addChild(holder);
         EXPECT_EQ(stage.framesQuietUntil(k.pixel), std::numeric_limits<double>::infinity()) << "nothing runs";
         propRef(*c, k.prop) = k.from;
-        stage.tweens().to(c, k.seconds, {{k.prop, k.to}});
+        stage.tweens().to(c, Seconds(k.seconds), {{k.prop, k.to}});
         const double start = loop.now();
         const double until = stage.framesQuietUntil(k.pixel);
         if (k.quietFor < 0) {
@@ -201,9 +202,9 @@ TEST(StageTest, ASlowTweenLetsFramesRestUntilItsNextPixel) {
         }
         EXPECT_NEAR(until - start, k.quietFor, 1e-6);
         // Frames left out until then would have moved nothing by a pixel; at that time, a frame does.
-        loop.advance(until - start - 1);
+        loop.advance(Duration(until - start - 1));
         EXPECT_GT(stage.framesQuietUntil(k.pixel), loop.now()) << "frames ran and moved less than a pixel";
-        loop.advance(1000.0 / 60 + 1);  // the first frame after it
+        loop.advance(Duration(1000.0 / 60 + 1));  // the first frame after it
         EXPECT_GE(std::abs(propRef(*c, k.prop) - k.from) * k.parentScale + 1e-9,
                   std::min(k.pixel, std::abs(k.to - k.from) * k.parentScale));
     }
@@ -216,10 +217,10 @@ TEST(TweenTest, TweenMovesOverItsDurationAndEndsExactlyOnTarget) {
     ClipPtr c = Clip::createEmpty("c");
     stage.root().addChild(c);
     Tweens::set(*c, {{Prop::X, 1224.55}, {Prop::Y, 75.45}});
-    stage.tweens().to(c, 2.5, {{Prop::X, 741.1}});
-    loop.advance(1250);
+    stage.tweens().to(c, 2.5s, {{Prop::X, 741.1}});
+    loop.advance(1250ms);
     EXPECT_NEAR(c->x, (1224.55 + 741.1) / 2, 5);
-    loop.advance(1300);
+    loop.advance(1300ms);
     EXPECT_DOUBLE_EQ(c->x, 741.1);
     EXPECT_DOUBLE_EQ(c->y, 75.45);
     EXPECT_EQ(stage.tweens().active(), 0u);
@@ -232,13 +233,13 @@ TEST(TweenTest, NewTweenOfAPropertyReplacesTheRunningOne) {
     ClipPtr c = Clip::createEmpty("c");
     stage.root().addChild(c);
     c->scaleX = 0;
-    stage.tweens().to(c, 1, {{Prop::ScaleX, 1}});
-    loop.advance(500);
+    stage.tweens().to(c, 1s, {{Prop::ScaleX, 1}});
+    loop.advance(500ms);
     c->scaleX = 0;
-    stage.tweens().to(c, 1, {{Prop::ScaleX, 1}});
-    loop.advance(600);
+    stage.tweens().to(c, 1s, {{Prop::ScaleX, 1}});
+    loop.advance(600ms);
     EXPECT_LT(c->scaleX, 0.7);
-    loop.advance(500);
+    loop.advance(500ms);
     EXPECT_DOUBLE_EQ(c->scaleX, 1);
 }
 

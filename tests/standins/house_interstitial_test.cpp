@@ -8,6 +8,7 @@
 
 using gamefix::freshDir;
 
+using namespace std::chrono_literals;
 namespace {
 
 struct HouseInterstitial : ::testing::Test {
@@ -25,7 +26,7 @@ struct HouseInterstitial : ::testing::Test {
     size_t rectsDrawnOver(tob::OffscreenCanvas& canvas, double ms) {
         size_t drawn = 0;
         for (double t = 0; t < ms; t += 1000.0 / 60) {
-            g.advance(1000.0 / 60);
+            g.advance(rt::Duration(1000.0 / 60));
             canvas.pixels(g.w().stage);
             drawn += canvas.renderer()->drawnRects();
         }
@@ -36,7 +37,7 @@ struct HouseInterstitial : ::testing::Test {
 TEST_F(HouseInterstitial, OverTheResultPanelItsAnimationsDrawNothingAndItsClosingShowsThePanel) {
     toTheEighthNext();
     g.tap("GAME.variante.varianta_corecta");  // answered while the ad loads
-    g.advance(tob::HouseAds::kInterstitialLoadMs);
+    g.advance(tob::HouseAds::kInterstitialLoadsIn);
     ASSERT_TRUE(ads().interstitial());
     ASSERT_TRUE(g.shown("houseInterstitial.closeBtn"));
     tob::OffscreenCanvas canvas(g.w().paths);
@@ -60,12 +61,12 @@ TEST_F(HouseInterstitial, OverTheResultPanelItsAnimationsDrawNothingAndItsClosin
 
 TEST_F(HouseInterstitial, OverTheQuestionItHoldsTheCountdownUntilClosedAndThenItRuns) {
     toTheEighthNext();
-    g.advance(tob::HouseAds::kInterstitialLoadMs + 3000);
+    g.advance(tob::HouseAds::kInterstitialLoadsIn + 3000ms);
     ASSERT_TRUE(ads().interstitial());
     EXPECT_EQ(g.num("timpul"), 5) << "the countdown waits for the ad";
     g.tap("houseInterstitial.closeBtn");
     EXPECT_FALSE(ads().interstitial());
-    g.advance(2100);
+    g.advance(2100ms);
     EXPECT_EQ(g.num("timpul"), 3);
 }
 

@@ -8,6 +8,7 @@
 
 using gamefix::freshDir;
 
+using namespace std::chrono_literals;
 namespace {
 
 struct LocalServicesTest : ::testing::Test {
@@ -122,16 +123,16 @@ TEST_F(LocalServicesTest, AnInterstitialLoadsCoversTheStageAndItsCloseButtonDism
     int dismissed = 0;
     ads().onScreenDismissed = [&] { ++dismissed; };
     ads().requestInterstitial("unit", true);
-    loop.advance(tob::HouseAds::kInterstitialLoadMs - 1);
+    loop.advance(tob::HouseAds::kInterstitialLoadsIn - 1ms);
     EXPECT_FALSE(ads().interstitial());
-    loop.advance(2);
+    loop.advance(2ms);
     ASSERT_TRUE(ads().interstitial());
     EXPECT_EQ(stage.hitTest({640, 700}) != nullptr, true);  // it covers the game
     tap(ads().interstitial()->child("closeBtn"));
     EXPECT_FALSE(ads().interstitial());
     EXPECT_EQ(dismissed, 1);
     ads().requestInterstitial("unit", true);
-    loop.advance(tob::HouseAds::kInterstitialLoadMs + 1);
+    loop.advance(tob::HouseAds::kInterstitialLoadsIn + 1ms);
     EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));  // Back closes it too, before the game sees the key
     EXPECT_FALSE(ads().interstitial());
     EXPECT_EQ(dismissed, 2);
@@ -146,7 +147,7 @@ TEST_F(LocalServicesTest, SwitchedOffAdsAreUnsupportedAndInterstitialRequestsFai
     std::string failure;
     ads().onFailedToReceive = [&](const std::string& e) { failure = e; };
     ads().requestInterstitial("unit", true);
-    loop.advance(2000);
+    loop.advance(2000ms);
     EXPECT_FALSE(failure.empty());
     EXPECT_FALSE(ads().interstitial());
 }
@@ -158,7 +159,7 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
     int signedIn = 0;
     games().onSignedIn = [&] { ++signedIn; };
     games().requestSignIn();
-    loop.advance(tob::LocalGames::kSignInMs + 1);
+    loop.advance(tob::LocalGames::kSignInTakes + 1ms);
     EXPECT_EQ(signedIn, 1);
     games().unlockAchievement(settings.ACHIEVEMENT_IDS[4]);
     games().unlockAchievement(settings.ACHIEVEMENT_IDS[4]);
@@ -256,7 +257,7 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     // Open at once with the names; the pictures follow a moment later.
     EXPECT_FALSE(v->find("cell1.pic")->visible);
     EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
-    loop.advance(tob::LocalGames::kAlbumPicturesMs + 1);
+    loop.advance(tob::LocalGames::kAlbumPicturesEvery + 1ms);
     EXPECT_TRUE(v->find("cell1.pic")->visible);
     EXPECT_EQ(v->find("cell1.pic")->currentFrame(), 2);
     EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
