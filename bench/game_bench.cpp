@@ -115,7 +115,7 @@ void BM_CorrectAnswerOnAFullDeck(benchmark::State& state) {
     for (int i = 1; i <= 200; ++i) full.push_back(i);
     for (auto _ : state) {
         state.PauseTiming();
-        p.world.root->myArray = full;
+        p.world.root->deck.myArray = full;
         state.ResumeTiming();
         p.tap("GAME.variante.varianta_corecta");  // 200 swaps with their store writes, the draw, the layout
     }

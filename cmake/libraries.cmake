@@ -2,6 +2,7 @@
 #   tob_numbers, tob_files, tob_wav  reading numbers from text; the game's own files; the sound files
 #   tob_runtime, tob_platform        the display runtime; what the game asks of the machine
 #   tob_catalogue, tob_frontend      the question catalogue; SDL drawing, window and sound
+#   tob_screen                       the game screen as the game's parts reach it
 #   tob_game, tob_standins           the game's subsystems; the stand-ins for the outside services
 #   tob_app, tob_driver              the game assembled; the scripted driver
 # The desktop build and the browser build are made of these same libraries. Each brings
@@ -81,6 +82,11 @@ if(NOT EMSCRIPTEN)
   target_link_libraries(tob_frontend PUBLIC PkgConfig::ESPEAK_NG)
 endif()
 
+# The game screen as the game's parts reach it: its objects by path, and timeouts that
+# end with their owner or with the visit of the game screen.
+add_library(tob_screen STATIC src/screen/game_screen.cpp)
+target_link_libraries(tob_screen PUBLIC tob_platform)
+
 # The game's subsystems.
 add_library(tob_game STATIC
   src/shell/root_screen.cpp
@@ -107,7 +113,7 @@ add_library(tob_game STATIC
   src/services/credits.cpp
   src/widgets/music_player.cpp
   src/widgets/volume_slider.cpp)
-target_link_libraries(tob_game PUBLIC tob_platform tob_catalogue)
+target_link_libraries(tob_game PUBLIC tob_screen tob_catalogue)
 
 # The local stand-ins for the outside services (used only by the app).
 add_library(tob_standins STATIC

@@ -12,14 +12,14 @@
 #include <string>
 
 #include "platform/file_store.h"
+#include "platform/platform_bundle.h"
+#include "platform/random_source.h"
 #include "platform/settings.h"
 #include "questions/catalogue.h"
 #include "runtime/content_paths.h"
 #include "runtime/event_loop.h"
 #include "runtime/library.h"
 #include "runtime/stage.h"
-#include "shell/platform_bundle.h"
-#include "shell/random_source.h"
 #include "shell/root_screen.h"
 #include "standins/local_services.h"
 

@@ -3,10 +3,10 @@
 // catalogue. Any fault stops the game with a message naming the file and the place.
 #include <string>
 
+#include "platform/platform_bundle.h"
 #include "questions/catalogue.h"
 #include "runtime/content_paths.h"
 #include "runtime/library.h"
-#include "shell/platform_bundle.h"
 
 namespace tob {
 

@@ -7,7 +7,8 @@ using namespace std::chrono_literals;
 
 void RootScreen::variante(rt::Event&) {
     laterInThisVisit(1000ms, [this] { delay_Gamelevel(); });
-    if (_timer) _timer->stop();
+    countdown.stop();
+    const Int32 timpul = countdown.timpul;
     setText("greatJob.bonus.timpul_bonus_points", numberText(timpul));
     if (timpul >= 1 && timpul <= 5) {
         levelscore += double(timpul) * 10;

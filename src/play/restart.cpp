@@ -16,7 +16,7 @@ void RootScreen::endOfGame() {
     REALscore = 0;
     storeNumber("storedfinal_score", final_score);
     setText("tryagainend.final_total", "Final total: " + numberText(final_score) + " points");
-    if (_timer) _timer->stop();
+    countdown.stop();
     // Both ways out of a finished game stay open: the end card's own button, and Restart
     // (then Yes) drawn over the end card, its question over both.
     if (rt::ClipPtr screen = GAME()) {
@@ -30,22 +30,18 @@ void RootScreen::endOfGame() {
 
 void RootScreen::tryyes(rt::Event&) {
     showAdInterfaces();
-    if (_timer) _timer->stop();
+    countdown.stop();
     p.lifecycle.keyDown.detach("handleKeyDown");
     root_->off(rt::ev::EnterFrame, "star");
     root_->off(rt::ev::EnterFrame, "star_highscore");
     backNumber = 0;
-    visit_ = 0;  // what the old game still had pending does nothing to the new one
+    screen_.endVisit();  // what the old game still had pending does nothing to the new one
     root_->gotoAndStop(2);
     REALscore = 0;
     gamelevel = 1;
     p.sound.stopAll();
     stop_wind = wind.play(0);
-    myArray.clear();
-    for (int i = 1; i <= 200; ++i) myArray.push_back(i);
-    const size_t k = size_t(p.random.next() * double(myArray.size()));
-    randomGen = myArray[k];
-    myArray.erase(myArray.begin() + long(k));
+    deck.dealNewGame();
     showTitleProgress();
     services.games.newGame();
 }

@@ -1,7 +1,7 @@
 // The deck of questions not yet drawn, and the four answer layouts.
-#include <cmath>
+#include "questions/deck.h"
 
-#include "shell/root_screen.h"
+#include <cmath>
 
 namespace tob {
 
@@ -13,20 +13,32 @@ struct Cell {
 constexpr Cell kUpperLeft{835.15, 633.7}, kUpperRight{1052.75, 633.7}, kLowerLeft{835.15, 707.1},
     kLowerRight{1052.75, 707.1};
 
+void place(GameScreen& screen, Cell g1, Cell g2, Cell g3, Cell correct) {
+    const std::pair<const char*, Cell> moves[] = {{"variante.varianta_gresita1", g1},
+                                                  {"variante.varianta_gresita2", g2},
+                                                  {"variante.varianta_gresita3", g3},
+                                                  {"variante.varianta_corecta", correct}};
+    for (auto [path, cell] : moves)
+        if (rt::Clip* b = screen.game(path)) {
+            b->x = cell.x;
+            b->y = cell.y;
+        }
+}
+
 }  // namespace
 
-void RootScreen::shufflearray(rt::Event&) { shuffle(myArray); }
+void Deck::shufflearray(rt::Event&) { shuffle(myArray); }
 
-void RootScreen::shuffle(std::vector<double>& deck) {
+void Deck::shuffle(std::vector<double>& deck) {
     size_t n = deck.size();
     while (n != 0) {
-        const size_t j = size_t(std::floor(p.random.next() * double(n)));
+        const size_t j = size_t(std::floor(random_.next() * double(n)));
         --n;
         std::swap(deck[n], deck[j]);
-        cookie->set("storedmyArray", deck);
-        cookie->commit();
+        store_->set("storedmyArray", deck);
+        store_->commit();
     }
-    const size_t k = size_t(p.random.next() * double(deck.size()));
+    const size_t k = size_t(random_.next() * double(deck.size()));
     if (k < deck.size()) {
         randomGen = deck[k];
         deck.erase(deck.begin() + long(k));
@@ -34,37 +46,43 @@ void RootScreen::shuffle(std::vector<double>& deck) {
         randomGen = 0;  // an empty deck gives no number
     }
     // The stored deck is the deck itself: this commit saves it without the drawn number.
-    cookie->set("storedmyArray", deck);
-    cookie->set("storedrandomGen", double(randomGen));
-    cookie->commit();
+    store_->set("storedmyArray", deck);
+    store_->set("storedrandomGen", double(randomGen));
+    store_->commit();
 }
 
-int RootScreen::randBetween(int low, int high) {
+int Deck::randBetween(int low, int high) {
     // The nearest integer, halves going up.
-    return int(std::floor(p.random.next() * double(high - low) + double(low) + 0.5));
+    return int(std::floor(random_.next() * double(high - low) + double(low) + 0.5));
 }
 
-void RootScreen::displayRandomNum() { randomNum = randBetween(0, 3); }
+void Deck::displayRandomNum() { randomNum = randBetween(0, 3); }
 
-void RootScreen::randomNumEvent(rt::Event&) { displayRandomNum(); }
+void Deck::randomNumEvent(rt::Event&) { displayRandomNum(); }
 
-namespace {
-void place(RootScreen& rs, Cell g1, Cell g2, Cell g3, Cell correct) {
-    const std::pair<const char*, Cell> moves[] = {{"variante.varianta_gresita1", g1},
-                                                  {"variante.varianta_gresita2", g2},
-                                                  {"variante.varianta_gresita3", g3},
-                                                  {"variante.varianta_corecta", correct}};
-    for (auto [path, cell] : moves)
-        if (rt::Clip* b = rs.game(path)) {
-            b->x = cell.x;
-            b->y = cell.y;
-        }
+void Deck::setUpLayouts() {
+    functions = {{"varianta1", &Deck::varianta1},
+                 {"varianta2", &Deck::varianta2},
+                 {"varianta3", &Deck::varianta3},
+                 {"varianta4", &Deck::varianta4}};
 }
-}  // namespace
 
-void RootScreen::varianta1() { place(*this, kLowerRight, kUpperRight, kLowerLeft, kUpperLeft); }
-void RootScreen::varianta2() { place(*this, kUpperLeft, kLowerRight, kLowerLeft, kUpperRight); }
-void RootScreen::varianta3() { place(*this, kUpperLeft, kUpperRight, kLowerRight, kLowerLeft); }
-void RootScreen::varianta4() { place(*this, kUpperLeft, kUpperRight, kLowerLeft, kLowerRight); }
+void Deck::varianta1() { place(screen_, kLowerRight, kUpperRight, kLowerLeft, kUpperLeft); }
+void Deck::varianta2() { place(screen_, kUpperLeft, kLowerRight, kLowerLeft, kUpperRight); }
+void Deck::varianta3() { place(screen_, kUpperLeft, kUpperRight, kLowerRight, kLowerLeft); }
+void Deck::varianta4() { place(screen_, kUpperLeft, kUpperRight, kLowerLeft, kLowerRight); }
+
+void Deck::placeAnswers() {
+    const int layout = randomNum.value();
+    if (layout >= 0 && layout < int(functions.size())) (this->*functions[size_t(layout)].second)();
+}
+
+void Deck::dealNewGame() {
+    myArray.clear();
+    for (int i = 1; i <= 200; ++i) myArray.push_back(i);
+    const size_t k = size_t(random_.next() * double(myArray.size()));
+    randomGen = myArray[k];
+    myArray.erase(myArray.begin() + long(k));
+}
 
 }  // namespace tob

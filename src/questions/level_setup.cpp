@@ -13,7 +13,7 @@ int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 }  // namespace
 
 bool RootScreen::storedGameIsOver() const {
-    return gamelevel > 200 || (gamelevel >= 1 && randomGen.value() == 0 && myArray.empty());
+    return gamelevel > 200 || (gamelevel >= 1 && deck.randomGen.value() == 0 && deck.myArray.empty());
 }
 
 void RootScreen::gotogame(rt::Event&) {
@@ -31,13 +31,13 @@ void RootScreen::gotogame(rt::Event&) {
         return;
     }
     setText("time_for_bonus.timeforbonus", "5");
-    if (_timer) _timer->start();
-    movePictures(randomGen.value() + 1);
+    countdown.start();
+    movePictures(deck.randomGen.value() + 1);
     setText("game_level", numberText(gamelevel));
     showNumber("realscore", REALscore, shown_.total);
     setText("greatJob.realscore_greatJob", numberText(REALscore));
     showLevelStart();
-    showQuestion(randomGen.value());
+    showQuestion(deck.randomGen.value());
 }
 
 // Written at every level's set-up and on entering the game, so a fresh question never shows
@@ -68,14 +68,14 @@ void RootScreen::nextF_out(rt::Event& e) { hoverFrame(e, 1); }
 
 void RootScreen::nextF(rt::Event&) {
     setText("time_for_bonus.timeforbonus", "5");
-    timpul = 5;
-    if (_timer) _timer->start();
+    countdown.timpul = 5;
+    countdown.start();
     onTap(game("variante.varianta_corecta"), "variante", &RootScreen::variante);
     if (multipleOf(gamelevel, 8)) {
         disarmExitOnDeactivation();
         preloadInterstitialAd();
     }
-    showQuestion(randomGen.value());
+    showQuestion(deck.randomGen.value());
     // The end test follows the level the result panel names on purpose, not gamelevel: when
     // Next shows, gamelevel has already moved on (201 after the last question) while the
     // panel still names the level just answered (200).
@@ -92,7 +92,7 @@ void RootScreen::nextF(rt::Event&) {
         s->gotoAndStop(roundHalfUp(shown_.total / 1000) + 1);
     }
     hide("greatJob.next_photo");
-    movePictures(randomGen.value() + 1);
+    movePictures(deck.randomGen.value() + 1);
     hide("greatJob");
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndStop(1);
     totalScore = 0;
@@ -103,7 +103,7 @@ void RootScreen::nextF(rt::Event&) {
     clearAnswerMarks();
     if (multipleOf(gamelevel, 18) && rategamenow == 1) {
         show("review");
-        if (_timer) _timer->stop();
+        countdown.stop();
     }
     if (REALscore > 30000) {
         if (rt::Clip* snail = game("alive.melc1"))

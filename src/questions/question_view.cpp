@@ -10,8 +10,7 @@ void RootScreen::showQuestion(int n) {
     setText("variante.varianta_gresita2.varianta2", q->wrongName2);
     setText("variante.varianta_gresita3.varianta3", q->wrongName3);
     showCorrectName(q->correctName);
-    const int layout = randomNum.value();
-    if (layout >= 0 && layout < int(functions.size())) (this->*functions[size_t(layout)].second)();
+    deck.placeAnswers();
     setText("greatJob.ANIMALname_greatJob", q->correctName);
     setText("greatJob.panou_hinturi.hinturi_GreatJob", q->fact);
     setText("hinturi", q->fact);

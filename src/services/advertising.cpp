@@ -50,7 +50,7 @@ void RootScreen::destroyAd() {
 void RootScreen::preloadInterstitialAd() {
     p.log.write("Preoading interstitial..");
     services.ads.requestInterstitial(p.settings.AD_UNIT_INTERSTITIAL, true);
-    if (_timer) _timer->stop();
+    countdown.stop();
     p.log.write("Waiting for interstitial to preload.");
     Interstitial_variabila = 1;
 }
@@ -58,13 +58,11 @@ void RootScreen::preloadInterstitialAd() {
 void RootScreen::onFailedReceiveAd(const std::string&) {
     p.log.write("error");
     if (Interstitial_variabila == 1) {
-        if (_timer) _timer->start();
+        countdown.start();
         Interstitial_variabila = 2;
     }
 }
 
-void RootScreen::onScreenDismissed() {
-    if (_timer) _timer->start();
-}
+void RootScreen::onScreenDismissed() { countdown.start(); }
 
 }  // namespace tob

@@ -72,7 +72,7 @@ void RootScreen::ratenow(rt::Event&) {
 
 void RootScreen::ratelater(rt::Event&) {
     hide("review");
-    if (_timer) _timer->start();
+    countdown.start();
 }
 
 }  // namespace tob

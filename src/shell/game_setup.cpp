@@ -85,77 +85,75 @@ const std::vector<ControlWiring>& controlWirings() {
     return table;
 }
 
-using Method = void (RootScreen::*)(rt::Event&);
-
-// The game screen's handlers by the names the wiring gives them.
-const std::map<std::string, Method>& handlersByName() {
-    using R = RootScreen;
-    static const std::map<std::string, Method> handlers = {
-        {"dispare", &R::dispare},
-        {"mouse_over_variante", &R::mouse_over_variante},
-        {"mouse_out_variante", &R::mouse_out_variante},
-        {"variante", &R::variante},
-        {"variante_gresiteunu", &R::variante_gresiteunu},
-        {"variante_gresitedoi", &R::variante_gresitedoi},
-        {"variante_gresitetrei", &R::variante_gresitetrei},
-        {"gamecorrectbutton", &R::gamecorrectbutton},
-        {"gamewrongbutton", &R::gamewrongbutton},
-        {"gameclickbutton", &R::gameclickbutton},
-        {"camera_shutter", &R::camera_shutter},
-        {"shufflearray", &R::shufflearray},
-        {"randomNumEvent", &R::randomNumEvent},
-        {"arata_hintul", &R::arata_hintul},
-        {"in_idea_hint", &R::in_idea_hint},
-        {"out_idea_hint", &R::out_idea_hint},
-        {"go_to_first_frame", &R::go_to_first_frame},
-        {"OVER_go_to_first_frame", &R::OVER_go_to_first_frame},
-        {"OUT_go_to_first_frame", &R::OUT_go_to_first_frame},
-        {"tryyes", &R::tryyes},
-        {"tryno", &R::tryno},
-        {"click_close_tutorial1", &R::click_close_tutorial1},
-        {"click_close_tutorial2", &R::click_close_tutorial2},
-        {"click_close_tutorial3", &R::click_close_tutorial3},
-        {"click_close_tutorial5", &R::click_close_tutorial5},
-        {"nextF", &R::nextF},
-        {"nextF_over", &R::nextF_over},
-        {"nextF_out", &R::nextF_out},
-        {"ratenow", &R::ratenow},
-        {"ratelater", &R::ratelater},
-        {"likefbpage", &R::likefbpage},
-        {"gotocapital", &R::gotocapital},
-        {"gotoflag", &R::gotoflag},
-        {"duteinhelp", &R::duteinhelp},
-        {"iesidinhelp", &R::iesidinhelp},
-        {"tweeter", &R::tweeter},
-        {"facebook", &R::facebook},
-        {"google", &R::google},
-        {"gomoregames", &R::gomoregames},
-        {"gotoLeaderboards", &R::gotoLeaderboards},
-        {"gotoachievements", &R::gotoachievements},
-    };
-    return handlers;
-}
-
 }  // namespace
 
 void RootScreen::gameSetup() {
     later(5000ms, [this] { activatedez(); });
     root_->gotoAndStop(4);
-    visit_ = ++lastVisit_;
+    screen_.beginVisit();
     shown_ = ShownValues{};  // the screen is built anew
     wireGameScreen();
 }
 
-void RootScreen::wireControl(rt::Clip* c, const ControlWiring& w) {
+std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
+    using Method = void (RootScreen::*)(rt::Event&);
+    auto of = [this](Method fn) -> Handler { return [this, fn](rt::Event& e) { (this->*fn)(e); }; };
+    auto part = [](auto& owner, auto fn) -> Handler { return [&owner, fn](rt::Event& e) { (owner.*fn)(e); }; };
+    return {
+        {"dispare", of(&RootScreen::dispare)},
+        {"mouse_over_variante", of(&RootScreen::mouse_over_variante)},
+        {"mouse_out_variante", of(&RootScreen::mouse_out_variante)},
+        {"variante", of(&RootScreen::variante)},
+        {"variante_gresiteunu", of(&RootScreen::variante_gresiteunu)},
+        {"variante_gresitedoi", of(&RootScreen::variante_gresitedoi)},
+        {"variante_gresitetrei", of(&RootScreen::variante_gresitetrei)},
+        {"gamecorrectbutton", of(&RootScreen::gamecorrectbutton)},
+        {"gamewrongbutton", of(&RootScreen::gamewrongbutton)},
+        {"gameclickbutton", of(&RootScreen::gameclickbutton)},
+        {"camera_shutter", of(&RootScreen::camera_shutter)},
+        {"shufflearray", part(deck, &Deck::shufflearray)},
+        {"randomNumEvent", part(deck, &Deck::randomNumEvent)},
+        {"arata_hintul", of(&RootScreen::arata_hintul)},
+        {"in_idea_hint", of(&RootScreen::in_idea_hint)},
+        {"out_idea_hint", of(&RootScreen::out_idea_hint)},
+        {"go_to_first_frame", of(&RootScreen::go_to_first_frame)},
+        {"OVER_go_to_first_frame", of(&RootScreen::OVER_go_to_first_frame)},
+        {"OUT_go_to_first_frame", of(&RootScreen::OUT_go_to_first_frame)},
+        {"tryyes", of(&RootScreen::tryyes)},
+        {"tryno", of(&RootScreen::tryno)},
+        {"click_close_tutorial1", of(&RootScreen::click_close_tutorial1)},
+        {"click_close_tutorial2", of(&RootScreen::click_close_tutorial2)},
+        {"click_close_tutorial3", of(&RootScreen::click_close_tutorial3)},
+        {"click_close_tutorial5", of(&RootScreen::click_close_tutorial5)},
+        {"nextF", of(&RootScreen::nextF)},
+        {"nextF_over", of(&RootScreen::nextF_over)},
+        {"nextF_out", of(&RootScreen::nextF_out)},
+        {"ratenow", of(&RootScreen::ratenow)},
+        {"ratelater", of(&RootScreen::ratelater)},
+        {"likefbpage", of(&RootScreen::likefbpage)},
+        {"gotocapital", of(&RootScreen::gotocapital)},
+        {"gotoflag", of(&RootScreen::gotoflag)},
+        {"duteinhelp", of(&RootScreen::duteinhelp)},
+        {"iesidinhelp", of(&RootScreen::iesidinhelp)},
+        {"tweeter", of(&RootScreen::tweeter)},
+        {"facebook", of(&RootScreen::facebook)},
+        {"google", of(&RootScreen::google)},
+        {"gomoregames", of(&RootScreen::gomoregames)},
+        {"gotoLeaderboards", of(&RootScreen::gotoLeaderboards)},
+        {"gotoachievements", of(&RootScreen::gotoachievements)},
+    };
+}
+
+void RootScreen::wireControl(rt::Clip* c, const ControlWiring& w, const std::map<std::string, Handler>& handlers) {
     if (!c) return;
     if (w.button) c->buttonMode = true;
     const bool tutorial = gamelevel == 0;
     for (const TapStep& step : w.taps)
-        if (tutorial || !step.tutorialOnly) attach(c, rt::ev::Click, step.name, handlersByName().at(step.name));
+        if (tutorial || !step.tutorialOnly) c->on(rt::ev::Click, step.name, handlers.at(step.name));
     if (!w.over) return;
     if (w.hoverHandlers) {
-        attach(c, rt::ev::MouseOver, w.over, handlersByName().at(w.over));
-        attach(c, rt::ev::MouseOut, w.out, handlersByName().at(w.out));
+        c->on(rt::ev::MouseOver, w.over, handlers.at(w.over));
+        c->on(rt::ev::MouseOut, w.out, handlers.at(w.out));
     } else {
         hoverPair(c, w.over, w.out);
     }
@@ -196,7 +194,8 @@ void RootScreen::wireGameScreen() {
     fiveSound = Sound(&p.sound, "fivestars");
     oneSound = Sound(&p.sound, "onestar");
 
-    for (const ControlWiring& w : controlWirings()) wireControl(game(w.path), w);
+    const std::map<std::string, Handler> handlers = gameHandlers();
+    for (const ControlWiring& w : controlWirings()) wireControl(game(w.path), w, handlers);
 
     attach(root_.get(), rt::ev::EnterFrame, "star", &RootScreen::star);
     attach(root_.get(), rt::ev::EnterFrame, "star_highscore", &RootScreen::star_highscore);
@@ -206,16 +205,13 @@ void RootScreen::wireGameScreen() {
     root_->setFrameQuiet("star_highscore",
                          [this] { return starsBeyondReach(game("stars_highscore"), starHighscoreTarget()); });
 
-    displayRandomNum();
+    deck.displayRandomNum();
 
     for (const char* label : {"variante.varianta_gresita1.varianta1", "variante.varianta_gresita2.varianta2",
                               "variante.varianta_gresita3.varianta3", "variante.varianta_corecta.varianta4"})
         if (rt::Clip* l = game(label)) l->mouseEnabled = false;
 
-    functions = {{"varianta1", &RootScreen::varianta1},
-                 {"varianta2", &RootScreen::varianta2},
-                 {"varianta3", &RootScreen::varianta3},
-                 {"varianta4", &RootScreen::varianta4}};
+    deck.setUpLayouts();
 
     if (gamelevel == 0) writeTutorialQuestion();
 

@@ -10,8 +10,8 @@ namespace tob {
 
 void RootScreen::resetToDefaults() {
     gamelevel = 0;
-    myArray.clear();
-    for (int i = 1; i <= 200; ++i) myArray.push_back(i);
+    deck.myArray.clear();
+    for (int i = 1; i <= 200; ++i) deck.myArray.push_back(i);
     ghiciteConsecutiv = 0;
     REALscore = 0;
     score = 10;
@@ -26,7 +26,7 @@ void RootScreen::resetToDefaults() {
     totalScore = 0;
     score_stickere = 280;
     final_score = 0;
-    randomNum = 0;
+    deck.randomNum = 0;
 }
 
 void RootScreen::resetLevelFlags() {
@@ -74,8 +74,9 @@ void RootScreen::loadStore() {
         std::function<StoreValue()> current;
     };
     const StoredKey keys[] = {
-        {"storedmyArray", questionList(), [this](const StoreValue& v) { myArray = std::get<std::vector<double>>(v); },
-         [this] { return StoreValue(myArray); }},
+        {"storedmyArray", questionList(),
+         [this](const StoreValue& v) { deck.myArray = std::get<std::vector<double>>(v); },
+         [this] { return StoreValue(deck.myArray); }},
         {"storedLevel",
          wholeNumber([](double d) { return d < 0 || d > 1e9 ? "holds the level " + numberText(d) : std::string(); }),
          [this](const StoreValue& v) { gamelevel = std::get<double>(v); }, [this] { return StoreValue(gamelevel); }},
@@ -93,8 +94,8 @@ void RootScreen::loadStore() {
         {"storedrandomGen", wholeNumber([](double d) {
              return d < 0 || d > 200 ? "holds " + numberText(d) + ", not 0 to 200" : std::string();
          }),
-         [this](const StoreValue& v) { randomGen = std::get<double>(v); },
-         [this] { return StoreValue(double(randomGen)); }},
+         [this](const StoreValue& v) { deck.randomGen = std::get<double>(v); },
+         [this] { return StoreValue(double(deck.randomGen)); }},
     };
     std::set<std::string> badKeys;
     const bool storeHeldKeys = !cookie->all().empty();
@@ -121,7 +122,7 @@ void RootScreen::loadStore() {
 // The keys that place the player in the game are checked together: one bad key must not
 // leave a game nobody played (a level 0 with a deck of 194, say).
 void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
-    SavedPosition pos{myArray, double(randomGen.value()), gamelevel, double(REALscore.value())};
+    SavedPosition pos{deck.myArray, double(deck.randomGen.value()), gamelevel, double(REALscore.value())};
     const bool placedByTheStore =
         !badKeys.count("storedmyArray") && !badKeys.count("storedrandomGen") && !badKeys.count("storedLevel");
     const bool atLaunch = std::exchange(launchLoad_, false);
@@ -136,14 +137,14 @@ void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
     const std::string changed = makeConsistent(pos, badKeys, p.random);
     if (changed.empty()) return;
     const std::string copy = cookie->keepCopy();
-    myArray = pos.deck;
-    randomGen = pos.drawn;
+    deck.myArray = pos.deck;
+    deck.randomGen = pos.drawn;
     gamelevel = pos.level;
     REALscore = pos.total;
     p.log.write("kept from the saved game what agrees: " + changed +
                 (copy.empty() ? std::string() : "; the file as it was is kept as " + copy));
-    cookie->set("storedmyArray", myArray);
-    cookie->set("storedrandomGen", double(randomGen.value()));
+    cookie->set("storedmyArray", deck.myArray);
+    cookie->set("storedrandomGen", double(deck.randomGen.value()));
     cookie->set("storedLevel", gamelevel);
     cookie->set("storedREALscore", double(REALscore.value()));
     cookie->commit();

@@ -9,7 +9,10 @@
 namespace tob {
 
 RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients)
-    : p(std::move(platform)), services(clients), keyboard_(std::make_unique<KeyboardPlay>(*this, p.stage, p.library)) {
+    : p(std::move(platform)),
+      services(clients),
+      keyboard_(std::make_unique<KeyboardPlay>(*this, p.stage, p.library)),
+      screen_(p.loop) {
     // The splash clip's last frame hands over to the title screen.
     p.library.setAction("splashFinished", [this](rt::Clip& splash) {
         splash.stop();
@@ -19,7 +22,7 @@ RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients)
 
 RootScreen::~RootScreen() {
     // What the platform could still call on a root that is gone is let go; its timeouts are
-    // guarded by owner_.
+    // guarded by screen_.
     p.lifecycle.keyDown.detach("handleKeyDown");
     p.lifecycle.playKey.detach("keyboardPlay");
     p.lifecycle.activate.detach("activare");
@@ -31,6 +34,7 @@ RootScreen::~RootScreen() {
 
 void RootScreen::launch() {
     root_ = rt::Clip::create("RootScreen", &p.library.get("RootScreen"), &p.library);
+    screen_.setRoot(root_);
     root_->setFrameScript(2, [this] { titleSetup(); });
     root_->setFrameScript(3, [this] { preloaderSetup(); });
     root_->setFrameScript(4, [this] { gameSetup(); });
@@ -49,56 +53,6 @@ rt::ClipPtr RootScreen::rootObject(const std::string& name) const {
     if (name == "confirmQuit_mc") return confirmQuit_mc;
     if (name == "soundSettings_mc") return soundSettings_mc;
     return root_ ? root_->childPtr(name) : nullptr;
-}
-
-rt::Clip* RootScreen::game(const std::string& path) const {
-    rt::ClipPtr g = GAME();
-    if (!g) return nullptr;
-    return path.empty() ? g.get() : g->find(path);
-}
-
-void RootScreen::show(const std::string& path, bool visible) {
-    if (rt::Clip* c = game(path)) c->visible = visible;
-}
-
-void RootScreen::setText(const std::string& path, const std::string& text) {
-    if (rt::Clip* c = game(path)) c->text = text;
-}
-
-void RootScreen::showNumber(const std::string& path, double value, double& shownValue) {
-    rt::Clip* c = game(path);
-    if (!c) return;
-    c->text = numberText(value);
-    shownValue = value;
-}
-
-std::string RootScreen::textOf(const std::string& path) const {
-    rt::Clip* c = game(path);
-    return c && c->text ? *c->text : std::string();
-}
-
-void RootScreen::hoverPair(rt::Clip* c, const std::string& overName, const std::string& outName) {
-    if (!c) return;
-    c->on(rt::ev::MouseOver, overName, [](rt::Event& e) { hoverFrame(e, 2); });
-    c->on(rt::ev::MouseOut, outName, [](rt::Event& e) { hoverFrame(e, 1); });
-}
-
-void RootScreen::hoverFrame(rt::Event& e, int frame) {
-    if (e.currentTarget) e.currentTarget->gotoAndStop(frame);
-}
-
-bool RootScreen::gameShowing() const { return root_ && root_->currentFrame() == 4 && GAME(); }
-
-void RootScreen::later(rt::Duration delay, std::function<void()> fn) {
-    p.loop.setTimeout(delay, owner_.guard(std::move(fn)));
-}
-
-void RootScreen::laterInThisVisit(rt::Duration delay, std::function<void()> fn) {
-    const std::uint64_t visit = visit_;
-    later(delay, [this, visit, fn = std::move(fn)] {
-        if (visit == 0 || visit != visit_ || !gameShowing()) return;
-        fn();
-    });
 }
 
 namespace {
@@ -127,6 +81,12 @@ Field field(const char* name, T RootScreen::*member) {
     return {name, [member](const RootScreen& r) { return asJson(r.*member); }};
 }
 
+// A field a part of the game owns.
+template <class Part, class T>
+Field field(const char* name, Part RootScreen::*part, T Part::*member) {
+    return {name, [part, member](const RootScreen& r) { return asJson(r.*part.*member); }};
+}
+
 const std::vector<Field>& fields() {
     using R = RootScreen;
     static const std::vector<Field> table = {
@@ -141,8 +101,8 @@ const std::vector<Field>& fields() {
         field("adScaleFactor", &R::adScaleFactor),
         field("Interstitial_variabila", &R::Interstitial_variabila),
         field("gamelevel", &R::gamelevel),
-        field("myArray", &R::myArray),
-        field("randomGen", &R::randomGen),
+        field("myArray", &R::deck, &Deck::myArray),
+        field("randomGen", &R::deck, &Deck::randomGen),
         field("ghiciteConsecutiv", &R::ghiciteConsecutiv),
         field("REALscore", &R::REALscore),
         field("score", &R::score),
@@ -163,7 +123,7 @@ const std::vector<Field>& fields() {
         field("totalScore", &R::totalScore),
         field("score_stickere", &R::score_stickere),
         field("final_score", &R::final_score),
-        field("randomNum", &R::randomNum),
+        field("randomNum", &R::deck, &Deck::randomNum),
         field("game_buttons", &R::game_buttons),
         field("wronganswer", &R::wronganswer),
         field("correctanswer", &R::correctanswer),
@@ -174,17 +134,18 @@ const std::vector<Field>& fields() {
         field("titlescreen_next", &R::titlescreen_next),
         {"_timer",
          [](const R& r) {
-             return r._timer ? json{{"running", r._timer->running()}, {"delay", r._timer->period().count()}} : json(nullptr);
+             const auto& timer = r.countdown._timer;
+             return timer ? json{{"running", timer->running()}, {"delay", timer->period().count()}} : json(nullptr);
          }},
-        field("timer_sound", &R::timer_sound),
-        field("timpul", &R::timpul),
+        field("timer_sound", &R::countdown, &Countdown::timer_sound),
+        field("timpul", &R::countdown, &Countdown::timpul),
         field("greatjobSound", &R::greatjobSound),
         field("fiveSound", &R::fiveSound),
         field("oneSound", &R::oneSound),
         {"functions",
          [](const R& r) {
              json v = json::array();
-             for (auto& f : r.functions) v.push_back(f.first);
+             for (auto& f : r.deck.functions) v.push_back(f.first);
              return v;
          }},
     };

@@ -4,6 +4,7 @@
 // the four screens (splash, title, preloader, game). The handlers are defined in
 // the files of the subsystem they belong to.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,22 +13,25 @@
 #include <vector>
 
 // The handlers reach the whole platform through the bundle, so its parts are complete here.
+#include "platform/game_values.h"
 #include "platform/lifecycle.h"
 #include "platform/links.h"
 #include "platform/number_text.h"
+#include "platform/platform_bundle.h"
+#include "platform/random_source.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/sound.h"
 #include "platform/store.h"
+#include "play/countdown.h"
 #include "play/shown_values.h"
 #include "questions/catalogue.h"
+#include "questions/deck.h"
 #include "runtime/clip.h"
 #include "runtime/event_loop.h"
 #include "runtime/library.h"
 #include "runtime/stage.h"
-#include "shell/game_values.h"
-#include "shell/platform_bundle.h"
-#include "shell/random_source.h"
+#include "screen/game_screen.h"
 
 namespace tob {
 
@@ -63,8 +67,6 @@ public:
     double adScaleFactor = kEmptyNumber;
     double Interstitial_variabila = kEmptyNumber;
     double gamelevel = kEmptyNumber;
-    std::vector<double> myArray;
-    Int32 randomGen;
     double ghiciteConsecutiv = kEmptyNumber;
     Int32 REALscore;
     Int32 score;
@@ -85,7 +87,6 @@ public:
     Int32 totalScore;
     double score_stickere = kEmptyNumber;
     double final_score = kEmptyNumber;
-    Int32 randomNum;
     Sound game_buttons;
     Sound wronganswer;
     Sound correctanswer;
@@ -94,13 +95,9 @@ public:
     Sound wind;
     std::shared_ptr<SoundChannel> stop_wind;
     Sound titlescreen_next;
-    std::unique_ptr<rt::RepeatingTimer> _timer;
-    Sound timer_sound;
-    Int32 timpul;
     Sound greatjobSound;
     Sound fiveSound;
     Sound oneSound;
-    std::vector<std::pair<std::string, void (RootScreen::*)()>> functions;
 
     // ---- Screens and start-up ----
     void startUp();
@@ -160,15 +157,6 @@ public:
     void showQuestion(int n);
     void writeTutorialQuestion();
     void showCorrectName(const std::string& name);
-    void shufflearray(rt::Event& e);
-    void shuffle(std::vector<double>& deck);
-    int randBetween(int low, int high);
-    void displayRandomNum();
-    void randomNumEvent(rt::Event& e);
-    void varianta1();
-    void varianta2();
-    void varianta3();
-    void varianta4();
     void gotogame(rt::Event& e);
     void gotogame_over(rt::Event& e);
     void gotogame_out(rt::Event& e);
@@ -205,7 +193,6 @@ public:
     void mouse_over_variante(rt::Event& e);
     void mouse_out_variante(rt::Event& e);
     void delay_Gamelevel();
-    void timer(rt::Event* e);
     void arata_hintul(rt::Event& e);
     void in_idea_hint(rt::Event& e);
     void out_idea_hint(rt::Event& e);
@@ -278,27 +265,30 @@ public:
         attach(c, rt::ev::Click, name, fn);
     }
     // A hover pair: frame 2 while the pointer is over the control, frame 1 after.
-    void hoverPair(rt::Clip* c, const std::string& overName, const std::string& outName);
+    void hoverPair(rt::Clip* c, const std::string& overName, const std::string& outName) {
+        GameScreen::hoverPair(c, overName, outName);
+    }
     // The once-per-level flags back to "not used in this level yet".
     void resetLevelFlags();
 
-    // ---- Helpers for the game screen's objects (all safe when the object is absent) ----
-    rt::Clip* game(const std::string& path) const;
-    void show(const std::string& path, bool visible = true);
-    void hide(const std::string& path) { show(path, false); }
-    void setText(const std::string& path, const std::string& text);
-    std::string textOf(const std::string& path) const;
-    // Writes a number's text and keeps the number shown (only where the object is).
-    void showNumber(const std::string& path, double value, double& shownValue);
+    // ---- The game screen's objects (all safe when the object is absent), as GameScreen has them ----
+    GameScreen& screen() { return screen_; }
+    rt::Clip* game(const std::string& path) const { return screen_.game(path); }
+    void show(const std::string& path, bool visible = true) { screen_.show(path, visible); }
+    void hide(const std::string& path) { screen_.hide(path); }
+    void setText(const std::string& path, const std::string& text) { screen_.setText(path, text); }
+    std::string textOf(const std::string& path) const { return screen_.textOf(path); }
+    void showNumber(const std::string& path, double value, double& shownValue) {
+        screen_.showNumber(path, value, shownValue);
+    }
     // What the rules that follow the screen read: the values behind its texts.
     const ShownValues& shownValues() const { return shown_; }
-    // Frame 2 on over, frame 1 on out, for the control the handler hangs on.
-    static void hoverFrame(rt::Event& e, int frame);
-    // Runs fn delay from now; never once the root object is gone.
-    void later(rt::Duration delay, std::function<void()> fn);
-    // Runs fn later, unless the game screen visit that asked for it has ended meanwhile.
-    void laterInThisVisit(rt::Duration delay, std::function<void()> fn);
-    bool gameShowing() const;
+    static void hoverFrame(rt::Event& e, int frame) { GameScreen::hoverFrame(e, frame); }
+    void later(rt::Duration delay, std::function<void()> fn) { screen_.later(delay, std::move(fn)); }
+    void laterInThisVisit(rt::Duration delay, std::function<void()> fn) {
+        screen_.laterInThisVisit(delay, std::move(fn));
+    }
+    bool gameShowing() const { return screen_.gameShowing(); }
 
     PlatformBundle p;
     ServiceClients services;
@@ -308,26 +298,28 @@ public:
 private:
     void wireGameScreen();
     // Attaches a control's handlers, by name, in the order its wiring lists them.
-    void wireControl(rt::Clip* c, const ControlWiring& wiring);
+    using Handler = std::function<void(rt::Event&)>;
+    void wireControl(rt::Clip* c, const ControlWiring& wiring, const std::map<std::string, Handler>& handlers);
+    // The game screen's handlers by the names the wiring gives them.
+    std::map<std::string, Handler> gameHandlers();
 
     rt::ClipPtr root_;
     std::unique_ptr<KeyboardPlay> keyboard_;
-    rt::OwnerToken owner_;     // guards every timeout the root sets
-    std::uint64_t visit_ = 0;  // counts game screen visits; 0 while no visit is on
-    std::uint64_t lastVisit_ = 0;
+    GameScreen screen_;  // guards every timeout the root sets
+
+public:
+    // ---- The game's parts, each with the fields it owns ----
+    Countdown countdown{screen_, p.loop, p.stage, p.sound};
+    Deck deck{screen_, p.random, cookie};
+
+private:
     int creditsPage_ = 0;
     ShownValues shown_;  // as the game screen's art starts, at each visit
 };
 
 template <class Arg>
 void RootScreen::attach(rt::Clip* c, const std::string& type, const std::string& name, void (RootScreen::*fn)(Arg)) {
-    if (!c) return;
-    c->on(type, name, [this, fn](rt::Event& e) {
-        if constexpr (std::is_pointer_v<Arg>)
-            (this->*fn)(&e);
-        else
-            (this->*fn)(e);
-    });
+    attachHandler(c, type, name, this, fn);
 }
 
 }  // namespace tob

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/random_source.h"
+#include "platform/random_source.h"
 
 namespace tob {
 

@@ -73,10 +73,7 @@ void RootScreen::showTitleProgress() {
 }
 
 void RootScreen::preloaderSetup() {
-    _timer = std::make_unique<rt::RepeatingTimer>(p.loop, 1000ms);
-    timer_sound = Sound(&p.sound, "timersound");
-    _timer->onTick = [this] { timer(nullptr); };
-    timpul = 5;
+    countdown.make();
     rt::ClipPtr pre = PRELOADER();
     if (!pre) return;
     rt::Clip* close = pre->child("closeAd");

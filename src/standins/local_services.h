@@ -8,13 +8,13 @@
 #include "platform/file_store.h"
 #include "platform/lifecycle.h"
 #include "platform/links.h"
+#include "platform/platform_bundle.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "questions/catalogue.h"
 #include "runtime/event_loop.h"
 #include "runtime/library.h"
 #include "runtime/stage.h"
-#include "shell/platform_bundle.h"
 
 namespace tob {
 

@@ -51,7 +51,7 @@ void RootScreen::click_close_tutorial2(rt::Event&) {
 }
 
 void RootScreen::click_close_tutorial3(rt::Event&) {
-    if (_timer) _timer->start();
+    countdown.start();
     hide("TUTORIAL.tut3");
     show("TUTORIAL.tut4");
     for (const char* h : {"TUTORIAL.tut4.hint8", "TUTORIAL.tut4.hint9", "TUTORIAL.tut4.hint10", "TUTORIAL.tut4.hint11"})

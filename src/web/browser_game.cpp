@@ -100,7 +100,8 @@ std::string screenInWords(RootScreen& root, const rt::Stage& stage) {
         text += root.gamelevel == 0 ? ", the tutorial's question: " : ", question " + root.textOf("game_level") + ": ";
         for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + std::to_string(i + 1) + " " + names[i];
     }
-    if (root.confirmQuit_mc && shownOnStage(stage, *root.confirmQuit_mc)) text += ". The quit dialog asks whether to leave";
+    if (root.confirmQuit_mc && shownOnStage(stage, *root.confirmQuit_mc))
+        text += ". The quit dialog asks whether to leave";
     return text;
 }
 
@@ -132,8 +133,8 @@ struct BrowserGame::World {
         game.loop.addAfterEventHook([this] { stores.afterEvent(); });
         // Sounds keep the time of the page's audio: it stands still until the first touch
         // lets the browser play, so what was started before is heard from its start then.
-        sound = std::make_unique<MixerSoundSystem>(game.paths, log, MixerSoundSystem::Output::Device,
-                                                   page::soundClockMs);
+        sound =
+            std::make_unique<MixerSoundSystem>(game.paths, log, MixerSoundSystem::Output::Device, page::soundClockMs);
         links = std::make_unique<BrowserLinkOpener>(log);
         game.assemble(PlatformParts{*sound, *links, &speech, queryScreenFacts()});
     }
@@ -273,8 +274,8 @@ std::string BrowserGame::fetchOrder() const {
         if (w.late.count(name) && listed.insert(name).second) order.push_back(name);
     };
     // Picture n + 1 is question n's.
-    add(w.root->randomGen.value() + 1);
-    for (double n : w.root->myArray) add(int(n) + 1);
+    add(w.root->deck.randomGen.value() + 1);
+    for (double n : w.root->deck.myArray) add(int(n) + 1);
     for (const std::string& name : w.late)
         if (listed.insert(name).second) order.push_back(name);
     return order.dump();

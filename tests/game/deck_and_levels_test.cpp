@@ -14,14 +14,14 @@ TEST(Deck, ADrawFromADeckOfOneTakesItAndADrawFromNoneGivesZero) {
     Game g(freshDir("a"));
     g.toTitle();
     std::vector<double> deck{42};
-    g.root().shuffle(deck);
+    g.root().deck.shuffle(deck);
     EXPECT_TRUE(deck.empty());
     EXPECT_EQ(g.num("randomGen"), 42);
     g.w().afterEvent();
     EXPECT_TRUE(g.diskList("storedmyArray").empty());
     EXPECT_EQ(g.diskNumber("storedrandomGen"), 42);
     const int before = g.w().storeCommits;
-    g.root().shuffle(deck);
+    g.root().deck.shuffle(deck);
     g.w().afterEvent();
     EXPECT_EQ(g.num("randomGen"), 0);
     EXPECT_EQ(g.diskNumber("storedrandomGen"), 0);
@@ -48,7 +48,7 @@ TEST(Deck, ASecondTapOnTheRightAnswerDrawsAgainAndTheFirstDrawIsNeverShown) {
     g.tap("GAME.variante.varianta_corecta");
     const double second = g.num("randomGen");
     EXPECT_NE(first, second);
-    EXPECT_EQ(g.root().myArray.size(), 197u);
+    EXPECT_EQ(g.root().deck.myArray.size(), 197u);
     g.advance(4200ms);
     g.next();
     EXPECT_EQ(g.frame("GAME.poze"), second + 1);
@@ -64,7 +64,7 @@ TEST(Layouts, TheFourLayoutsPutTheButtonsInTheirCells) {
     const char* buttons[] = {"GAME.variante.varianta_gresita1", "GAME.variante.varianta_gresita2",
                              "GAME.variante.varianta_gresita3", "GAME.variante.varianta_corecta"};
     for (int layout = 0; layout < 4; ++layout) {
-        (g.root().*g.root().functions[size_t(layout)].second)();
+        (g.root().deck.*g.root().deck.functions[size_t(layout)].second)();
         for (int b = 0; b < 4; ++b) {
             EXPECT_EQ(g.at(buttons[b])->x, table[size_t(layout)][size_t(b)].first) << layout << " " << b;
             EXPECT_EQ(g.at(buttons[b])->y, table[size_t(layout)][size_t(b)].second) << layout << " " << b;
@@ -76,7 +76,7 @@ TEST(Layouts, LayoutOddsAreOneSixthOneThirdOneThirdOneSixth) {
     Game g(freshDir("a"), 12345);
     std::map<int, int> counts;
     const int n = 60000;
-    for (int i = 0; i < n; ++i) ++counts[g.root().randBetween(0, 3)];
+    for (int i = 0; i < n; ++i) ++counts[g.root().deck.randBetween(0, 3)];
     EXPECT_EQ(counts.size(), 4u);
     const double expected[] = {1.0 / 6, 1.0 / 3, 1.0 / 3, 1.0 / 6};
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(double(counts[k]) / n, expected[k], 0.01) << k;
@@ -110,10 +110,10 @@ TEST(Levels, AWholeGameShowsEveryQuestionOnceAndEndsAfterLevel200) {
     EXPECT_EQ(g.diskNumber("storedfinal_score"), finalTotal);
     EXPECT_EQ(g.diskNumber("storedREALscore"), finalTotal);
     EXPECT_EQ(g.diskNumber("storedLevel"), 201);
-    EXPECT_FALSE(g.root()._timer->running());
+    EXPECT_FALSE(g.root().countdown._timer->running());
     g.tap("GAME.tryagainend.try_again");
     EXPECT_EQ(g.num("gamelevel"), 1);
-    EXPECT_EQ(g.root().myArray.size(), 199u);
+    EXPECT_EQ(g.root().deck.myArray.size(), 199u);
 }
 
 TEST(Levels, AStoredFinishedGameEndsOnEntryAndRecordsItsTotal) {
@@ -129,13 +129,13 @@ TEST(Levels, AStoredFinishedGameEndsOnEntryAndRecordsItsTotal) {
     EXPECT_TRUE(g.shown("GAME.tryagainend"));
     EXPECT_FALSE(g.shown("GAME.greatJob"));
     EXPECT_EQ(g.diskNumber("storedfinal_score"), 51230);
-    EXPECT_FALSE(g.root()._timer->running());
+    EXPECT_FALSE(g.root().countdown._timer->running());
     g.tap("GAME.tryagainend.try_again");
     g.tap("Titlescreen.play_btn");
     g.advance(3700ms);
     g.tap("PRELOADER.closeAd");
     EXPECT_EQ(g.text("GAME.game_level"), "1");
-    EXPECT_TRUE(g.root()._timer->running());
+    EXPECT_TRUE(g.root().countdown._timer->running());
 }
 
 TEST(Levels, TheSnailMovesOnlyOnceTheTotalPasses30000) {
@@ -200,7 +200,7 @@ TEST(Countdown, TicksShowFourToZeroThenStopAndAStartAtZeroCountsBelow) {
         shown.push_back(g.text("GAME.time_for_bonus.timeforbonus"));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2", "1", "0", "0"}));
-    EXPECT_FALSE(g.root()._timer->running());
+    EXPECT_FALSE(g.root().countdown._timer->running());
     g.w().ads.onScreenDismissed();  // an ad screen closed after the count ended
     g.advance(2000ms);
     EXPECT_EQ(g.text("GAME.time_for_bonus.timeforbonus"), "-2");
@@ -234,7 +234,7 @@ TEST(Restart, RestartAtLevel57LeavesTheStoreAsItWas) {
     EXPECT_EQ(g.num("gamelevel"), 1);
     EXPECT_EQ(g.num("REALscore"), 0);
     EXPECT_EQ(g.num("ghiciteConsecutiv"), 0);
-    EXPECT_EQ(g.root().myArray.size(), 199u);
+    EXPECT_EQ(g.root().deck.myArray.size(), 199u);
     EXPECT_EQ(g.num("backNumber"), 0);
 }
 
@@ -246,7 +246,7 @@ TEST(Restart, TryNoHidesThePanelAndTheCountdownGoesOn) {
     g.tap("GAME.tryagain.try_no");
     EXPECT_FALSE(g.shown("GAME.tryagain"));
     EXPECT_EQ(g.num("timpul"), 4);
-    EXPECT_TRUE(g.root()._timer->running());
+    EXPECT_TRUE(g.root().countdown._timer->running());
 }
 
 TEST(Restart, StepsStillPendingFromTheOldGameDoNothingToTheNewOne) {

@@ -142,7 +142,7 @@ TEST(HostileInput, AGameStartsFromAnyOfThemWithAStateThatHoldsTogether) {
         { std::ofstream(fs::path(dir) / "tobrenna-.store", std::ios::binary) << inputs[i].text; }
         gamefix::Game g(dir);
         g.toTitle();
-        const auto& deck = g.root().myArray;
+        const auto& deck = g.root().deck.myArray;
         std::set<double> distinct(deck.begin(), deck.end());
         EXPECT_EQ(distinct.size(), deck.size()) << inputs[i].what;
         for (double q : deck) EXPECT_TRUE(q >= 1 && q <= 200 && q == std::floor(q)) << inputs[i].what;
@@ -245,7 +245,8 @@ TEST(HostileInput, HostileContentIsRefusedAtStartWithAMessageNamingTheFile) {
     for (const Case& c : cases) {
         const fs::path dir = freshDir("content-" + std::to_string(index++));
         fs::create_directories(dir / "screens");
-        for (const auto& e : fs::directory_iterator(built / "screens")) fs::copy_file(e.path(), dir / "screens" / e.path().filename());
+        for (const auto& e : fs::directory_iterator(built / "screens"))
+            fs::copy_file(e.path(), dir / "screens" / e.path().filename());
         fs::copy_file(built / "catalogue.json", dir / "catalogue.json");
         const fs::path hostile = dir / c.file;
         fs::remove(hostile);

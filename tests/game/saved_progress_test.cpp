@@ -85,7 +85,7 @@ TEST(SavedProgress, WrongTypesAndOutOfRangeValuesCountAsAbsentWithALogLine) {
     EXPECT_EQ(g.num("gamelevel"), 5);
     EXPECT_EQ(g.num("final_score"), 900);
     // The lost deck and drawn question are rebuilt for a game at level 5.
-    EXPECT_EQ(g.root().myArray.size(), 195u);
+    EXPECT_EQ(g.root().deck.myArray.size(), 195u);
     EXPECT_NE(g.num("randomGen"), 0);
     EXPECT_EQ(g.num("REALscore"), 0);
     EXPECT_EQ(g.num("rategamenow"), 1);
@@ -126,7 +126,7 @@ TEST(SavedProgress, ARelaunchAfterACorrectAnswerResumesAtTheNextLevelWithTheDraw
     EXPECT_EQ(g.text("GAME.game_level"), "2");
     EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
     EXPECT_EQ(g.text("GAME.variante.varianta_corecta.varianta4"), g.w().catalogue->find(int(drawn))->correctName);
-    auto deck = g.root().myArray;
+    auto deck = g.root().deck.myArray;
     EXPECT_EQ(std::count(deck.begin(), deck.end(), drawn), 0);
     EXPECT_EQ(deck.size(), 198u);
 }
@@ -166,7 +166,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerResumesInStepWithNothingT
         EXPECT_EQ(g.text("GAME.game_level"), std::to_string(3 + kill)) << kill;
         EXPECT_EQ(g.frame("GAME.poze"), drawn + 1) << kill;
         EXPECT_EQ(g.diskNumber("storedLevel"), 3 + kill) << kill;
-        EXPECT_EQ(g.root().myArray.size(), size_t(200 - (3 + kill))) << kill;
+        EXPECT_EQ(g.root().deck.myArray.size(), size_t(200 - (3 + kill))) << kill;
         g.tap("GAME.variante.varianta_corecta");
         drawn = g.num("randomGen");
         g.advance(100ms);
@@ -185,7 +185,7 @@ TEST(SavedProgress, LeavingWithin1000msOfACorrectAnswerResumesInStepWithNothingT
     EXPECT_EQ(copies(), 0);
     EXPECT_EQ(g.text("GAME.game_level"), "7");
     EXPECT_EQ(g.frame("GAME.poze"), drawn + 1);
-    EXPECT_EQ(g.root().myArray.size(), 193u);
+    EXPECT_EQ(g.root().deck.myArray.size(), 193u);
 }
 
 // The same after the answer to level 200: the game is over at the next launch.
@@ -239,8 +239,7 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
     };
     const Case cases[] = {
         {"a game as the game saves it", deck194, "17", "6", "1680", 6, 1680, 194, false},
-        {"saved between the answer and the level's advance: made now", deck194, "17", "5", "1680", 6, 1680, 194,
-         false},
+        {"saved between the answer and the level's advance: made now", deck194, "17", "5", "1680", 6, 1680, 194, false},
         {"the level lost: the deck tells it", deck194, "17", "-3", "1680", 6, 1680, 194, true},
         {"the level disagrees with the deck", deck194, "17", "0", "1680", 6, 1680, 194, true},
         {"the deck lost: rebuilt for the level", "7", "17", "6", "1680", 6, 1680, 194, true},
@@ -255,15 +254,15 @@ TEST(SavedProgress, TheKeysThatPlaceThePlayerAreCheckedTogether) {
         const std::string dir = freshDir(std::to_string(&c - cases));
         std::filesystem::create_directories(dir);
         const std::string file = (c.deck.empty() ? std::string() : "storedmyArray = " + c.deck + "\n") +
-                                 "storedrandomGen = " + c.drawn +
-                                 "\nstoredLevel = " + c.level + "\nstoredREALscore = " + c.total +
+                                 "storedrandomGen = " + c.drawn + "\nstoredLevel = " + c.level +
+                                 "\nstoredREALscore = " + c.total +
                                  "\nstoredfinal_score = 0\nstoredrategamenow = 1\n# end\n";
         { std::ofstream(std::filesystem::path(dir) / "tobrenna-.store") << file; }
         Game g(dir);
         g.toTitle();
         EXPECT_EQ(g.num("gamelevel"), c.wantLevel) << c.what;
         EXPECT_EQ(g.num("REALscore"), c.wantTotal) << c.what;
-        const auto& deck = g.root().myArray;
+        const auto& deck = g.root().deck.myArray;
         EXPECT_EQ(deck.size(), c.wantDeck) << c.what;
         const double drawn = g.num("randomGen");
         EXPECT_EQ(std::count(deck.begin(), deck.end(), drawn), 0) << c.what;
@@ -375,7 +374,7 @@ TEST(SavedProgress, AFailingDiskIsTriedAgainAtThePlayersEventsAndNowAndThenNotAt
     g.advance(6000ms);
     EXPECT_FALSE(store->dirty());
     EXPECT_EQ(g.diskNumber("storedLevel"), 1);  // the tutorial answered
-    EXPECT_EQ(g.diskList("storedmyArray"), g.root().myArray);
+    EXPECT_EQ(g.diskList("storedmyArray"), g.root().deck.myArray);
 }
 
 }  // namespace

@@ -109,15 +109,15 @@ TEST(Advertising, InterstitialsComeOnEveryEighthLevelAndFailureResumesTheCountdo
     }
     EXPECT_EQ(requested, (std::vector<int>{8, 16}));
     EXPECT_EQ(g.logsSince(), (Strings{"Preoading interstitial..", "Waiting for interstitial to preload."}));
-    EXPECT_FALSE(g.root()._timer->running());
+    EXPECT_FALSE(g.root().countdown._timer->running());
     EXPECT_FALSE(g.root().exitArmed());
     g.w().ads.onFailedToReceive("timeout");
-    EXPECT_TRUE(g.root()._timer->running());
+    EXPECT_TRUE(g.root().countdown._timer->running());
     EXPECT_EQ(g.num("Interstitial_variabila"), 2);
-    g.root()._timer->stop();
+    g.root().countdown._timer->stop();
     g.mark();
     g.w().ads.onFailedToReceive("timeout");  // a second failure starts nothing
-    EXPECT_FALSE(g.root()._timer->running());
+    EXPECT_FALSE(g.root().countdown._timer->running());
     EXPECT_EQ(g.logsSince(), (Strings{"error"}));
 }
 
@@ -266,7 +266,7 @@ TEST(Help, TheHelpPanelOpensAndClosesAndTheCountdownGoesOn) {
         g.tap("GAME.info_help.back_help");
         EXPECT_FALSE(g.shown("GAME.info_help"));
     }
-    EXPECT_TRUE(g.root()._timer->running());
+    EXPECT_TRUE(g.root().countdown._timer->running());
 }
 
 TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
@@ -295,7 +295,8 @@ TEST(Help, TheCreditsOfEveryPictureArePagedFromTheHelpPanel) {
                 EXPECT_EQ(line.find(fileLike), std::string::npos) << line;
             const std::string package = g.text(row + ".package");
             // A package's own name may hold a digit (noto-v1); a version ("@1.2", " 4.20") may not be there.
-            EXPECT_FALSE(std::regex_search(package, std::regex(R"((^|[@\s])[0-9]|[0-9]\.[0-9])"))) << "a version in " << line;
+            EXPECT_FALSE(std::regex_search(package, std::regex(R"((^|[@\s])[0-9]|[0-9]\.[0-9])")))
+                << "a version in " << line;
             if (what.size() > 5 && std::isdigit(static_cast<unsigned char>(what[0]))) {
                 EXPECT_FALSE(g.text(row + ".author").empty()) << line;
                 EXPECT_FALSE(g.text(row + ".licence").empty()) << line;
@@ -332,12 +333,12 @@ TEST(ReviewPrompt, LaterBringsItBackEighteenLevelsOnRateNowNeverAgainAcrossARela
             prompted.push_back(int(g.num("gamelevel")));
             if (g.num("gamelevel") == 18) {
                 g.tap("GAME.review.later");
-                EXPECT_TRUE(g.root()._timer->running());
+                EXPECT_TRUE(g.root().countdown._timer->running());
             } else {
                 g.mark();
                 g.tap("GAME.review.now");
                 EXPECT_EQ(g.since("link").at(0).args, (Strings{tob::Settings{}.MAKER_STORE_URL, ""}));
-                EXPECT_FALSE(g.root()._timer->running());
+                EXPECT_FALSE(g.root().countdown._timer->running());
                 EXPECT_FALSE(g.shown("GAME.review"));
                 EXPECT_EQ(g.diskNumber("storedrategamenow"), 2);
             }

@@ -11,7 +11,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     Game g(freshDir("a"));
     g.enterGame();
     EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut1"));
-    EXPECT_FALSE(g.root()._timer->running());
+    EXPECT_FALSE(g.root().countdown._timer->running());
     g.advance(1999ms);
     EXPECT_FALSE(g.shown("GAME.TUTORIAL.tut1.hint1"));
     g.advance(2ms);
@@ -34,7 +34,7 @@ TEST(Tutorial, FivePanelsLeadThePlayerThroughTheFirstQuestion) {
     EXPECT_EQ(g.num("totalScore"), -50);  // the hint costs as at any level
 
     g.tap("GAME.TUTORIAL.tut3.close_tutorial3");
-    EXPECT_TRUE(g.root()._timer->running());
+    EXPECT_TRUE(g.root().countdown._timer->running());
     for (int h = 8; h <= 11; ++h) EXPECT_TRUE(g.shown("GAME.TUTORIAL.tut4.hint" + std::to_string(h)));
 
     g.advance(1500ms);
