@@ -51,9 +51,12 @@ struct Tree {
         stage.root().addChild(holder);
         for (int i = 0; i < 30; ++i) {
             auto panel = rt::Clip::create("panel" + std::to_string(i), &library.get("Panel"), &library);
-            panel->x = 20 + (i % 6) * 205;
-            panel->y = 20 + (i / 6) * 150;
-            panel->on(rt::ev::EnterFrame, "spin", [p = panel.get()](rt::Event&) { p->child("star3")->rotation += 4; });
+            panel->setX(20 + (i % 6) * 205);
+            panel->setY(20 + (i / 6) * 150);
+            panel->on(rt::ev::EnterFrame, "spin", [p = panel.get()](rt::Event&) {
+                rt::Clip* star = p->child("star3");
+                star->setRotation(star->rotation() + 4);
+            });
             holder->addChild(panel);
         }
     }
@@ -118,12 +121,14 @@ void BM_OneTextChanges(benchmark::State& state) {
         panel->child("card")->stop();
     }
     rt::ClipPtr counter = rt::Clip::createEmpty("counter", &tree.library);
-    counter->textStyle = rt::TextStyle{};
-    counter->textStyle->width = double(state.range(0));
-    counter->textStyle->height = 40;
-    counter->textStyle->size = 28;
-    counter->x = 10;
-    counter->y = 740;
+    counter->setTextStyle(rt::TextStyle{});
+    rt::TextStyle style = *counter->textStyle();
+    style.width = double(state.range(0));
+    style.height = 40;
+    style.size = 28;
+    counter->setTextStyle(style);
+    counter->setX(10);
+    counter->setY(740);
     tree.stage.root().addChild(counter);
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
@@ -131,7 +136,7 @@ void BM_OneTextChanges(benchmark::State& state) {
         tob::StageRenderer renderer(r, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
         int n = 0;
         for (auto _ : state) {
-            counter->text = std::string(size_t(state.range(0) / 40), char('0' + n++ % 10));
+            counter->setText(std::string(size_t(state.range(0) / 40), char('0' + n++ % 10)));
             tree.stage.frame();
             renderer.draw(tree.stage, 1280, 800);
             SDL_RenderFlush(r);

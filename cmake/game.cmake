@@ -4,6 +4,7 @@ add_executable(runtime_tests
   tests/runtime/timeline_test.cpp
   tests/runtime/time_test.cpp
   tests/runtime/pointer_test.cpp
+  tests/runtime/damage_test.cpp
   tests/runtime/library_test.cpp
   tests/runtime/content_paths_test.cpp
   tests/platform/file_store_test.cpp

@@ -105,7 +105,7 @@ std::string HeadlessWorld::whyNotTappable(const std::string& path) const {
 bool HeadlessWorld::shown(const rt::Clip& c) const {
     if (!stage.root().contains(&c)) return false;
     for (const rt::Clip* a = &c; a; a = a->parent())
-        if (!a->visible) return false;
+        if (!a->visible()) return false;
     return true;
 }
 

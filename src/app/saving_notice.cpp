@@ -8,8 +8,8 @@ void SavingNotice::show() {
     const rt::ClipDef* def = library_.find("SavingNotice");
     if (!def) return;  // content without the notice's art: the log line is all there is
     clip_ = rt::Clip::create("savingNotice", def, &library_);
-    clip_->x = kX;
-    clip_->y = kY;
+    clip_->setX(kX);
+    clip_->setY(kY);
     clip_->mouseEnabled = false;
     clip_->mouseChildren = false;
     stage_.root().addChild(clip_);

@@ -301,12 +301,12 @@ void ScriptDriver::clip(const std::string&, Args& args) {
         for (const char* k : {"visible", "frame", "playing", "text", "x", "y"}) f[k] = nullptr;
         return print("clip", f);
     }
-    f["visible"] = c->visible;
+    f["visible"] = c->visible();
     f["frame"] = c->currentFrame();
     f["playing"] = c->isPlaying();
-    f["text"] = c->text ? ordered_json(*c->text) : ordered_json(nullptr);
-    f["x"] = numberJson<ordered_json>(c->x);
-    f["y"] = numberJson<ordered_json>(c->y);
+    f["text"] = c->text() ? ordered_json(*c->text()) : ordered_json(nullptr);
+    f["x"] = numberJson<ordered_json>(c->x());
+    f["y"] = numberJson<ordered_json>(c->y());
     f["shown"] = world_.shown(*c);
     f["totalFrames"] = c->totalFrames();
     print("clip", f);

@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
     int taps = 0;
     button->on(rt::ev::Click, "demo", [&](rt::Event&) {
         ++taps;
-        button->child("label")->text = "Tapped " + std::to_string(taps) + "×";
+        button->child("label")->setText("Tapped " + std::to_string(taps) + "×");
     });
-    button->on(rt::ev::MouseOver, "demo", [&](rt::Event&) { button->scaleX = button->scaleY = 1.05; });
-    button->on(rt::ev::MouseOut, "demo", [&](rt::Event&) { button->scaleX = button->scaleY = 1.0; });
+    button->on(rt::ev::MouseOver, "demo", [&](rt::Event&) { button->setScale(1.05); });
+    button->on(rt::ev::MouseOut, "demo", [&](rt::Event&) { button->setScale(1.0); });
 
     rt::FrameClock clock(loop, 30, [&] {
-        star->rotation += 3;
+        star->setRotation(star->rotation() + 3);
         stage.frame();
     });
 

@@ -304,7 +304,7 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->second.lastUsed != drawCount_) {
             const auto owner = it->second.owner.lock();
-            if (owner && owner->text && *owner->text == it->second.text && damage_.drawnArea(*owner).w > 0)
+            if (owner && owner->text() && *owner->text() == it->second.text && damage_.drawnArea(*owner).w > 0)
                 it->second.lastUsed = drawCount_;
         }
         const bool old = it->second.lastUsed + kTextKeepDraws < drawCount_;
@@ -499,7 +499,7 @@ void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double
                 ++paintIndex_;
             }
     }
-    if (clip.text && clip.textStyle && !clip.text->empty()) ++paintIndex_;
+    if (clip.text() && clip.textStyle() && !clip.text()->empty()) ++paintIndex_;
     if (!changedClips_.empty() && std::binary_search(changedClips_.begin(), changedClips_.end(), &clip)) {
         ++changedReached_;
         changedEnd_ = paintIndex_;  // drawing order: the last one reached is drawn last
@@ -518,7 +518,8 @@ void StageRenderer::drawClip(const rt::Clip& clip, const Matrix& parent, double 
         for (const rt::Graphic& g : def->graphics)
             if (g.showsOn(frame) && paintIndex_++ >= coverIndex_) drawGraphic(g, frame, m, alpha);
     }
-    if (clip.text && clip.textStyle && !clip.text->empty() && paintIndex_++ >= coverIndex_) drawText(clip, m, alpha);
+    if (clip.text() && clip.textStyle() && !clip.text()->empty() && paintIndex_++ >= coverIndex_)
+        drawText(clip, m, alpha);
     for (const auto& child : clip.children()) drawClip(*child, m, alpha);
 }
 
@@ -921,8 +922,8 @@ bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& 
 
 void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha) {
     if (!ttfReady_) return;
-    const rt::TextStyle& st = *clip.textStyle;
-    const std::string& text = *clip.text;
+    const rt::TextStyle& st = *clip.textStyle();
+    const std::string& text = *clip.text();
     // Rendered at the size it shows on screen: the length of the field's vertical unit.
     const double s = std::hypot(m.c, m.d);
     if (!(s > 1e-6) || !(st.size > 0)) return;

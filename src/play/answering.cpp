@@ -16,8 +16,8 @@ void RootScreen::variante(rt::Event&) {
     }
     hide("greatJob.panou_hinturi");
     if (rt::Clip* face = game("greatJob.fata")) {
-        face->x = 1224.55;
-        face->y = 75.45;
+        face->setX(1224.55);
+        face->setY(75.45);
         p.stage.tweens().to(face->shared_from_this(), 2.5s, {{rt::Prop::X, 741.1}, {rt::Prop::Y, 75.45}});
     }
     laterInThisVisit(3000ms, [this] { show("greatJob.panou_hinturi"); });
@@ -61,7 +61,7 @@ void RootScreen::wrongAnswer(double& flag, rt::Clip* button) {
     show("answers.wrong");
     if (rt::Clip* mark = game("answers.wrong")) mark->gotoAndPlay(1);
     // The name tried stays marked on its button, so the names left to try can be told apart.
-    if (rt::Clip* tried = button ? button->child("tried") : nullptr) tried->visible = true;
+    if (rt::Clip* tried = button ? button->child("tried") : nullptr) tried->setVisible(true);
 }
 
 void RootScreen::variante_gresiteunu(rt::Event& e) { wrongAnswer(varianta_gresita_apasata1, e.currentTarget); }

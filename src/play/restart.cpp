@@ -23,8 +23,11 @@ void RootScreen::endOfGame() {
         for (const char* path : {"FIRST_FRAME", "tryagain"})
             if (rt::Clip* c = game(path)) screen->addChild(c->shared_from_this());
         // Its dark label would hardly show on the dimmed screen around the end card.
-        if (rt::Clip* label = game("FIRST_FRAME.label"); label && label->textStyle)
-            label->textStyle->color = rt::Color{255, 251, 234, 255};
+        if (rt::Clip* label = game("FIRST_FRAME.label"); label && label->textStyle()) {
+            rt::TextStyle light = *label->textStyle();
+            light.color = rt::Color{255, 251, 234, 255};
+            label->setTextStyle(light);
+        }
     }
 }
 

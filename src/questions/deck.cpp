@@ -20,8 +20,8 @@ void place(GameScreen& screen, Cell g1, Cell g2, Cell g3, Cell correct) {
                                                   {"variante.varianta_corecta", correct}};
     for (auto [path, cell] : moves)
         if (rt::Clip* b = screen.game(path)) {
-            b->x = cell.x;
-            b->y = cell.y;
+            b->setX(cell.x);
+            b->setY(cell.y);
         }
 }
 

@@ -122,7 +122,7 @@ void RootScreen::nextF(rt::Event&) {
         rt::Clip* sticker = game("stichere.sticker" + std::to_string(i));
         if (!sticker) continue;
         onTap(sticker, "dispare", &RootScreen::dispare);
-        sticker->visible = true;
+        sticker->setVisible(true);
         if (rt::Clip* group = game("stichere")) group->useHandCursor = true;
         sticker->useHandCursor = true;
         sticker->gotoAndStop(1);

@@ -30,7 +30,7 @@ void RootScreen::writeTutorialQuestion() {
 void RootScreen::showCorrectName(const std::string& name) {
     rt::Clip* label = game("variante.varianta_corecta.varianta4");
     if (!label) return;
-    label->text = name;
+    label->setText(name);
     shown_.correctName = name;
 }
 

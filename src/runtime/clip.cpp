@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "damage.h"
 #include "library.h"
 #include "read_number.h"
 
@@ -24,18 +25,58 @@ GraphicShape Graphic::shapeAt(int frame) const {
 
 namespace {
 std::uint64_t nextSerial = 0;  // clips live on the one runtime thread
-std::uint64_t treeGeneration = 0;
-void treeChanged() { ++treeGeneration; }
+std::uint64_t changes = 0;
 }  // namespace
 
-std::uint64_t displayTreeGeneration() { return treeGeneration; }
+std::uint64_t Clip::changeCount() { return changes; }
+
+void Clip::lookChanged() {
+    const std::uint64_t stamp = ++changes;
+    for (Clip* c = this; c; c = c->parent_) c->lookStamp_ = stamp;
+}
+
+void Clip::treeChanged() {
+    const std::uint64_t stamp = ++changes;
+    for (Clip* c = this; c; c = c->parent_) c->treeStamp_ = stamp;
+}
+
+void Clip::childrenChanged() {
+    const std::uint64_t stamp = ++changes;
+    for (Clip* c = this; c; c = c->parent_) c->lookStamp_ = c->treeStamp_ = stamp;
+}
+
+void Clip::attach(Clip* parent) {
+    parent_ = parent;
+    parent->childrenChanged();
+}
+
+void Clip::detach() {
+    Clip* from = parent_;
+    parent_ = nullptr;
+    if (!detachedSinceLook_) detachedSinceLook_ = ++changes;
+    if (from) from->childrenChanged();
+}
+
+void Clip::setText(std::optional<std::string> v) {
+    if (text_ == v) return;
+    text_ = std::move(v);
+    lookChanged();
+}
+
+void Clip::setTextStyle(std::optional<TextStyle> v) {
+    if (textStyle_ == v) return;
+    textStyle_ = std::move(v);
+    lookChanged();
+}
 
 Clip::Clip(std::string n, const ClipDef* def, Library* library)
     : name(std::move(n)), serial_(++nextSerial), def_(def), library_(library) {}
 
 Clip::~Clip() {
-    treeChanged();
-    for (auto& c : children_) c->parent_ = nullptr;
+    for (auto& c : children_) {
+        c->parent_ = nullptr;
+        if (!c->detachedSinceLook_) c->detachedSinceLook_ = ++changes;
+    }
 }
 
 ClipPtr Clip::createEmpty(const std::string& n, Library* library) {
@@ -45,8 +86,8 @@ ClipPtr Clip::createEmpty(const std::string& n, Library* library) {
 ClipPtr Clip::create(const std::string& n, const ClipDef* def, Library* library) {
     auto clip = std::make_shared<Clip>(n, def, library);
     if (def) {
-        if (def->textStyle) clip->textStyle = def->textStyle;
-        if (def->text) clip->text = def->text;
+        if (def->textStyle) clip->textStyle_ = def->textStyle;
+        if (def->text) clip->text_ = def->text;
         clip->playing_ = def->frames > 1;
     }
     clip->enterFrame(1, true);
@@ -81,19 +122,19 @@ Clip* Clip::find(const std::string& dotted) const {
 void Clip::addChild(ClipPtr c) {
     if (!c) return;
     if (c->parent_) c->parent_->removeChild(c.get());
-    treeChanged();
-    c->parent_ = this;
+    Clip* added = c.get();
     children_.push_back(std::move(c));
     childSpecIndex_.push_back(-1);
+    added->attach(this);
 }
 
 void Clip::removeChild(Clip* c) {
     for (size_t i = 0; i < children_.size(); ++i) {
         if (children_[i].get() == c) {
-            treeChanged();
-            c->parent_ = nullptr;
+            const ClipPtr keep = children_[i];
             children_.erase(children_.begin() + long(i));
             childSpecIndex_.erase(childSpecIndex_.begin() + long(i));
+            keep->detach();
             return;
         }
     }
@@ -155,6 +196,7 @@ void Clip::enterFrame(int frame, bool runScript) {
     if (frame < 1 || frame > totalFrames()) return;  // no such frame: stay
     if (entered_ && frame == currentFrame_) return;  // already showing: nothing runs again
     entered_ = true;
+    if (frame != currentFrame_) lookChanged();
     currentFrame_ = frame;
     syncTimelineChildren();
     if (runScript) runScripts(frame);
@@ -168,10 +210,10 @@ void Clip::syncTimelineChildren() {
         if (placed < 0) continue;
         const ChildSpec& cs = def_->children[size_t(placed)];
         if (currentFrame_ < cs.firstFrame || currentFrame_ > cs.lastFrame) {
-            treeChanged();
-            children_[i]->parent_ = nullptr;
+            const ClipPtr gone = children_[i];
             children_.erase(children_.begin() + long(i));
             childSpecIndex_.erase(childSpecIndex_.begin() + long(i));
+            gone->detach();
         }
     }
     // Create children whose span now covers it, in content order below code-added children.
@@ -182,18 +224,18 @@ void Clip::syncTimelineChildren() {
         const ClipDef* cdef = nullptr;
         if (!cs.def.empty() && library_) cdef = &library_->get(cs.def);
         ClipPtr c = std::make_shared<Clip>(cs.name, cdef, library_);
-        c->x = cs.x;
-        c->y = cs.y;
-        c->scaleX = cs.scaleX;
-        c->scaleY = cs.scaleY;
-        c->rotation = cs.rotation;
-        c->alpha = cs.alpha;
-        c->visible = cs.visible;
-        if (cdef && cdef->textStyle) c->textStyle = cdef->textStyle;
-        if (cdef && cdef->text) c->text = cdef->text;
-        if (cs.textStyle) c->textStyle = cs.textStyle;
-        if (cs.text) c->text = cs.text;
-        if (c->textStyle && !c->text) c->text = std::string();
+        c->x_ = cs.x;
+        c->y_ = cs.y;
+        c->scaleX_ = cs.scaleX;
+        c->scaleY_ = cs.scaleY;
+        c->rotation_ = cs.rotation;
+        c->alpha_ = cs.alpha;
+        c->visible_ = cs.visible;
+        if (cdef && cdef->textStyle) c->textStyle_ = cdef->textStyle;
+        if (cdef && cdef->text) c->text_ = cdef->text;
+        if (cs.textStyle) c->textStyle_ = cs.textStyle;
+        if (cs.text) c->text_ = cs.text;
+        if (c->textStyle_ && !c->text_) c->text_ = std::string();
         if (cs.mouseEnabled) c->mouseEnabled = *cs.mouseEnabled;
         if (cs.mouseChildren) c->mouseChildren = *cs.mouseChildren;
         c->playing_ = cdef && cdef->frames > 1 && !cs.stopped.value_or(false);
@@ -201,10 +243,9 @@ void Clip::syncTimelineChildren() {
         size_t at = 0;
         for (size_t i = 0; i < childSpecIndex_.size(); ++i)
             if (childSpecIndex_[i] >= 0 && childSpecIndex_[i] < int(s)) at = i + 1;
-        treeChanged();
-        c->parent_ = this;
         children_.insert(children_.begin() + long(at), c);
         childSpecIndex_.insert(childSpecIndex_.begin() + long(at), int(s));
+        c->attach(this);
         c->enterFrame(1, true);
         if (cs.startFrame && *cs.startFrame != 1) c->enterFrame(*cs.startFrame, true);
     }
@@ -227,7 +268,7 @@ void Clip::runScripts(int frame) {
                     gotoAndPlay(cmd.arg);
                 else if (cmd.op == "hide" || cmd.op == "show") {
                     Clip* c = cmd.arg == "." ? this : find(cmd.arg);  // "." is the clip itself
-                    if (c) c->visible = cmd.op == "show";
+                    if (c) c->setVisible(cmd.op == "show");
                 } else if (cmd.op == "call" && library_)
                     library_->runAction(cmd.arg, *this);
             }
@@ -286,7 +327,7 @@ void Clip::dispatchHere(Event& e) {
 
 Matrix Clip::drawnMatrix() const {
     const Matrix m = localMatrix();
-    if (!pressedLook) return m;
+    if (!pressedLook_) return m;
     // Pushed in: a little smaller about its middle and a little lower, as a key goes down.
     constexpr double kScale = 0.94, kDrop = 3;
     const Rect b = bounds();
@@ -317,14 +358,14 @@ Rect Clip::ownBounds() const {
             }
         }
     }
-    if (textStyle && text) r = r.united({0, 0, textStyle->width, textStyle->height});
+    if (textStyle_ && text_) r = r.united({0, 0, textStyle_->width, textStyle_->height});
     return r;
 }
 
 Rect Clip::bounds() const {
     Rect r = ownBounds();
     for (const auto& c : children_) {
-        if (!c->visible) continue;
+        if (!c->visible_) continue;
         Rect cb = c->bounds();
         if (cb.empty()) continue;
         r = r.united(mappedBox(cb, c->localMatrix()));

@@ -18,6 +18,7 @@ namespace rt {
 
 class Clip;
 class Library;
+struct DamageRecord;
 using ClipPtr = std::shared_ptr<Clip>;
 
 namespace ev {
@@ -61,17 +62,42 @@ public:
     bool contains(const Clip* c) const;  // c is this clip or below it
     std::string path() const;            // dotted names from the top
 
-    // Display properties
-    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
-    bool visible = true;
-    std::optional<std::string> text;
-    std::optional<TextStyle> textStyle;
+    // Display properties. Each setter that changes what shows marks the clip changed and
+    // its containers as holding a change, so what keeps a picture of the tree (the damage
+    // tracker) looks again only where something changed.
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    double rotation() const { return rotation_; }  // degrees
+    double alpha() const { return alpha_; }
+    bool visible() const { return visible_; }
+    const std::optional<std::string>& text() const { return text_; }
+    const std::optional<TextStyle>& textStyle() const { return textStyle_; }
+    void setX(double v) { setLook(x_, v); }
+    void setY(double v) { setLook(y_, v); }
+    void setScaleX(double v) { setLook(scaleX_, v); }
+    void setScaleY(double v) { setLook(scaleY_, v); }
+    void setRotation(double v) { setLook(rotation_, v); }
+    void setAlpha(double v) { setLook(alpha_, v); }
+    void setVisible(bool v) { setLook(visible_, v); }
+    void setText(std::optional<std::string> v);
+    void setTextStyle(std::optional<TextStyle> v);
+    void moveTo(double toX, double toY) {
+        setX(toX);
+        setY(toY);
+    }
+    void setScale(double both) {
+        setScaleX(both);
+        setScaleY(both);
+    }
 
     // Pointer settings
     bool buttonMode = false;
     // Set by the stage while a finger holds this control down: it is drawn pushed in.
     // Only the drawing changes; hit tests and the game's properties stay as they are.
-    bool pressedLook = false;
+    bool pressedLook() const { return pressedLook_; }
+    void setPressedLook(bool v) { setLook(pressedLook_, v); }
     bool useHandCursor = true;
     bool mouseEnabled = true;
     bool mouseChildren = true;
@@ -109,7 +135,7 @@ public:
     bool framesNeeded() const;
 
     // Geometry
-    Matrix localMatrix() const { return Matrix::of(x, y, scaleX, scaleY, rotation); }
+    Matrix localMatrix() const { return Matrix::of(x_, y_, scaleX_, scaleY_, rotation_); }
     Matrix drawnMatrix() const;   // localMatrix, with the pressed look while pressed
     Matrix globalMatrix() const;  // to stage coordinates
     // How the clip shows under a container shown with matrix `parent` and opacity
@@ -120,8 +146,8 @@ public:
         double alpha;
     };
     std::optional<Shown> shownUnder(const Matrix& parent, double parentAlpha) const {
-        if (!visible) return std::nullopt;
-        const double shownAlpha = parentAlpha * std::clamp(alpha, 0.0, 1.0);
+        if (!visible_) return std::nullopt;
+        const double shownAlpha = parentAlpha * std::clamp(alpha_, 0.0, 1.0);
         if (!(shownAlpha > 0)) return std::nullopt;
         const Matrix m = parent * drawnMatrix();
         if (!m.invertible()) return std::nullopt;
@@ -131,7 +157,7 @@ public:
     // none while it is hidden or flattened to nothing. Transparency and the pressed look
     // do not move what a tap reaches.
     std::optional<Matrix> placedUnder(const Matrix& parent) const {
-        if (!visible) return std::nullopt;
+        if (!visible_) return std::nullopt;
         const Matrix m = parent * localMatrix();
         if (!m.invertible()) return std::nullopt;
         return m;
@@ -140,16 +166,36 @@ public:
     Point localToGlobal(Point local) const;
     Rect ownBounds() const;  // drawn graphics of the current frame, local coordinates
     Rect bounds() const;     // with children, local coordinates
-    double width() const { return bounds().w * scaleX; }
+    double width() const { return bounds().w * scaleX_; }
 
     // Extra per-clip state for code that lives with a clip (self-wiring widgets).
     std::shared_ptr<void> behaviour;
-    // What the damage tracker saw of this clip when the stage was last drawn.
-    mutable std::shared_ptr<void> seenByDamage;
     // Unique for the run: a clip made where another was destroyed is still told apart.
     std::uint64_t serial() const { return serial_; }
 
+    // Changes are stamped from one count that only goes up (clips live on the one
+    // runtime thread); changeCount() is the count now. A clip's stamps say when it, or
+    // anything below it, last changed:
+    static std::uint64_t changeCount();
+    // what shows (a display property, the frame, the pressed look, the children)
+    std::uint64_t lookStamp() const { return lookStamp_; }
+    // the tree's shape, a timeline's playing state or the every-frame listeners: what
+    // the stage's frame keeps of the tree stays good while the top's tree stamp stays
+    std::uint64_t treeStamp() const { return treeStamp_; }
+
 private:
+    friend class DamageTracker;
+    template <class T>
+    void setLook(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        lookChanged();
+    }
+    void lookChanged();
+    void treeChanged();      // a playing state or every-frame listeners
+    void childrenChanged();  // the look and the tree: a child came or went
+    void attach(Clip* parent);
+    void detach();
     void enterFrame(int frame, bool runScript);
     void setPlaying(bool playing);
     void syncTimelineChildren();
@@ -157,6 +203,16 @@ private:
     int resolveFrame(const std::string& frameOrLabel) const;
 
     std::uint64_t serial_;
+    double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
+    bool visible_ = true;
+    bool pressedLook_ = false;
+    std::optional<std::string> text_;
+    std::optional<TextStyle> textStyle_;
+    std::uint64_t lookStamp_ = 0, treeStamp_ = 0;
+    // What the damage tracker saw of the clip at its last look, and when the clip was
+    // first taken out of a container since then (0: not since).
+    mutable std::unique_ptr<DamageRecord> damageRecord_;
+    mutable std::uint64_t detachedSinceLook_ = 0;
     Clip* parent_ = nullptr;
     std::vector<ClipPtr> children_;
     std::vector<int> childSpecIndex_;  // -1 for children added by code
@@ -169,11 +225,6 @@ private:
     std::map<std::string, std::function<bool()>> frameQuiet_;
     std::map<int, std::function<void()>> codeScripts_;
 };
-
-// Goes up whenever any clip's place in a tree, its playing state or its every-frame
-// listeners change (clips live on the one runtime thread): what the stage's frame keeps
-// of the tree stays good while this stays the same.
-std::uint64_t displayTreeGeneration();
 
 // Sends an event to the target and then up through every container.
 void dispatchBubbling(Event& e);

@@ -14,6 +14,7 @@ namespace rt {
 
 struct Color {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Color&) const = default;
 };
 
 enum class GraphicKind { Rect, Ellipse, Polygon, Line, Image };
@@ -56,6 +57,7 @@ struct TextStyle {
     double width = 200, height = 40;  // the field's box, from (0,0) of the clip
     bool bold = false;
     bool vcenter = true;
+    bool operator==(const TextStyle&) const = default;
 };
 
 // One step of a frame script written in the content.

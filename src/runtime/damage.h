@@ -1,19 +1,40 @@
 #pragma once
 // Which parts of the picture a change of the display tree touches. Each collect()
-// compares every shown clip with what the previous call saw: its transform (and so
-// its parents'), opacity, visibility, frame, text and style, and its children. A clip
-// that changed damages where it was drawn and where it is drawn now; a clip that went
-// (hidden, removed) damages where it and its children were. Nothing in the tree is
-// touched but each clip's seenByDamage record, so the game's every-frame logic runs as
-// it always did.
+// compares the shown clips with what the previous call saw: their transform (and so
+// their parents'), opacity, visibility, frame, text and style, and their children. A
+// clip that changed damages where it was drawn and where it is drawn now; a clip that
+// went (hidden, removed) damages where it and its children were. A clip that says
+// nothing of it or below it changed since the previous call (its look stamp), placed
+// as it was, is passed over in one step with what it covered then. Nothing in the tree
+// is touched but each clip's damage record, so the game's every-frame logic runs as it
+// always did.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "clip.h"
 #include "geometry.h"
 
 namespace rt {
+
+// What a tracker saw of one clip at its last look.
+struct DamageRecord {
+    std::uint64_t tracker = 0;
+    std::uint64_t generation = 0;  // the collect() that last looked at it or its container
+    bool shown = false;            // shown then
+    bool coverAbove = false;       // it or a clip below it may hide all of the output
+    Matrix m;
+    double alpha = 1;
+    int frame = 1;
+    const ClipDef* def = nullptr;
+    std::optional<std::string> text;
+    std::optional<TextStyle> style;
+    std::vector<std::uint64_t> children;  // serials, in drawing order
+    Rect own;                             // its own graphics and text
+    Rect area;                            // with everything below it
+};
 
 class DamageTracker {
 public:
@@ -39,12 +60,20 @@ public:
     Rect drawnArea(const Clip& clip) const;
 
 private:
-    struct Walk;
-    Rect visit(const Clip& clip, const Matrix& parent, double parentAlpha, Walk& walk, bool& hidesAll);
+    // freshBelow: the container was not shown at the last look (so neither was the
+    // clip); placedAsBefore: the container shows with the matrix and opacity it had.
+    Rect visit(const Clip& clip, const Matrix& parent, double parentAlpha, bool freshBelow, bool placedAsBefore,
+               bool& hidesAll);
     void damage(const Rect& r, const Clip* by = nullptr);
+    DamageRecord& recordOf(const Clip& clip) const;
+    // The clip's record, when this tracker's last collect() found the clip shown.
+    const DamageRecord* shownRecord(const Clip& clip) const;
 
-    std::uint64_t id_;          // tells this tracker's records from another's
-    std::uint64_t generation_;  // one per collect()
+    std::uint64_t id_;            // tells this tracker's records from another's
+    std::uint64_t generation_;    // one per collect()
+    std::uint64_t lastLook_ = 0;  // the change count at the last collect()
+    bool lookAll_ = true;         // the next collect() looks at every shown clip
+    const Clip* lastRoot_ = nullptr;
     std::vector<Rect> damage_;
     std::vector<const Clip*> sources_;
     Rect output_;

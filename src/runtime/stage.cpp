@@ -47,7 +47,7 @@ ClipPtr Stage::hitTest(Point p) const {
 }
 
 void Stage::refreshFrameWork() {
-    if (frameWork_.generation == displayTreeGeneration()) return;
+    if (frameWork_.generation == root_->treeStamp()) return;
     frameWork_.all.clear();
     frameWork_.playing.clear();
     frameWork_.listening.clear();
@@ -59,7 +59,7 @@ void Stage::refreshFrameWork() {
         if (c->isPlaying() && c->totalFrames() > 1) frameWork_.playing.push_back(i);
         if (c->hasListeners(ev::EnterFrame)) frameWork_.listening.push_back(c.get());
     }
-    frameWork_.generation = displayTreeGeneration();
+    frameWork_.generation = root_->treeStamp();
 }
 
 // Every playing timeline moves on, in tree order, then every every-frame handler runs, in
@@ -72,7 +72,7 @@ void Stage::frame() {
     const std::uint64_t found = frameWork_.generation;
     const std::vector<size_t>& playing = frameWork_.playing;  // only refreshFrameWork changes it
     for (size_t k = 0; k < playing.size(); ++k) {
-        if (displayTreeGeneration() != found) {
+        if (root_->treeStamp() != found) {
             // The last timeline's script changed the tree: every clip after it may now play.
             for (size_t i = playing[k - 1] + 1; i < frameWork_.all.size(); ++i) {
                 ClipPtr c = frameWork_.all[i].lock();
@@ -135,8 +135,8 @@ void Stage::updatePressedLook() {
         if (under && control->contains(under.get())) now = control;
     }
     if (now == shown) return;
-    if (shown) shown->pressedLook = false;
-    if (now) now->pressedLook = true;
+    if (shown) shown->setPressedLook(false);
+    if (now) now->setPressedLook(true);
     pressedLook_ = now;
 }
 
@@ -196,7 +196,7 @@ void Stage::out(const ClipPtr& target) { send(ev::MouseOut, target, pointer_); }
 void Stage::startDrag(const ClipPtr& clip, Rect bounds) {
     if (!clip) return;
     Point inParent = clip->parent() ? clip->parent()->globalToLocal(pointer_) : pointer_;
-    drag_ = Drag{clip, bounds, {clip->x - inParent.x, clip->y - inParent.y}};
+    drag_ = Drag{clip, bounds, {clip->x() - inParent.x, clip->y() - inParent.y}};
 }
 
 void Stage::stopDrag() { drag_.reset(); }
@@ -210,8 +210,8 @@ void Stage::updateDrag() {
     }
     Point inParent = c->parent() ? c->parent()->globalToLocal(pointer_) : pointer_;
     const Rect& b = drag_->bounds;
-    c->x = std::clamp(inParent.x + drag_->offset.x, b.x, b.x + b.w);
-    c->y = std::clamp(inParent.y + drag_->offset.y, b.y, b.y + b.h);
+    c->setX(std::clamp(inParent.x + drag_->offset.x, b.x, b.x + b.w));
+    c->setY(std::clamp(inParent.y + drag_->offset.y, b.y, b.y + b.h));
 }
 
 bool Stage::handCursor() const {
@@ -222,10 +222,10 @@ bool Stage::handCursor() const {
 
 std::string Stage::whyNotTappable(const Clip* c) {
     if (!c) return "no such object";
-    if (!c->visible) return c->path() + " is invisible";
+    if (!c->visible()) return c->path() + " is invisible";
     if (!c->mouseEnabled) return c->path() + " takes no pointer input";
     for (const Clip* p = c->parent(); p; p = p->parent()) {
-        if (!p->visible) return p->path() + " is invisible";
+        if (!p->visible()) return p->path() + " is invisible";
         if (!p->mouseChildren) return p->path() + " passes no pointer input to its children";
     }
     return {};

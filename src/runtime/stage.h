@@ -104,12 +104,12 @@ private:
         Point offset;  // clip position minus pointer, in the parent's coordinates
     };
     std::optional<Drag> drag_;
-    // What a display frame walks, kept while the tree stays as it was (displayTreeGeneration).
+    // What a display frame walks, kept while the tree stays as it was (the top's tree stamp).
     struct FrameWork {
-        std::uint64_t generation = ~std::uint64_t(0);
-        std::vector<std::weak_ptr<Clip>> all;  // the whole tree, in tree order
-        std::vector<size_t> playing;           // indexes into all of the timelines that play
-        std::vector<Clip*> listening;          // clips with every-frame handlers, in tree order
+        std::uint64_t generation = ~std::uint64_t(0);  // the tree stamp it was made at
+        std::vector<std::weak_ptr<Clip>> all;          // the whole tree, in tree order
+        std::vector<size_t> playing;                   // indexes into all of the timelines that play
+        std::vector<Clip*> listening;                  // clips with every-frame handlers, in tree order
     };
     FrameWork frameWork_;
 };

@@ -8,26 +8,43 @@
 
 namespace rt {
 
-double& propRef(Clip& c, Prop p) {
+double propValue(const Clip& c, Prop p) {
     switch (p) {
         case Prop::X:
-            return c.x;
+            return c.x();
         case Prop::Y:
-            return c.y;
+            return c.y();
         case Prop::ScaleX:
-            return c.scaleX;
+            return c.scaleX();
         case Prop::ScaleY:
-            return c.scaleY;
+            return c.scaleY();
         case Prop::Alpha:
-            return c.alpha;
+            return c.alpha();
         case Prop::Rotation:
-            return c.rotation;
+            return c.rotation();
     }
-    return c.x;
+    return c.x();
+}
+
+void setProp(Clip& c, Prop p, double v) {
+    switch (p) {
+        case Prop::X:
+            return c.setX(v);
+        case Prop::Y:
+            return c.setY(v);
+        case Prop::ScaleX:
+            return c.setScaleX(v);
+        case Prop::ScaleY:
+            return c.setScaleY(v);
+        case Prop::Alpha:
+            return c.setAlpha(v);
+        case Prop::Rotation:
+            return c.setRotation(v);
+    }
 }
 
 void Tweens::set(Clip& clip, const Values& values) {
-    for (auto [p, v] : values) propRef(clip, p) = v;
+    for (auto [p, v] : values) setProp(clip, p, v);
 }
 
 void Tweens::to(const ClipPtr& clip, Seconds length, const Values& values) {
@@ -39,10 +56,10 @@ void Tweens::to(const ClipPtr& clip, Seconds length, const Values& values) {
                                      [&](const Running& r) { return r.prop == prop && r.clip.lock() == clip; }),
                       tweens_.end());
         if (seconds <= 0) {
-            propRef(*clip, p) = v;
+            setProp(*clip, p, v);
             continue;
         }
-        tweens_.push_back({clip, p, propRef(*clip, p), v, loop_.now(), seconds * 1000.0});
+        tweens_.push_back({clip, p, propValue(*clip, p), v, loop_.now(), seconds * 1000.0});
     }
 }
 
@@ -54,7 +71,7 @@ void Tweens::update() {
         auto c = r.clip.lock();
         if (!c) continue;
         double t = std::clamp((now - r.start) / r.durationMs, 0.0, 1.0);
-        propRef(*c, r.prop) = t >= 1.0 ? r.target : r.from + (r.target - r.from) * t;
+        setProp(*c, r.prop, t >= 1.0 ? r.target : r.from + (r.target - r.from) * t);
         if (t < 1.0) still.push_back(r);
     }
     tweens_.swap(still);
@@ -73,7 +90,7 @@ double Tweens::quietUntil(double pixel) const {
         const double unit = r.prop == Prop::X ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
         if (!(unit > 0)) continue;  // drawn nowhere
         const double step = pixel / unit;
-        const double shown = propRef(*c, r.prop);
+        const double shown = propValue(*c, r.prop);
         const double span = r.target - r.from;
         const double end = r.start + r.durationMs;
         if (now >= end) return now;

@@ -50,6 +50,7 @@ private:
     std::vector<Running> tweens_;
 };
 
-double& propRef(Clip& clip, Prop p);
+double propValue(const Clip& clip, Prop p);
+void setProp(Clip& clip, Prop p, double v);
 
 }  // namespace rt

@@ -11,22 +11,22 @@ rt::Clip* GameScreen::game(const std::string& path) const {
 }
 
 void GameScreen::show(const std::string& path, bool visible) {
-    if (rt::Clip* c = game(path)) c->visible = visible;
+    if (rt::Clip* c = game(path)) c->setVisible(visible);
 }
 
 void GameScreen::setText(const std::string& path, const std::string& text) {
-    if (rt::Clip* c = game(path)) c->text = text;
+    if (rt::Clip* c = game(path)) c->setText(text);
 }
 
 std::string GameScreen::textOf(const std::string& path) const {
     rt::Clip* c = game(path);
-    return c && c->text ? *c->text : std::string();
+    return c && c->text() ? *c->text() : std::string();
 }
 
 void GameScreen::showNumber(const std::string& path, double value, double& shownValue) {
     rt::Clip* c = game(path);
     if (!c) return;
-    c->text = numberText(value);
+    c->setText(numberText(value));
     shownValue = value;
 }
 

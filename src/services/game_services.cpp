@@ -53,7 +53,7 @@ void RootScreen::hideOpening() {
 
 bool RootScreen::closeOpeningIfShown() {
     rt::Clip* card = game("opening");
-    if (!gameShowing() || !card || !card->visible) return false;
+    if (!gameShowing() || !card || !card->visible()) return false;
     ++viewsAsked;
     hideOpening();
     return true;

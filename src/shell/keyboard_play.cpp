@@ -64,7 +64,7 @@ bool readsBefore(const rt::ClipPtr& a, const rt::ClipPtr& b) {
 }
 
 void collectControls(const rt::ClipPtr& c, std::vector<rt::ClipPtr>& out) {
-    if (!c->visible) return;
+    if (!c->visible()) return;
     if (c->hasListeners(rt::ev::Click)) out.push_back(c);
     for (const auto& child : c->children()) collectControls(child, out);
 }
@@ -233,10 +233,10 @@ void KeyboardPlay::followRing() {
     // Each edge is a 100 x 100 square scaled into a strip.
     auto place = [](rt::Clip* edge, double x, double y, double w, double h) {
         if (!edge) return;
-        edge->x = x;
-        edge->y = y;
-        edge->scaleX = w / 100;
-        edge->scaleY = h / 100;
+        edge->setX(x);
+        edge->setY(y);
+        edge->setScaleX(w / 100);
+        edge->setScaleY(h / 100);
     };
     auto frame = [&](const std::string& kind, double gap, double thick) {
         const double l = b.x - gap - thick, t = b.y - gap - thick;

@@ -24,7 +24,7 @@ rt::Clip* answerUnder(rt::Clip* block, rt::Clip* target) {
 // The name an answer button shows: its label's text.
 std::string nameOn(const rt::Clip& button) {
     for (const auto& child : button.children())
-        if (child->text && !child->text->empty()) return *child->text;
+        if (child->text() && !child->text()->empty()) return *child->text();
     return {};
 }
 

@@ -62,14 +62,14 @@ void RootScreen::showTitleProgress() {
     rt::Clip* line = Titlescreen() ? Titlescreen()->child("progress") : nullptr;
     if (!line) return;
     if (!(gamelevel > 0))
-        line->text = "";  // a first game: the tutorial comes first
+        line->setText("");  // a first game: the tutorial comes first
     else if (storedGameIsOver())
         // Short enough to keep clear of the music player beside it.
-        line->text = "Game finished with " + numberText(REALscore) + " points.\nPlay shows your trophy.";
+        line->setText("Game finished with " + numberText(REALscore) + " points.\nPlay shows your trophy.");
     else if (gamelevel == 1 && REALscore == 0)
-        line->text = "A new game starts at level 1";
+        line->setText("A new game starts at level 1");
     else
-        line->text = "Continue at level " + numberText(gamelevel) + " with " + numberText(REALscore) + " points";
+        line->setText("Continue at level " + numberText(gamelevel) + " with " + numberText(REALscore) + " points");
 }
 
 void RootScreen::preloaderSetup() {
@@ -105,8 +105,8 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
     if (backNumber == 1) {
         rt::Clip* help = game("info_help");
         rt::Clip* credits = game("info_help.credits_view");
-        if (help && help->visible && credits && credits->visible) {
-            credits->visible = false;
+        if (help && help->visible() && credits && credits->visible()) {
+            credits->setVisible(false);
             return;
         }
     }

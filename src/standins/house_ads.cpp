@@ -63,11 +63,11 @@ void HouseAds::placeBanner() {
     const double fit = std::min({1.0, room.w / (dpW * sx), room.h / (dpH * sy)});
     sx *= fit;
     sy *= fit;
-    banner_->scaleX = sx;
-    banner_->scaleY = sy;
+    banner_->setScaleX(sx);
+    banner_->setScaleY(sy);
     const double w = dpW * sx, hh = dpH * sy;
-    banner_->x = h_ == HAlign::Left ? room.x : h_ == HAlign::Center ? room.x + (room.w - w) / 2 : room.x + room.w - w;
-    banner_->y = v_ == VAlign::Top ? room.y : room.y + (room.h - hh) / 2;
+    banner_->setX(h_ == HAlign::Left ? room.x : h_ == HAlign::Center ? room.x + (room.w - w) / 2 : room.x + room.w - w);
+    banner_->setY(v_ == VAlign::Top ? room.y : room.y + (room.h - hh) / 2);
 }
 
 void HouseAds::dismissInterstitial() {

@@ -200,7 +200,7 @@ void LocalGames::showLeaderboards() {
         for (auto [score, when] : best(board))
             text += std::to_string(++rank) + ".  " + std::to_string(score) + "   " + dateOf(when) + "\n";
         if (text.empty()) text = "No scores yet";
-        if (rt::Clip* c = view_->child(child)) c->text = text;
+        if (rt::Clip* c = view_->child(child)) c->setText(text);
     };
     write("totals", p_.settings.LEADERBOARD_TOTAL_ID);
     write("streaks", p_.settings.LEADERBOARD_STREAK_ID);
@@ -240,8 +240,8 @@ void LocalGames::showPictures() {
         rt::Clip* pic = cell ? cell->child("pic") : nullptr;
         if (!pic) continue;
         const int q = albumPage_ * kAlbumPage + i + 1;
-        pic->visible = i < picturesShown_ && std::find(got.begin(), got.end(), q) != got.end();
-        if (pic->visible) pic->gotoAndStop(q + 1);
+        pic->setVisible(i < picturesShown_ && std::find(got.begin(), got.end(), q) != got.end());
+        if (pic->visible()) pic->gotoAndStop(q + 1);
     }
 }
 
@@ -258,15 +258,15 @@ void LocalGames::showAlbumPage(int page) {
         const int q = albumPage_ * kAlbumPage + i + 1;
         const bool known = std::find(got.begin(), got.end(), q) != got.end();
         const QuestionRecord* rec = p_.catalogue.find(q);
-        if (rt::Clip* unknown = cell->child("unknown")) unknown->visible = !known;
-        if (rt::Clip* name = cell->child("name")) name->text = known && rec ? rec->correctName : "?";
+        if (rt::Clip* unknown = cell->child("unknown")) unknown->setVisible(!known);
+        if (rt::Clip* name = cell->child("name")) name->setText(known && rec ? rec->correctName : "?");
     }
     // The first page has no page before it, the last none after: no button that turns nowhere.
-    if (rt::Clip* c = view_->child("prevBtn")) c->visible = albumPage_ > 0;
-    if (rt::Clip* c = view_->child("nextBtn")) c->visible = albumPage_ + 1 < pages;
+    if (rt::Clip* c = view_->child("prevBtn")) c->setVisible(albumPage_ > 0);
+    if (rt::Clip* c = view_->child("nextBtn")) c->setVisible(albumPage_ + 1 < pages);
     if (rt::Clip* t = view_->child("pageText"))
-        t->text = "Page " + std::to_string(albumPage_ + 1) + " of " + std::to_string(pages) + "  \u2013  " +
-                  std::to_string(got.size()) + " of 200 found";
+        t->setText("Page " + std::to_string(albumPage_ + 1) + " of " + std::to_string(pages) + "  \u2013  " +
+                   std::to_string(got.size()) + " of 200 found");
     showPictures();
     revealPictures();
 }

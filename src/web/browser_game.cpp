@@ -61,14 +61,14 @@ void moving(const rt::Clip& c, const std::string& path, nlohmann::json& found) {
 bool shownOnStage(const rt::Stage& stage, const rt::Clip& c) {
     if (!stage.root().contains(&c)) return false;
     for (const rt::Clip* a = &c; a; a = a->parent())
-        if (!a->visible) return false;
+        if (!a->visible()) return false;
     return true;
 }
 
 // The name an answer button shows: its label's text.
 std::string nameOn(const rt::Clip& button) {
     for (const auto& child : button.children())
-        if (child->text && !child->text->empty()) return *child->text;
+        if (child->text() && !child->text()->empty()) return *child->text();
     return {};
 }
 
@@ -301,10 +301,10 @@ std::string BrowserGame::describe(const std::string& path) const {
     nlohmann::json answer = {{"exists", c != nullptr}, {"shown", false}, {"frame", nullptr}, {"text", nullptr}};
     if (!c) return answer.dump();
     bool shown = w.stage.root().contains(c);
-    for (const rt::Clip* a = c; a && shown; a = a->parent()) shown = a->visible;
+    for (const rt::Clip* a = c; a && shown; a = a->parent()) shown = a->visible();
     answer["shown"] = shown;
     answer["frame"] = c->currentFrame();
-    if (c->text) answer["text"] = *c->text;
+    if (c->text()) answer["text"] = *c->text();
     const rt::Rect b = rt::Stage::stageBounds(*c);
     answer["bounds"] = {{"x", b.x}, {"y", b.y}, {"width", b.w}, {"height", b.h}};
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

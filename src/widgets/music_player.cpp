@@ -28,10 +28,10 @@ public:
         rt::Clip* equalizer = nullptr;
         std::array<rt::Clip*, std::size(kBars)> bars{};
     };
-    // Whether what was found still holds: nothing in the tree changed since.
-    bool current() const { return known_ && rt::displayTreeGeneration() == generation_; }
+    // Whether what was found still holds: nothing in the player's tree changed since.
+    bool current(const rt::Clip& player) const { return known_ && player.treeStamp() == generation_; }
     const Found& of(const rt::Clip& player) {
-        const std::uint64_t now = rt::displayTreeGeneration();
+        const std::uint64_t now = player.treeStamp();
         if (known_ && now == generation_) return found_;
         found_ = {};
         found_.knob = player.find("volumeSlider.sliderKnob");
@@ -70,10 +70,10 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     void showWhatIsHeard() {
         heardShown = heard();
         if (rt::Clip* b = button()) b->gotoAndStop(heardShown && iPlaying ? 2 : 1);
-        clip->alpha = heardShown ? 1 : 0.55;
+        clip->setAlpha(heardShown ? 1 : 0.55);
         clip->mouseChildren = heardShown;  // a switched-off player takes no taps nor drags
-        if (rt::Clip* t = clip->child("trackName")) t->visible = heardShown;
-        if (rt::Clip* t = clip->child("musicOff")) t->visible = !heardShown;
+        if (rt::Clip* t = clip->child("trackName")) t->setVisible(heardShown);
+        if (rt::Clip* t = clip->child("musicOff")) t->setVisible(!heardShown);
     }
 
     void listenForEnd() {
@@ -105,7 +105,7 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     }
     void onEnterFrame() {
         rt::Clip* knob = parts.of(*clip).knob;
-        if (channel && knob) channel->setVolume(knob->x / 100);
+        if (channel && knob) channel->setVolume(knob->x() / 100);
     }
     void Update() {
         if (heard() != heardShown) showWhatIsHeard();
@@ -115,7 +115,7 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
         const double peaks[2] = {moving ? channel->leftPeak() : 0, moving ? channel->rightPeak() : 0};
         for (std::size_t i = 0; i < std::size(kBars); ++i) {
             // Moving a bar could, through its frame's script, change the tree: then the bars are found again.
-            if (!parts.current()) found = &parts.of(*clip);
+            if (!parts.current(*clip)) found = &parts.of(*clip);
             rt::Clip* bar = found->bars[i];
             if (!bar) continue;
             const int n = int(std::floor(peaks[kBars[i].channel] * kBars[i].multiplier + 0.5));

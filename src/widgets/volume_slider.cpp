@@ -30,7 +30,7 @@ void startVolumeSlider(rt::Clip& clip, rt::Stage& stage) {
     if (!knob || !track) return;
     vs->knobWidth = knob->width();
     vs->trackWidth = track->width();
-    vs->trackX = track->x;
+    vs->trackX = track->x();
     vs->boundWidth = vs->trackWidth - vs->knobWidth;
     vs->boundsRect = {vs->trackX, 0, vs->boundWidth, 0};
     clip.addChild(knob);  // on top of the slider's other children
@@ -69,8 +69,8 @@ void startVolumeSlider(rt::Clip& clip, rt::Stage& stage) {
         if (!s) return;
         const double x = s->clip->globalToLocal(e.stage).x;
         if (rt::Clip* parent = s->clip->parent())
-            if (rt::Clip* txt = parent->child("mouse_txt")) txt->text = "Mouse X on slider is: " + numberText(x);
-        if (x > s->knobWidth && x < s->boundWidth) s->knob()->x = x;
+            if (rt::Clip* txt = parent->child("mouse_txt")) txt->setText("Mouse X on slider is: " + numberText(x));
+        if (x > s->knobWidth && x < s->boundWidth) s->knob()->setX(x);
     });
 }
 

@@ -156,22 +156,27 @@ TEST_P(IncrementalDrawTest, GivesThePixelsOfAFullRedraw) {
 rt::Clip& at(rt::Clip& top, const char* path) { return *top.find(path); }
 
 const ChangeCase kChanges[] = {
-        ChangeCase{"Move", [](rt::Clip& top, rt::Library&) { at(top, "box").x += 7.4; }},
-        ChangeCase{"MoveOntoAnother", [](rt::Clip& top, rt::Library&) { at(top, "box").y = 100; }},
-        ChangeCase{"Scale", [](rt::Clip& top, rt::Library&) { at(top, "star").scaleX = at(top, "star").scaleY = 1.4; }},
-        ChangeCase{"Rotate", [](rt::Clip& top, rt::Library&) { at(top, "star").rotation = 25; }},
-        ChangeCase{"Hide", [](rt::Clip& top, rt::Library&) { at(top, "box").visible = false; }},
-        ChangeCase{"Show", [](rt::Clip& top, rt::Library&) { at(top, "shy").visible = true; }},
+        ChangeCase{"Move", [](rt::Clip& top, rt::Library&) { at(top, "box").setX(at(top, "box").x() + 7.4); }},
+        ChangeCase{"MoveOntoAnother", [](rt::Clip& top, rt::Library&) { at(top, "box").setY(100); }},
+        ChangeCase{"Scale", [](rt::Clip& top, rt::Library&) { at(top, "star").setScale(1.4); }},
+        ChangeCase{"Rotate", [](rt::Clip& top, rt::Library&) { at(top, "star").setRotation(25); }},
+        ChangeCase{"Hide", [](rt::Clip& top, rt::Library&) { at(top, "box").setVisible(false); }},
+        ChangeCase{"Show", [](rt::Clip& top, rt::Library&) { at(top, "shy").setVisible(true); }},
         ChangeCase{"FrameChange", [](rt::Clip& top, rt::Library&) { at(top, "flip").gotoAndStop(2); }},
         ChangeCase{"MovingGraphicFrame", [](rt::Clip& top, rt::Library&) { at(top, "flip").gotoAndStop(3); }},
-        ChangeCase{"TextChange", [](rt::Clip& top, rt::Library&) { at(top, "label").text = "A longer hello"; }},
-        ChangeCase{"TextEmptied", [](rt::Clip& top, rt::Library&) { at(top, "label").text = ""; }},
-        ChangeCase{"TextColour", [](rt::Clip& top, rt::Library&) { at(top, "label").textStyle->color = {255, 0, 0, 255}; }},
+        ChangeCase{"TextChange", [](rt::Clip& top, rt::Library&) { at(top, "label").setText("A longer hello"); }},
+        ChangeCase{"TextEmptied", [](rt::Clip& top, rt::Library&) { at(top, "label").setText(""); }},
+        ChangeCase{"TextColour",
+                   [](rt::Clip& top, rt::Library&) {
+                       rt::TextStyle red = *at(top, "label").textStyle();
+                       red.color = {255, 0, 0, 255};
+                       at(top, "label").setTextStyle(red);
+                   }},
         ChangeCase{"ChildAdded",
                    [](rt::Clip& top, rt::Library& lib) {
                        rt::ClipPtr c = rt::Clip::create("extra", &lib.get("Star"), &lib);
-                       c->x = 100;
-                       c->y = 100;
+                       c->setX(100);
+                       c->setY(100);
                        top.addChild(c);
                    }},
         ChangeCase{"ChildRemoved", [](rt::Clip& top, rt::Library&) { top.removeChild(&at(top, "star")); }},
@@ -182,21 +187,21 @@ const ChangeCase kChanges[] = {
                        top.removeChild(c.get());
                        top.addChild(c);
                    }},
-        ChangeCase{"Alpha", [](rt::Clip& top, rt::Library&) { at(top, "box").alpha = 0.45; }},
-        ChangeCase{"PressedLook", [](rt::Clip& top, rt::Library&) { at(top, "panel").pressedLook = true; }},
-        ChangeCase{"ContainerAlpha", [](rt::Clip& top, rt::Library&) { at(top, "panel").alpha = 0.6; }},
+        ChangeCase{"Alpha", [](rt::Clip& top, rt::Library&) { at(top, "box").setAlpha(0.45); }},
+        ChangeCase{"PressedLook", [](rt::Clip& top, rt::Library&) { at(top, "panel").setPressedLook(true); }},
+        ChangeCase{"ContainerAlpha", [](rt::Clip& top, rt::Library&) { at(top, "panel").setAlpha(0.6); }},
         ChangeCase{"PictureSwap", [](rt::Clip& top, rt::Library&) { at(top, "pic").gotoAndStop(2); }},
-        ChangeCase{"UnderAnOpaquePanel", [](rt::Clip& top, rt::Library&) { at(top, "underneath").rotation = 40; }},
-        ChangeCase{"InsideAPanelThatMoves", [](rt::Clip& top, rt::Library&) { at(top, "panel").x -= 33.3; }},
-        ChangeCase{"ChildOfAPanel", [](rt::Clip& top, rt::Library&) { at(top, "panel.inner").x += 12; }},
-        ChangeCase{"PanelHidden", [](rt::Clip& top, rt::Library&) { at(top, "panel").visible = false; }},
+        ChangeCase{"UnderAnOpaquePanel", [](rt::Clip& top, rt::Library&) { at(top, "underneath").setRotation(40); }},
+        ChangeCase{"InsideAPanelThatMoves", [](rt::Clip& top, rt::Library&) { at(top, "panel").setX(at(top, "panel").x() - 33.3); }},
+        ChangeCase{"ChildOfAPanel", [](rt::Clip& top, rt::Library&) { at(top, "panel.inner").setX(at(top, "panel.inner").x() + 12); }},
+        ChangeCase{"PanelHidden", [](rt::Clip& top, rt::Library&) { at(top, "panel").setVisible(false); }},
         ChangeCase{"ReplacedAtTheSameAddress",
                    [](rt::Clip& top, rt::Library& lib) {
                        // The old clip is destroyed first: the new one may reuse its memory.
                        top.removeChild(&at(top, "star"));
                        rt::ClipPtr c = rt::Clip::create("star", &lib.get("Box"), &lib);
-                       c->x = 200;
-                       c->y = 20;
+                       c->setX(200);
+                       c->setY(20);
                        top.addChild(c);
                    }}};
 
@@ -215,12 +220,12 @@ TEST(IncrementalDrawTest, ChangesWhileHiddenShowWhenShownAgain) {
         Canvas kept(320, 200, paths, true, keptCanvas), full(320, 200, paths, false);
         kept.draw(scene.stage);
         rt::Clip& panel = *scene.clip->find("panel");
-        panel.visible = false;
+        panel.setVisible(false);
         kept.draw(scene.stage);
-        panel.child("inner")->x = 70;
-        panel.x = 150;
+        panel.child("inner")->setX(70);
+        panel.setX(150);
         kept.draw(scene.stage);
-        panel.visible = true;
+        panel.setVisible(true);
         if (keptCanvas) kept.scribble();
         EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 320), "");
     }
@@ -258,11 +263,11 @@ TEST(IncrementalDrawTest, ChangesHiddenUnderAnOpaqueCoverDrawNothing) {
         rt::ClipPtr& cover = covered.cover;
         rt::Clip& top = covered.top;
         const std::function<void()> hiddenChanges[] = {
-            [&] { top.find("box")->x += 31; },
+            [&] { top.find("box")->setX(top.find("box")->x() + 31); },
             [&] { top.find("flip")->gotoAndStop(3); },
-            [&] { *top.find("label")->text = "Under the cover"; },
-            [&] { top.find("panel.inner")->rotation = 30; },
-            [&] { top.find("star")->alpha = 0.5; },
+            [&] { top.find("label")->setText("Under the cover"); },
+            [&] { top.find("panel.inner")->setRotation(30); },
+            [&] { top.find("star")->setAlpha(0.5); },
         };
         for (const auto& change : hiddenChanges) {
             change();
@@ -270,10 +275,10 @@ TEST(IncrementalDrawTest, ChangesHiddenUnderAnOpaqueCoverDrawNothing) {
             EXPECT_EQ(kept.renderer->drawnRects(), 0u);
         }
         EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
-        cover->x = 120;  // the cover moves half away: what changed under it shows
+        cover->setX(120);  // the cover moves half away: what changed under it shows
         if (keptCanvas) kept.scribble();
         EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
-        top.find("box")->x -= 31;  // half under the cover now, half not
+        top.find("box")->setX(top.find("box")->x() - 31);  // half under the cover now, half not
         EXPECT_EQ(differences(kept.draw(scene.stage), full.draw(scene.stage), 400), "");
         EXPECT_GT(kept.renderer->drawnRects(), 0u);
         scene.stage.root().removeChild(cover.get());
@@ -286,10 +291,10 @@ TEST(IncrementalDrawTest, ChangesHiddenUnderAnOpaqueCoverDrawNothing) {
 TEST(IncrementalDrawTest, WhatAFullCoverHidSinceShowsAsItIsWhenUncovered) {
     const std::pair<const char*, std::function<void(rt::Clip & cover, rt::Clip & root)>> uncoverings[] = {
         {"removed", [](rt::Clip& cover, rt::Clip& root) { root.removeChild(&cover); }},
-        {"hidden", [](rt::Clip& cover, rt::Clip&) { cover.visible = false; }},
-        {"translucent", [](rt::Clip& cover, rt::Clip&) { cover.alpha = 0.5; }},
-        {"moved a pixel", [](rt::Clip& cover, rt::Clip&) { cover.x = 1; }},
-        {"shrunk", [](rt::Clip& cover, rt::Clip&) { cover.scaleX = 0.9; }},
+        {"hidden", [](rt::Clip& cover, rt::Clip&) { cover.setVisible(false); }},
+        {"translucent", [](rt::Clip& cover, rt::Clip&) { cover.setAlpha(0.5); }},
+        {"moved a pixel", [](rt::Clip& cover, rt::Clip&) { cover.setX(1); }},
+        {"shrunk", [](rt::Clip& cover, rt::Clip&) { cover.setScaleX(0.9); }},
     };
     for (const auto& [how, uncover] : uncoverings)
         for (bool keptCanvas : {false, true}) {
@@ -299,9 +304,9 @@ TEST(IncrementalDrawTest, WhatAFullCoverHidSinceShowsAsItIsWhenUncovered) {
             Canvas &kept = covered.kept, &full = covered.full;
             rt::ClipPtr& cover = covered.cover;
             rt::Clip& top = covered.top;
-            top.find("box")->x += 31;
-            top.find("panel.inner")->rotation = 30;
-            *top.find("label")->text = "Under the cover";
+            top.find("box")->setX(top.find("box")->x() + 31);
+            top.find("panel.inner")->setRotation(30);
+            top.find("label")->setText("Under the cover");
             top.removeChild(top.find("star"));
             kept.draw(scene.stage);
             ASSERT_EQ(kept.renderer->drawnRects(), 0u);
@@ -319,7 +324,7 @@ TEST(IncrementalDrawTest, ATextChangeRedrawsAboutTheTextAlone) {
     rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
     Canvas kept(320, 200, paths, true);
     kept.draw(scene.stage);
-    scene.clip->find("label")->text = "Bye";
+    scene.clip->find("label")->setText("Bye");
     kept.draw(scene.stage);
     long long drawn = 0;
     for (const SDL_Rect& r : kept.renderer->drawnRectList()) drawn += (long long)r.w * r.h;
@@ -336,7 +341,7 @@ TEST(IncrementalDrawTest, ATextOnScreenIsKeptWhileNothingChanges) {
     ASSERT_GT(texts, 0u);
     for (int i = 0; i < 300; ++i) kept.draw(scene.stage);  // five seconds at rest
     EXPECT_EQ(kept.renderer->cachedTexts(), texts) << "a text still shown is not made again when next drawn";
-    scene.clip->find("label")->visible = false;
+    scene.clip->find("label")->setVisible(false);
     for (int i = 0; i < 300; ++i) kept.draw(scene.stage);
     EXPECT_LT(kept.renderer->cachedTexts(), texts) << "a hidden text is let go";
 }
@@ -356,3 +361,72 @@ TEST(IncrementalDrawTest, ANewSizeOrLostPixelsDrawEverything) {
 }
 
 }  // namespace
+
+// Change tracking passes over what says it did not change: a long run of changes of
+// every kind, some drawn one at a time and some together, clips taken out and kept
+// aside over draws, put back where they were or elsewhere, over and under a cover
+// that comes and goes, must still give the pixels of a full redraw at every draw.
+TEST(IncrementalDrawTest, ARunOfMixedChangesAgreesWithFullRedraws) {
+    for (bool keptCanvas : {false, true}) {
+        SCOPED_TRACE(keptCanvas ? "kept canvas" : "the output's own pixels");
+        scenefix::Scene scene(kScene, 320, 200);
+        rt::ContentPaths paths{{TOBRENNA_TEST_CONTENT_DIR}};
+        Canvas kept(320, 200, paths, true, keptCanvas), full(320, 200, paths, false);
+        rt::Clip& top = *scene.clip;
+        rt::Clip& panel = *top.find("panel");
+        rt::ClipPtr cover = rt::Clip::create("cover", &scene.library.get("Back"), &scene.library);
+        rt::ClipPtr aside;  // a clip taken out, kept for a while
+        const char* names[] = {"box", "star", "flip", "label", "underneath", "panel.inner"};
+        std::uint32_t seed = 12345;
+        auto next = [&seed](std::uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        kept.draw(scene.stage);
+        for (int step = 0; step < 400; ++step) {
+            for (std::uint32_t k = 0, changes = 1 + next(3); k < changes; ++k) {
+                rt::Clip* c = top.find(names[next(6)]);
+                switch (next(9)) {
+                    case 0:
+                        if (c) c->setX(c->x() + double(next(41)) - 20);
+                        break;
+                    case 1:
+                        if (c) c->setVisible(!c->visible());
+                        break;
+                    case 2:
+                        if (c && c->totalFrames() > 1) c->gotoAndStop(int(1 + next(std::uint32_t(c->totalFrames()))));
+                        break;
+                    case 3:
+                        if (rt::Clip* label = top.find("label")) label->setText("Step " + std::to_string(step));
+                        break;
+                    case 4:  // taken out; back later
+                        if (c && !aside) {
+                            aside = c->shared_from_this();
+                            c->parent()->removeChild(c);
+                        }
+                        break;
+                    case 5:  // put back, on top of the panel or of the scene
+                        if (aside) {
+                            (next(2) ? panel : top).addChild(aside);
+                            aside.reset();
+                        }
+                        break;
+                    case 6:  // taken out and put back at once: on top of its container
+                        if (c) c->parent()->addChild(c->shared_from_this());
+                        break;
+                    case 7:
+                        if (cover->parent())
+                            scene.stage.root().removeChild(cover.get());
+                        else
+                            scene.stage.root().addChild(cover);
+                        break;
+                    case 8:
+                        panel.setAlpha(next(2) ? 1.0 : 0.5);
+                        break;
+                }
+            }
+            const std::string diff = differences(kept.draw(scene.stage), full.draw(scene.stage), 320);
+            ASSERT_EQ(diff, "") << "at step " << step;
+        }
+    }
+}

@@ -163,7 +163,7 @@ TEST(StageRendererTest, HiddenClipsAndTheirChildrenAreNotDrawn) {
     Scene s(R"({"Box": {"graphics": [{"rect": [0, 0, 50, 50], "fill": "#ffffff"}]},
                "Holder": {"children": [{"name": "box", "clip": "Box"}]},
                "Top": {"children": [{"name": "h", "clip": "Holder"}, {"name": "b", "clip": "Box", "x": 100}]}})");
-    s.clip->child("h")->visible = false;
+    s.clip->child("h")->setVisible(false);
     Picture p = render(s.stage, 200, 100);
     expectColour(p, 25, 25, kBlack, "hidden holder's child");
     expectColour(p, 125, 25, kWhite, "shown sibling");
@@ -513,7 +513,7 @@ TEST_F(ImageTest, LetsGoOfAPictureNoClipShowsAnyMore) {
         // Only the dot moves, far from the picture: many draws that never touch it.
         auto drawMany = [&] {
             for (int i = 0; i < 200; ++i) {
-                dot.y = i % 50;
+                dot.setY(i % 50);
                 renderer.draw(s.stage, 200, 100);
             }
         };
@@ -530,10 +530,10 @@ TEST_F(ImageTest, LetsGoOfAPictureNoClipShowsAnyMore) {
         EXPECT_EQ(renderer.cachedImageBytes(), size_t(64 * 64 * 4));
         EXPECT_EQ(renderer.imageLoads(), 2u);
 
-        pic.visible = false;
+        pic.setVisible(false);
         drawMany();
         EXPECT_EQ(renderer.cachedImages(), 0u) << "nor is a hidden one kept";
-        pic.visible = true;
+        pic.setVisible(true);
         renderer.draw(s.stage, 200, 100);
         EXPECT_EQ(renderer.imageLoads(), 3u);
     }
@@ -596,13 +596,13 @@ TEST(StageRendererTest, TextTexturesNoLongerShownAreDropped) {
         tob::StageRenderer renderer(r, buildContent());
         // A counter changing on every frame, as a timer does.
         for (int i = 0; i < 400; ++i) {
-            s.clip->child("t")->text = std::to_string(i);
+            s.clip->child("t")->setText(std::to_string(i));
             renderer.draw(s.stage, 200, 100);
         }
         EXPECT_GT(renderer.cachedTexts(), 0u);
         EXPECT_LT(renderer.cachedTexts(), 120u);
         const size_t before = renderer.cachedTexts();
-        s.clip->child("t")->visible = false;
+        s.clip->child("t")->setVisible(false);
         for (int i = 0; i < 200; ++i) renderer.draw(s.stage, 200, 100);
         EXPECT_LT(renderer.cachedTexts(), before);
         EXPECT_EQ(renderer.cachedTextures(), 0u);

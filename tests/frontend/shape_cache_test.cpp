@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Top": {"children": [{"name": "b", "clip": "Box", "x": 20, "y": 20}]}})",
                                  [](Scene& s) {
                                      rt::Clip* b = s.clip->child("b");
-                                     b->scaleX = 3.5;
-                                     b->scaleY = 2;
+                                     b->setScaleX(3.5);
+                                     b->setScaleY(2);
                                  },
                                  {{{40, 40}, kWhite}, {{120, 40}, kBlack}, {{40, 80}, kBlack}},
                                  {{{40, 40}, kWhite}, {{120, 50}, kWhite}, {{60, 85}, kWhite}, {{170, 50}, kBlack}}},
@@ -254,13 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "turn of the clip",
                           R"({"Bar": {"graphics": [{"rect": [-80, -10, 160, 20], "radius": 4, "fill": "#0000ff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Bar", "x": 100, "y": 100}]}})",
-                          [](Scene& s) { s.clip->child("b")->rotation = 90; },
+                          [](Scene& s) { s.clip->child("b")->setRotation(90); },
                           {{{30, 100}, kBlue}, {{100, 30}, kBlack}},
                           {{{30, 100}, kBlack}, {{100, 30}, kBlue}, {{100, 170}, kBlue}}},
                       ChangeCase{"opacity of the clip",
                                  R"({"Box": {"graphics": [{"ellipse": [0, 0, 100, 100], "fill": "#ffffff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Box", "x": 50, "y": 50}]}})",
-                                 [](Scene& s) { s.clip->child("b")->alpha = 0.5; },
+                                 [](Scene& s) { s.clip->child("b")->setAlpha(0.5); },
                                  {{{100, 100}, kWhite}},
                                  {{{100, 100}, {128, 128, 128}}}},
                       ChangeCase{"colour: another clip with the same shape in another colour",
@@ -268,15 +268,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "Blue": {"graphics": [{"ellipse": [0, 0, 60, 60], "fill": "#0000ff"}]},
                        "Top": {"children": [{"name": "r", "clip": "Red", "x": 20, "y": 20},
                                             {"name": "b", "clip": "Blue", "x": 120, "y": 120, "visible": false}]}})",
-                                 [](Scene& s) { s.clip->child("b")->visible = true; },
+                                 [](Scene& s) { s.clip->child("b")->setVisible(true); },
                                  {{{50, 50}, kRed}, {{150, 150}, kBlack}},
                                  {{{50, 50}, kRed}, {{150, 150}, kBlue}}},
                       ChangeCase{"position only",
                                  R"({"Box": {"graphics": [{"polygon": [0,0, 50,0, 50,50], "fill": "#ffffff"}]},
                        "Top": {"children": [{"name": "b", "clip": "Box", "x": 10, "y": 10}]}})",
                                  [](Scene& s) {
-                                     s.clip->child("b")->x = 120.5;
-                                     s.clip->child("b")->y = 130.25;
+                                     s.clip->child("b")->setX(120.5);
+                                     s.clip->child("b")->setY(130.25);
                                  },
                                  {{{50, 20}, kWhite}, {{170, 140}, kBlack}},
                                  {{{50, 20}, kBlack}, {{165, 140}, kWhite}, {{130, 170}, kBlack}}}),
@@ -322,7 +322,7 @@ TEST(ShapeCacheTest, TextChangesShowAtOnce) {
         return x1 - x0;
     };
     const int narrow = width(canvas.draw(s.stage));
-    s.clip->child("t")->text = "WWWW";
+    s.clip->child("t")->setText("WWWW");
     const int wide = width(canvas.draw(s.stage));
     EXPECT_GT(narrow, 0);
     EXPECT_GT(wide, 4 * narrow);
@@ -351,7 +351,7 @@ TEST(ShapeCacheTest, KeptShapesAreDrawnOnceAndTheirMemoryStaysBounded) {
 
         rt::Clip* badge = s.clip->child("b");
         for (int i = 1; i <= 300; ++i) {
-            badge->scaleX = badge->scaleY = 1 + i * 0.02;
+            badge->setScale(1 + i * 0.02);
             const Picture p = canvas.draw(s.stage);
             ASSERT_LE(r.cachedShapeBytes(), limit) << "frame " << i;
             ASSERT_LE(r.cachedShapes(), tob::StageRenderer::kShapeCacheEntries);
@@ -364,7 +364,7 @@ TEST(ShapeCacheTest, KeptShapesAreDrawnOnceAndTheirMemoryStaysBounded) {
         EXPECT_GT(r.cachedShapes(), 2u);
 
         // Dropped shapes come back when needed.
-        badge->scaleX = badge->scaleY = 1;
+        badge->setScale(1);
         const std::uint64_t before = r.shapeRasterizations();
         const Picture p = canvas.draw(s.stage);
         expectColour(p, 100, 100, kWhite, "badge back at its size");

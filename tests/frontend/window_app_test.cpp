@@ -325,7 +325,7 @@ TEST(WindowAppTest, ASlowMotionWakesTheFramesForItsNextPixelOnly) {
     tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
     turns.restFramesWhenStill(&clock);
     rt::ClipPtr pad = app.top->childPtr("pad");
-    const double x = pad->x;
+    const double x = pad->x();
     app.stage.tweens().to(pad, 2s, {{rt::Prop::X, x - 10}});  // a pixel every 200 ms
     EXPECT_TRUE(turns.step());
     EXPECT_TRUE(turns.step());
@@ -342,7 +342,7 @@ TEST(WindowAppTest, ASlowMotionWakesTheFramesForItsNextPixelOnly) {
     EXPECT_GE(frames - framesBefore, 2);
     EXPECT_LE(frames - framesBefore, 10);
     EXPECT_GE(turns.draws() - drawsBefore, 2u) << "each pixel is drawn";
-    EXPECT_LE(pad->x, x - 2) << "the clip moved as its tween says";
+    EXPECT_LE(pad->x(), x - 2) << "the clip moved as its tween says";
 }
 
 // What the window shows after each change, read back once presented, is what drawing
@@ -404,22 +404,22 @@ TEST(WindowAppTest, TheKeptCanvasShowsThePixelsOfAFullRedrawAfterEachPresent) {
     };
     const Step steps[] = {
         {"the first frame", [] {}, true},
-        {"a move", [&] { top->child("box")->x += 57.5; }, true},
-        {"a text", [&] { *top->child("label")->text = "Level 8"; }, true},
+        {"a move", [&] { top->child("box")->setX(top->child("box")->x() + 57.5); }, true},
+        {"a text", [&] { top->child("label")->setText("Level 8"); }, true},
         {"a cover over everything",
          [&] {
              cover = rt::Clip::create("cover", &library.get("Cover"), &library);
              stage.root().addChild(cover);
          },
          true},
-        {"a change under the cover", [&] { top->child("box")->y += 100; }, false},
+        {"a change under the cover", [&] { top->child("box")->setY(top->child("box")->y() + 100); }, false},
         {"the cover gone",
          [&] {
              stage.root().removeChild(cover.get());
              cover.reset();
          },
          true},
-        {"a hidden box", [&] { top->child("box")->visible = false; }, true},
+        {"a hidden box", [&] { top->child("box")->setVisible(false); }, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -66,8 +66,8 @@ TEST(Layouts, TheFourLayoutsPutTheButtonsInTheirCells) {
     for (int layout = 0; layout < 4; ++layout) {
         (g.root().deck.*g.root().deck.functions[size_t(layout)].second)();
         for (int b = 0; b < 4; ++b) {
-            EXPECT_EQ(g.at(buttons[b])->x, table[size_t(layout)][size_t(b)].first) << layout << " " << b;
-            EXPECT_EQ(g.at(buttons[b])->y, table[size_t(layout)][size_t(b)].second) << layout << " " << b;
+            EXPECT_EQ(g.at(buttons[b])->x(), table[size_t(layout)][size_t(b)].first) << layout << " " << b;
+            EXPECT_EQ(g.at(buttons[b])->y(), table[size_t(layout)][size_t(b)].second) << layout << " " << b;
         }
     }
 }
@@ -144,13 +144,13 @@ TEST(Levels, TheSnailMovesOnlyOnceTheTotalPasses30000) {
         g.toLevel1();
         g.answerRight();
         g.root().REALscore = total;
-        const double x = g.at("GAME.alive.melc1")->x;
+        const double x = g.at("GAME.alive.melc1")->x();
         g.next();
         g.advance(20000ms);
         if (total == 30000)
-            EXPECT_EQ(g.at("GAME.alive.melc1")->x, x);
+            EXPECT_EQ(g.at("GAME.alive.melc1")->x(), x);
         else
-            EXPECT_LT(g.at("GAME.alive.melc1")->x, x);
+            EXPECT_LT(g.at("GAME.alive.melc1")->x(), x);
     }
 }
 

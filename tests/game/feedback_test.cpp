@@ -79,10 +79,10 @@ TEST(AnswerMarks, TheRightAnswersMarkIsDrawnAboveAWrongOnes) {
 std::map<std::string, std::string> fixedWords(Game& g) {
     std::map<std::string, std::string> out;
     for (const auto& c : g.at("GAME.greatJob")->children())
-        if (c->text && c->name != "ANIMALname_greatJob" && c->name != "gamelevel_GreatJob" &&
+        if (c->text() && c->name != "ANIMALname_greatJob" && c->name != "gamelevel_GreatJob" &&
             c->name != "realscore_greatJob" && c->name != "text2_greatJob" && c->name != "text1_greatJob" &&
             c->name != "scor_level_greatJob")
-            out[c->name] = *c->text;
+            out[c->name] = *c->text();
     return out;
 }
 
@@ -258,14 +258,14 @@ TEST(PressedLook, EveryButtonOfTheGameLooksPressedUnderAFingerAndItsHandlersStay
         const auto taps = c->listenerNames(rt::ev::Click);
         const rt::Point at = middleOf(g, path);
         g.w().stage.pointerDown(at);
-        EXPECT_TRUE(c->pressedLook);
+        EXPECT_TRUE(c->pressedLook());
         g.w().stage.pointerMove({at.x + 2, at.y + 1});
-        EXPECT_TRUE(c->pressedLook) << "a finger that wobbles stays on the button";
+        EXPECT_TRUE(c->pressedLook()) << "a finger that wobbles stays on the button";
         g.w().stage.pointerLeave();
-        EXPECT_FALSE(c->pressedLook);
+        EXPECT_FALSE(c->pressedLook());
         EXPECT_EQ(c->listenerNames(rt::ev::Click), taps);
         g.w().stage.pointerUp({1279, 799});
-        EXPECT_FALSE(c->pressedLook);
+        EXPECT_FALSE(c->pressedLook());
         if (g.shown("GAME.tryagain")) g.tap("GAME.tryagain.try_no");
     }
 }

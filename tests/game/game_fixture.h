@@ -72,7 +72,7 @@ public:
     }
     std::string text(const std::string& path) const {
         rt::ClipPtr c = at(path);
-        return c && c->text ? *c->text : std::string("<none>");
+        return c && c->text() ? *c->text() : std::string("<none>");
     }
     int frame(const std::string& path) const {
         rt::ClipPtr c = at(path);

@@ -186,7 +186,7 @@ TEST(HostileInput, TheGamesStoreKeepsOnlyEntriesAPlayCouldHaveWrittenAndShowsThe
         ASSERT_TRUE(games.view()) << in.what;
         for (const char* list : {"totals", "streaks"}) {
             // Each best score with a date between 1970 and 9999, or none.
-            std::istringstream lines(*games.view()->child(list)->text);
+            std::istringstream lines(*games.view()->child(list)->text());
             for (std::string l; std::getline(lines, l);)
                 EXPECT_TRUE(l == "No scores yet" || std::regex_match(l, rowOfBest)) << in.what << ": " << l;
         }

@@ -82,19 +82,19 @@ protected:
         std::vector<const rt::Clip*> controls;
         std::vector<std::string> faults;
         std::function<void(const rt::Clip&, double)> visit = [&](const rt::Clip& c, double alpha) {
-            if (!c.visible) return;
-            alpha *= c.alpha;
+            if (!c.visible()) return;
+            alpha *= c.alpha();
             if (alpha <= 0.05) return;
-            if (c.text && !c.text->empty() && c.textStyle) {
+            if (c.text() && !c.text()->empty() && c.textStyle()) {
                 // At the size it comes to rest at: a pulse (the countdown's meter) is measured
                 // where its tween ends.
                 double scale = 1;
                 for (const rt::Clip* a = &c; a; a = a->parent())
-                    scale *= std::abs(w.stage.tweens().target(*a, rt::Prop::ScaleY).value_or(a->scaleY));
-                const double px = c.textStyle->size * scale * kDown;
+                    scale *= std::abs(w.stage.tweens().target(*a, rt::Prop::ScaleY).value_or(a->scaleY()));
+                const double px = c.textStyle()->size * scale * kDown;
                 if (px < kMinFontPx - 1e-6) {
                     std::ostringstream s;
-                    s << c.path() << " \"" << c.text->substr(0, 30) << "\" is drawn at " << px << " px";
+                    s << c.path() << " \"" << c.text()->substr(0, 30) << "\" is drawn at " << px << " px";
                     faults.push_back(s.str());
                 }
             }

@@ -313,7 +313,7 @@ TEST(SavedProgress, AFailingDiskIsToldOnceOnScreenAndTheProgressIsWrittenOnceItC
     rt::ClipPtr notice = g.w().savingNotice.clip();
     ASSERT_TRUE(notice);
     EXPECT_TRUE(g.w().stage.root().contains(notice.get()));
-    EXPECT_EQ(*notice->child("title")->text, "Your progress is not being saved");
+    EXPECT_EQ(*notice->child("title")->text(), "Your progress is not being saved");
     g.tap("Titlescreen.play_btn");  // the notice lets taps through
     g.advance(3700ms);
     g.tap("PRELOADER.closeAd");

@@ -189,8 +189,8 @@ TEST(SmallThings, TheQuickBonusDigitStaysReadableThroughEveryTick) {
     rt::ClipPtr meter = s.world->at("GAME.time_for_bonus");
     for (int frame = 1; frame <= 150; ++frame) {  // the ticks at 1 s and 2 s, and between
         s.play("advance " + std::to_string(1000.0 / 60));
-        ASSERT_GE(meter->scaleX, 1) << "frame " << frame;
-        ASSERT_EQ(meter->scaleX, meter->scaleY);
+        ASSERT_GE(meter->scaleX(), 1) << "frame " << frame;
+        ASSERT_EQ(meter->scaleX(), meter->scaleY());
         if (frame % 10 == 1 || (frame > 60 && frame < 66)) {
             EXPECT_GT(darkStrokes(s.screenshot()), atRest / 2) << frame;
         }
@@ -201,7 +201,7 @@ TEST(SmallThings, TheQuickBonusDigitStaysReadableThroughEveryTick) {
 // One word for what covers the picture: the scoreboard says "Leaves", as the help panel,
 // the tutorial and the title do, and no text a player reads says "sticker".
 void collectTexts(const rt::ClipPtr& c, std::vector<std::string>& out) {
-    if (c->text) out.push_back(c->name + ": " + *c->text);
+    if (c->text()) out.push_back(c->name + ": " + *c->text());
     for (const auto& ch : c->children()) collectTexts(ch, out);
 }
 

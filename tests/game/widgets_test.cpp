@@ -51,7 +51,7 @@ TEST_F(WidgetTest, TheMeterFollowsTheMusicAndTheVolumeFollowsTheKnob) {
     EXPECT_GE(heights.size(), 3u);
     auto* mp = player().get();
     rt::Clip* knob = mp->find("volumeSlider.sliderKnob");
-    knob->x = 0;
+    knob->setX(0);
     g.advance(20ms);
     std::set<int> silent;
     for (int i = 0; i < 30; ++i) {
@@ -77,7 +77,7 @@ TEST_F(WidgetTest, TheMeterAndTheVolumeFollowABarAndAKnobPutInPlaceOfTheOldOnes)
     EXPECT_GE(heights.size(), 3u);  // the new bar moves with the music
     slider->removeChild(slider->child("sliderKnob"));
     rt::ClipPtr knob = rt::Clip::create("sliderKnob", &g.w().library.get("SliderKnob"), &g.w().library);
-    knob->x = 0;  // volume 0
+    knob->setX(0);  // volume 0
     slider->addChild(knob);
     g.advance(20ms);
     std::set<int> silent;
@@ -111,13 +111,13 @@ TEST_F(WidgetTest, TheKnobDragsWithinTheTrackAndATapOnTheTrackSnapsOnlyStrictlyI
     rt::Point grip = knob->localToGlobal({knobW / 2, 0});
     g.w().stage.pointerDown(grip);
     g.w().stage.pointerMove(stageAt(1000));
-    EXPECT_DOUBLE_EQ(knob->x, track->x + trackW - knobW);
+    EXPECT_DOUBLE_EQ(knob->x(), track->x() + trackW - knobW);
     g.w().stage.pointerMove(stageAt(-1000));
-    EXPECT_DOUBLE_EQ(knob->x, track->x);
-    EXPECT_DOUBLE_EQ(knob->y, 0);
+    EXPECT_DOUBLE_EQ(knob->x(), track->x());
+    EXPECT_DOUBLE_EQ(knob->y(), 0);
     g.w().stage.pointerUp(stageAt(-1000));
     g.w().stage.pointerMove(stageAt(50));
-    EXPECT_DOUBLE_EQ(knob->x, track->x);  // released: no more dragging
+    EXPECT_DOUBLE_EQ(knob->x(), track->x());  // released: no more dragging
 
     struct Snap {
         double x;
@@ -126,12 +126,12 @@ TEST_F(WidgetTest, TheKnobDragsWithinTheTrackAndATapOnTheTrackSnapsOnlyStrictlyI
     const double bound = trackW - knobW;
     for (Snap s : {Snap{knobW - 1, false}, Snap{knobW, false}, Snap{knobW + 5, true}, Snap{bound, false},
                    Snap{bound - 1, true}}) {
-        knob->x = 0;
+        knob->setX(0);
         // A tap on the track at that point (the knob may lie over it; the track still hears it).
         rt::Event tapOnTrack{rt::ev::Click, track->shared_from_this(), nullptr, stageAt(s.x), true};
         rt::dispatchBubbling(tapOnTrack);
-        EXPECT_EQ(knob->x == s.x, s.moves) << s.x;
-        EXPECT_EQ(*player()->child("mouse_txt")->text, "Mouse X on slider is: " + tob::numberText(s.x));
+        EXPECT_EQ(knob->x() == s.x, s.moves) << s.x;
+        EXPECT_EQ(*player()->child("mouse_txt")->text(), "Mouse X on slider is: " + tob::numberText(s.x));
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(WidgetTest, LeavingTheStageAfterLeavingTheKnobEndsTheDrag) {
     g.w().stage.pointerDown(knob->localToGlobal({5, 0}));
     g.w().stage.pointerMove(slider->localToGlobal({40, 200}));  // off the knob: a leave seen at the stage
     g.w().stage.pointerLeave();
-    const double x = knob->x;
+    const double x = knob->x();
     g.w().stage.pointerMove(slider->localToGlobal({90, 0}));
-    EXPECT_EQ(knob->x, x);
+    EXPECT_EQ(knob->x(), x);
 }
 
 TEST_F(WidgetTest, TheMusicStopsWhenItsScreenIsLeftAndBackDoesNotLayASecondCopyOnIt) {

@@ -131,7 +131,7 @@ TEST(Wiring, TheScreenEntersWithItsPanelsHiddenAndTheTutorialOnItsFirstPanel) {
                                "GAME.hinturi", "GAME.answers.correct", "GAME.answers.wrong", "GAME.TUTORIAL.tut2",
                                "GAME.TUTORIAL.tut5", "GAME.TUTORIAL.tut1.hint1"})
         EXPECT_FALSE(g.shown(hidden)) << hidden;
-    EXPECT_FALSE(g.at("GAME.greatJob.next_photo")->visible);
+    EXPECT_FALSE(g.at("GAME.greatJob.next_photo")->visible());
     for (const char* shown : {"GAME.poze", "GAME.variante", "GAME.TUTORIAL.tut1", "GAME.extra.hint_info",
                               "GAME.stichere.sticker14", "GAME.FIRST_FRAME", "GAME.adds.moxel.flag"})
         EXPECT_TRUE(g.shown(shown)) << shown;

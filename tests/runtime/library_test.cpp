@@ -18,10 +18,10 @@ TEST(LibraryTest, ReadsStylesGraphicsInterpolationAndComments) {
     EXPECT_DOUBLE_EQ(m.graphics[0].shapeAt(6).box.w, 50);
     EXPECT_EQ(m.graphics[0].fill->a, 0x80);
     ClipPtr c = Clip::create("m", &m, &lib);
-    ASSERT_TRUE(c->child("value")->textStyle);
-    EXPECT_EQ(*c->child("value")->text, "5");
-    EXPECT_EQ(c->child("value")->textStyle->size, 40);
-    EXPECT_EQ(c->child("value")->textStyle->font, "display");
+    ASSERT_TRUE(c->child("value")->textStyle());
+    EXPECT_EQ(*c->child("value")->text(), "5");
+    EXPECT_EQ(c->child("value")->textStyle()->size, 40);
+    EXPECT_EQ(c->child("value")->textStyle()->font, "display");
 }
 
 TEST(LibraryTest, BadContentGivesAMessageNamingThePlace) {

@@ -25,8 +25,8 @@ struct PointerTest : ::testing::Test {
     Trace trace;
     void SetUp() override {
         panel = Clip::create("panel", &lib.get("Panel"), &lib);
-        panel->x = 100;
-        panel->y = 100;
+        panel->setX(100);
+        panel->setY(100);
         stage.root().addChild(panel);
     }
 };
@@ -37,9 +37,9 @@ TEST_F(PointerTest, HitTestFindsTheButtonAndALabelCountsAsItsButton) {
     EXPECT_EQ(stage.hitTest({245, 185}).get(), ok);           // button edge
     EXPECT_EQ(stage.hitTest({120, 120}).get(), panel.get());  // panel background
     EXPECT_EQ(stage.hitTest({900, 700}), nullptr);            // nothing: the stage
-    ok->visible = false;
+    ok->setVisible(false);
     EXPECT_EQ(stage.hitTest({160, 160}).get(), panel.get());
-    ok->visible = true;
+    ok->setVisible(true);
     panel->mouseChildren = false;
     EXPECT_EQ(stage.hitTest({160, 160}).get(), panel.get());
 }
@@ -63,15 +63,15 @@ TEST_F(PointerTest, DragKeepsThePointerOffsetAndStaysInItsBounds) {
     stage.pointerMove({170, 160});  // 20 right of the knob's origin at 150
     stage.startDrag(knob, {10, 50, 200, 0});
     stage.pointerMove({200, 400});
-    EXPECT_DOUBLE_EQ(knob->x, 80);  // pointer 100 in the panel, minus the 20 offset
-    EXPECT_DOUBLE_EQ(knob->y, 50);  // height 0 holds y
+    EXPECT_DOUBLE_EQ(knob->x(), 80);  // pointer 100 in the panel, minus the 20 offset
+    EXPECT_DOUBLE_EQ(knob->y(), 50);  // height 0 holds y
     stage.pointerMove({1000, 160});
-    EXPECT_DOUBLE_EQ(knob->x, 210);
+    EXPECT_DOUBLE_EQ(knob->x(), 210);
     stage.pointerMove({0, 160});
-    EXPECT_DOUBLE_EQ(knob->x, 10);
+    EXPECT_DOUBLE_EQ(knob->x(), 10);
     stage.stopDrag();
     stage.pointerMove({200, 160});
-    EXPECT_DOUBLE_EQ(knob->x, 10);
+    EXPECT_DOUBLE_EQ(knob->x(), 10);
 }
 
 TEST_F(PointerTest, StageSeesReleasesLeavesAndCrossings) {
@@ -91,9 +91,9 @@ TEST(StageTest, WhyNotTappableNamesTheBlockingObject) {
     a->addChild(b);
     b->addChild(c);
     EXPECT_EQ(Stage::whyNotTappable(c.get()), "");
-    b->visible = false;
+    b->setVisible(false);
     EXPECT_EQ(Stage::whyNotTappable(c.get()), "a.b is invisible");
-    b->visible = true;
+    b->setVisible(true);
     a->mouseChildren = false;
     EXPECT_EQ(Stage::whyNotTappable(c.get()), "a passes no pointer input to its children");
     EXPECT_EQ(Stage::whyNotTappable(nullptr), "no such object");
@@ -112,26 +112,26 @@ TEST_F(PointerTest, AButtonLooksPressedOnlyWhileAFingerIsOnIt) {
     ASSERT_TRUE(ok->listenerNames(ev::Click).empty());  // no handler makes the look
 
     stage.pointerDown({160, 160});
-    EXPECT_TRUE(ok->pressedLook);
+    EXPECT_TRUE(ok->pressedLook());
     EXPECT_EQ(stage.pressedControl().get(), ok);
     const Matrix pressed = ok->drawnMatrix();
     EXPECT_LT(pressed.a, normal.a);  // drawn smaller
     EXPECT_EQ(stage.hitTest({245, 185}).get(), ok) << "the pressed look leaves the hit area alone";
 
     stage.pointerMove({120, 120});  // slid off onto the panel
-    EXPECT_FALSE(ok->pressedLook);
+    EXPECT_FALSE(ok->pressedLook());
     stage.pointerMove({170, 165});  // and back
-    EXPECT_TRUE(ok->pressedLook);
+    EXPECT_TRUE(ok->pressedLook());
     stage.pointerUp({170, 165});
-    EXPECT_FALSE(ok->pressedLook);
+    EXPECT_FALSE(ok->pressedLook());
     EXPECT_EQ(stage.pressedControl(), nullptr);
 
     stage.pointerDown({170, 165});
     stage.pointerLeave();  // the finger left the screen's edge
-    EXPECT_FALSE(ok->pressedLook);
+    EXPECT_FALSE(ok->pressedLook());
     stage.pointerMove({900, 700});
     stage.pointerUp({900, 700});
-    EXPECT_FALSE(ok->pressedLook);
+    EXPECT_FALSE(ok->pressedLook());
 }
 
 TEST_F(PointerTest, TheControlInsideAButtonModeBlockIsTheOnePressedAndPlainClipsNever) {
@@ -140,19 +140,19 @@ TEST_F(PointerTest, TheControlInsideAButtonModeBlockIsTheOnePressedAndPlainClips
     panel->buttonMode = true;
     ok->on(ev::Click, "tap", [](Event&) {});
     stage.pointerDown({160, 160});
-    EXPECT_TRUE(ok->pressedLook);
-    EXPECT_FALSE(panel->pressedLook);
+    EXPECT_TRUE(ok->pressedLook());
+    EXPECT_FALSE(panel->pressedLook());
     stage.pointerUp({160, 160});
     // The panel's own background is the block itself.
     stage.pointerDown({120, 120});
-    EXPECT_TRUE(panel->pressedLook);
+    EXPECT_TRUE(panel->pressedLook());
     stage.pointerUp({120, 120});
     // A clip neither in button mode nor taking taps is never drawn pressed.
     panel->buttonMode = false;
     ok->off(ev::Click, "tap");
     stage.pointerDown({160, 160});
-    EXPECT_FALSE(ok->pressedLook);
-    EXPECT_FALSE(panel->pressedLook);
+    EXPECT_FALSE(ok->pressedLook());
+    EXPECT_FALSE(panel->pressedLook());
     EXPECT_EQ(stage.pressedControl(), nullptr);
     stage.pointerUp({160, 160});
 }

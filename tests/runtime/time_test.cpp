@@ -187,12 +187,12 @@ TEST(StageTest, ASlowTweenLetsFramesRestUntilItsNextPixel) {
         Stage stage(loop, 100, 100);
         FrameClock frames(loop, 60, [&] { stage.frame(); });
         ClipPtr holder = Clip::createEmpty("holder");
-        holder->scaleX = holder->scaleY = k.parentScale;
+        holder->setScale(k.parentScale);
         ClipPtr c = Clip::createEmpty("c");
         holder->addChild(c);
         stage.root().addChild(holder);
         EXPECT_EQ(stage.framesQuietUntil(k.pixel), std::numeric_limits<double>::infinity()) << "nothing runs";
-        propRef(*c, k.prop) = k.from;
+        setProp(*c, k.prop, k.from);
         stage.tweens().to(c, Seconds(k.seconds), {{k.prop, k.to}});
         const double start = loop.now();
         const double until = stage.framesQuietUntil(k.pixel);
@@ -205,7 +205,7 @@ TEST(StageTest, ASlowTweenLetsFramesRestUntilItsNextPixel) {
         loop.advance(Duration(until - start - 1));
         EXPECT_GT(stage.framesQuietUntil(k.pixel), loop.now()) << "frames ran and moved less than a pixel";
         loop.advance(Duration(1000.0 / 60 + 1));  // the first frame after it
-        EXPECT_GE(std::abs(propRef(*c, k.prop) - k.from) * k.parentScale + 1e-9,
+        EXPECT_GE(std::abs(propValue(*c, k.prop) - k.from) * k.parentScale + 1e-9,
                   std::min(k.pixel, std::abs(k.to - k.from) * k.parentScale));
     }
 }
@@ -219,10 +219,10 @@ TEST(TweenTest, TweenMovesOverItsDurationAndEndsExactlyOnTarget) {
     Tweens::set(*c, {{Prop::X, 1224.55}, {Prop::Y, 75.45}});
     stage.tweens().to(c, 2.5s, {{Prop::X, 741.1}});
     loop.advance(1250ms);
-    EXPECT_NEAR(c->x, (1224.55 + 741.1) / 2, 5);
+    EXPECT_NEAR(c->x(), (1224.55 + 741.1) / 2, 5);
     loop.advance(1300ms);
-    EXPECT_DOUBLE_EQ(c->x, 741.1);
-    EXPECT_DOUBLE_EQ(c->y, 75.45);
+    EXPECT_DOUBLE_EQ(c->x(), 741.1);
+    EXPECT_DOUBLE_EQ(c->y(), 75.45);
     EXPECT_EQ(stage.tweens().active(), 0u);
 }
 
@@ -232,15 +232,15 @@ TEST(TweenTest, NewTweenOfAPropertyReplacesTheRunningOne) {
     FrameClock frames(loop, 60, [&] { stage.frame(); });
     ClipPtr c = Clip::createEmpty("c");
     stage.root().addChild(c);
-    c->scaleX = 0;
+    c->setScaleX(0);
     stage.tweens().to(c, 1s, {{Prop::ScaleX, 1}});
     loop.advance(500ms);
-    c->scaleX = 0;
+    c->setScaleX(0);
     stage.tweens().to(c, 1s, {{Prop::ScaleX, 1}});
     loop.advance(600ms);
-    EXPECT_LT(c->scaleX, 0.7);
+    EXPECT_LT(c->scaleX(), 0.7);
     loop.advance(500ms);
-    EXPECT_DOUBLE_EQ(c->scaleX, 1);
+    EXPECT_DOUBLE_EQ(c->scaleX(), 1);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(TimelineTest, ContentScriptsStopHideAndCallActions) {
     EXPECT_TRUE(st->isPlaying());  // frame 1 already shows: its stop does not run again
     for (int i = 0; i < 10; ++i) stage.frame();
     EXPECT_EQ(st->currentFrame(), 5);
-    EXPECT_FALSE(st->child("self")->visible);
+    EXPECT_FALSE(st->child("self")->visible());
 
     int calls = 0;
     lib.setAction("reached", [&](Clip& c) { calls += c.currentFrame(); });

@@ -64,8 +64,8 @@ TEST_F(LocalServicesTest, HouseBannersTakeTheirKindsSizeAndAlignmentAndOpenTheSt
         ads().showBanner(c.kind, c.h, c.v);
         rt::ClipPtr b = ads().banner();
         ASSERT_TRUE(b);
-        EXPECT_NEAR(b->x, c.x, 1e-9);
-        EXPECT_NEAR(b->y, c.y, 1e-9);
+        EXPECT_NEAR(b->x(), c.x, 1e-9);
+        EXPECT_NEAR(b->y(), c.y, 1e-9);
         EXPECT_NEAR(b->width(), c.w, 1);               // the art keeps to the banner's size
         EXPECT_EQ(stage.root().children().back(), b);  // on top of the game
     }
@@ -190,7 +190,7 @@ TEST_F(LocalServicesTest, SignInSucceedsAfterAShortDelayAndProgressIsKeptInItsOw
 
     g2.showLeaderboards();
     ASSERT_TRUE(g2.view());
-    EXPECT_NE(g2.view()->child("totals")->text->find("900   2025-12-23"), std::string::npos);
+    EXPECT_NE(g2.view()->child("totals")->text()->find("900   2025-12-23"), std::string::npos);
     EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));  // Back closes the view before the game sees it
     EXPECT_FALSE(g2.view());
 }
@@ -214,8 +214,8 @@ TEST_F(LocalServicesTest, UnusableEntriesOfTheGamesStoreAreRefusedOneByOne) {
     EXPECT_EQ(refusals, 3);
     games().showLeaderboards();
     ASSERT_TRUE(games().view());
-    EXPECT_EQ(*games().view()->child("totals")->text, "1.  900   2025-12-23\n2.  50   2025-12-23\n");
-    EXPECT_EQ(*games().view()->child("streaks")->text, "No scores yet");
+    EXPECT_EQ(*games().view()->child("totals")->text(), "1.  900   2025-12-23\n2.  50   2025-12-23\n");
+    EXPECT_EQ(*games().view()->child("streaks")->text(), "No scores yet");
     // What is written next keeps the good entries and only those.
     games().submitScore(settings.LEADERBOARD_STREAK_ID, 3);
     tob::LocalServices again(bundle({160, 1280}), dir);
@@ -255,24 +255,24 @@ TEST_F(LocalServicesTest, TheAlbumShowsAnsweredAnimalsAndQuestionMarksPageByPage
     rt::ClipPtr v = games().view();
     ASSERT_TRUE(v);
     // Open at once with the names; the pictures follow a moment later.
-    EXPECT_FALSE(v->find("cell1.pic")->visible);
-    EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
+    EXPECT_FALSE(v->find("cell1.pic")->visible());
+    EXPECT_EQ(*v->find("cell1.name")->text(), catalogue.find(1)->correctName);
     loop.advance(tob::LocalGames::kAlbumPicturesEvery + 1ms);
-    EXPECT_TRUE(v->find("cell1.pic")->visible);
+    EXPECT_TRUE(v->find("cell1.pic")->visible());
     EXPECT_EQ(v->find("cell1.pic")->currentFrame(), 2);
-    EXPECT_EQ(*v->find("cell1.name")->text, catalogue.find(1)->correctName);
-    EXPECT_FALSE(v->find("cell2.pic")->visible);
-    EXPECT_EQ(*v->find("cell2.name")->text, "?");
-    EXPECT_FALSE(v->child("prevBtn")->visible);  // no page before the first
+    EXPECT_EQ(*v->find("cell1.name")->text(), catalogue.find(1)->correctName);
+    EXPECT_FALSE(v->find("cell2.pic")->visible());
+    EXPECT_EQ(*v->find("cell2.name")->text(), "?");
+    EXPECT_FALSE(v->child("prevBtn")->visible());  // no page before the first
     tap(v->child("nextBtn"));
-    EXPECT_EQ(*v->find("cell2.name")->text, catalogue.find(22)->correctName);
-    EXPECT_NE(v->child("pageText")->text->find("2 of 200 found"), std::string::npos);
-    EXPECT_TRUE(v->child("prevBtn")->visible);
+    EXPECT_EQ(*v->find("cell2.name")->text(), catalogue.find(22)->correctName);
+    EXPECT_NE(v->child("pageText")->text()->find("2 of 200 found"), std::string::npos);
+    EXPECT_TRUE(v->child("prevBtn")->visible());
     for (int page = 3; page <= 10; ++page) tap(v->child("nextBtn"));
-    EXPECT_NE(v->child("pageText")->text->find("Page 10 of 10"), std::string::npos);
-    EXPECT_FALSE(v->child("nextBtn")->visible);  // nor after the last
+    EXPECT_NE(v->child("pageText")->text()->find("Page 10 of 10"), std::string::npos);
+    EXPECT_FALSE(v->child("nextBtn")->visible());  // nor after the last
     tap(v->child("prevBtn"));
-    EXPECT_TRUE(v->child("nextBtn")->visible);
+    EXPECT_TRUE(v->child("nextBtn")->visible());
     tap(v->child("closeBtn"));
     EXPECT_FALSE(games().view());
 }
@@ -284,7 +284,7 @@ TEST_F(LocalServicesTest, BothViewsCloseWithBackAsTheGamesOwnPanelsDo) {
     for (auto open : {&tob::LocalGames::showLeaderboards, &tob::LocalGames::showAchievements}) {
         (games().*open)();
         ASSERT_TRUE(games().view());
-        EXPECT_EQ(*games().view()->find("closeBtn.label")->text, *gameBack->child("label")->text);
+        EXPECT_EQ(*games().view()->find("closeBtn.label")->text(), *gameBack->child("label")->text());
         EXPECT_TRUE(lifecycle.sendKey(tob::Key::Back));  // the phone's Back key closes it too
         EXPECT_FALSE(games().view());
     }
