@@ -46,6 +46,7 @@ add_custom_command(
           ${_pictures_tools}/build-pictures.mjs
           ${_pictures_tools}/raster.mjs
           ${_pictures_tools}/flat-look.mjs
+          ${_pictures_tools}/flat-vector.mjs
           ${_pictures_tools}/check-pictures.mjs
           ${_pictures_tools}/png.mjs
           ${_pictures_tools}/package-lock.json
@@ -55,17 +56,19 @@ add_custom_command(
 add_custom_target(pictures ALL DEPENDS ${_pictures_stamp})
 
 # The cut-out and sticker steps on small made-up pictures, the picture list's
-# replacements, the limit on enlarging raster art, the flat look, the steps on a
+# replacements, the limit on enlarging raster art, the flat look of raster art
+# and of drawings shaded with gradients, the steps on a
 # drawing's shapes and lines, and the whole built set against the picture checks
 # (size, transparent edge, share of the frame).
 add_test(NAME pictures.raster COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/raster.test.mjs)
 add_test(NAME pictures.list COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/picture-list.test.mjs)
 add_test(NAME pictures.enlargement COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/enlargement.test.mjs)
 add_test(NAME pictures.flat_look COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/flat-look.test.mjs)
+add_test(NAME pictures.flat_vector COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/flat-vector.test.mjs)
 add_test(NAME pictures.drawing_options COMMAND ${TOBRENNA_NODE} --test ${_pictures_tools}/drawing-options.test.mjs)
 add_test(NAME pictures.built_set COMMAND ${TOBRENNA_NODE} ${_pictures_tools}/check-pictures.mjs
          ${TOBRENNA_CONTENT_BUILD_DIR}/pictures 201 ${PROJECT_SOURCE_DIR}/content/pictures.json)
-set_tests_properties(pictures.raster pictures.list pictures.enlargement pictures.flat_look pictures.drawing_options pictures.built_set PROPERTIES
+set_tests_properties(pictures.raster pictures.list pictures.enlargement pictures.flat_look pictures.flat_vector pictures.drawing_options pictures.built_set PROPERTIES
                      ENVIRONMENT TOBRENNA_NODE_MODULES=${_pictures_packages}/node_modules)
 
 # Picture pages for checking the set by eye: cmake --build <dir> --target contact-sheets

@@ -38,7 +38,12 @@
 //   parts of the art painted in a colour (a crest red), with the gaps they
 //   enclose; with from: ["#rrggbb", ...] only the pixels near those colours
 //   flatLook: false to keep a raster or gradient-shaded picture's own shading, or
-//   { colours, most, smoothing } to tune the flat look (see flat-look.mjs)
+//   { colours, most, smoothing } to tune the flat look of raster art (see
+//   flat-look.mjs), or { sheens: true } to keep a gradient-shaded drawing's soft
+//   lights and shadows as crisp see-through tones (see flat-vector.mjs)
+//   gradientColours: { "<gradient id>": "#rrggbb" } the colour a gradient of a
+//   drawing painted flat takes instead of the one it mostly paints (a fish's eye
+//   dark rather than its pale rim)
 //   fillPockets: true to close the see-through gaps enclosed by the animal
 //   with the colours around them, so no outline ring is drawn inside it
 //   keepBackdrop: true to keep a source's edge colour; holes: false to keep
@@ -62,6 +67,7 @@ import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:wor
 import { readPng, writePng, nodeModules } from './png.mjs';
 import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets, paintOver, tint } from './raster.mjs';
 import { flatLook } from './flat-look.mjs';
+import { flattenGradients, dropFaintShapes, gradients, usedGradients, onlyPaintedWith, mainColour } from './flat-vector.mjs';
 import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
 
 const run = promisify(execFile);
@@ -75,7 +81,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'lineScale', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'lineScale', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook', 'gradientColours']);
 
 // `smaller` names the raster pictures shown at the largest enlargement allowed,
 // smaller than their tile, because no package has that animal any larger:
@@ -121,8 +127,14 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
       throw new PictureError(`${item.label}: picture "tint" must be a list of { "colour": "#rrggbb", "within": [left, top, right, bottom], "from": ["#rrggbb", ...] } (fractions from 0 to 1, from optional)`);
     if (p.lineScale !== undefined && !(typeof p.lineScale === 'number' && p.lineScale > 0 && p.lineScale <= 4))
       throw new PictureError(`${item.label}: picture "lineScale" must be a number above 0 and at most 4 (the factor for the width of its lines)`);
-    if (p.flatLook !== undefined && p.flatLook !== false && !validFlatLook(p.flatLook))
-      throw new PictureError(`${item.label}: picture "flatLook" must be false or { "colours": 2 to 32, "most": colours to 32, "smoothing": 0.5 to 4 } (each optional)`);
+    const drawing = p.package.startsWith('npm:') || p.path.toLowerCase().endsWith('.svg');
+    if (p.flatLook !== undefined && p.flatLook !== false && !(drawing ? validFlatDrawing(p.flatLook) : validFlatLook(p.flatLook)))
+      throw new PictureError(`${item.label}: picture "flatLook" must be false or ` + (drawing
+        ? '{ "sheens": true } (a drawing: its soft lights and shadows kept as crisp see-through tones)'
+        : '{ "colours": 2 to 32, "most": colours to 32, "smoothing": 0.5 to 4 } (each optional)'));
+    if (p.gradientColours !== undefined && !(p.gradientColours && typeof p.gradientColours === 'object' && !Array.isArray(p.gradientColours) &&
+        Object.keys(p.gradientColours).length > 0 && Object.values(p.gradientColours).every(c => /^#[0-9a-f]{6}$/i.test(String(c))) && drawing))
+      throw new PictureError(`${item.label}: picture "gradientColours" must be { "<gradient id>": "#rrggbb", ... } on a drawing shaded with gradients`);
     item.picture = p;
   }
   return list;
@@ -144,6 +156,10 @@ function validFlatLook(f) {
   return Boolean(f) && typeof f === 'object' && Object.keys(f).every(k => ['colours', 'most', 'smoothing'].includes(k)) &&
          (f.colours === undefined || whole(f.colours, 2, 32)) && (f.most === undefined || whole(f.most, f.colours ?? 2, 32)) &&
          (f.smoothing === undefined || (typeof f.smoothing === 'number' && f.smoothing >= 0.5 && f.smoothing <= 4));
+}
+
+function validFlatDrawing(f) {
+  return Boolean(f) && typeof f === 'object' && Object.keys(f).length === 1 && f.sheens === true;
 }
 
 function validTint(t) {
@@ -310,9 +326,10 @@ const MAX_RENDER = 4096;
 // it is smaller than the tile, and the factor (1 for vector art) is returned
 // for the credits and the enlargement check, with the factor that would fill
 // the tile. With options.placeSmaller raster art is enlarged at most
-// MAX_ENLARGEMENT and placed, smaller, in the middle of its tile. Raster art and
-// clip art shaded with gradients then take the flat look (flat-look.mjs), unless
-// options.flatLook is false; the emoji sets' drawings are the look itself.
+// MAX_ENLARGEMENT and placed, smaller, in the middle of its tile. Raster art
+// then takes the flat look (flat-look.mjs), unless options.flatLook is false;
+// clip art shaded with gradients was made flat where it is drawn (loadSource),
+// and the emoji sets' drawings are the look itself.
 export async function makeTile(src, options, outDir, label) {
   const inner = SIZE - 2 * MARGIN;
   const notes = [];
@@ -372,7 +389,8 @@ export async function makeTile(src, options, outDir, label) {
   }
   let tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
   if (options.fillPockets) fillPockets(tile);
-  if ((!src.vector || src.shaded) && options.flatLook !== false) {
+  if (src.flattened) notes.push('its shading painted in flat colours');
+  if (!src.vector && options.flatLook !== false) {
     tile = flatLook(tile, options.flatLook || {});
     notes.push('given the flat look');
   }
@@ -380,10 +398,32 @@ export async function makeTile(src, options, outDir, label) {
 }
 
 // A clip-art drawing shaded with colour gradients (a glossy shell, a fish's
-// sheen), which the flat look brings to the flat colours of the rest of the set.
+// sheen), which is brought to the flat colours of the rest of the set.
 // (The emoji sets' own soft shading is the look the rest is brought to.)
 function shadedWithGradients(svg) {
   return /<(linear|radial)Gradient\b/i.test(svg) && /(fill|stroke)\s*(=\s*"|:)\s*url\(/i.test(svg);
+}
+
+// A drawing shaded with gradients made flat where it is drawn: each gradient
+// paints the colour it mostly gives its own shapes (seen in a small render of
+// only those shapes), so a white belly shaded grey at one edge stays white.
+async function flatDrawing(svg, size, label, options) {
+  const seen = new Map();
+  try {
+    for (const id of usedGradients(svg, label)) {
+      const colour = mainColour(await rasterise(onlyPaintedWith(svg, id), os.tmpdir(), label, ...fit(size.width, size.height, 256)));
+      if (colour) seen.set(id, colour);
+    }
+    const fixed = new Map(Object.entries(options.gradientColours || {}).map(([id, c]) => [id, hexColour(c, label)]));
+    const known = gradients(svg, label);
+    for (const id of fixed.keys())
+      if (!known.has(id)) throw new PictureError(`${label}: "gradientColours" names "${id}", but the drawing has no gradient of that id`);
+    const flat = flattenGradients(dropFaintShapes(svg).svg, label, seen, { sheens: Boolean(options.flatLook?.sheens), fixed });
+    if (options.flatLook?.sheens && !flat.sheens) throw new PictureError(`${label}: "flatLook" keeps sheens, but the drawing has no soft light or shadow fading to nothing`);
+    return flat.svg;
+  } catch (e) {
+    throw e instanceof PictureError ? e : new PictureError(e.message);
+  }
 }
 
 // A box given in fractions of a picture, in its pixels.
@@ -455,6 +495,7 @@ function changeNotes(options) {
   if (options.paintOver) notes.push('what lay across the animal painted over');
   if (options.tint?.length) notes.push('part of it painted');
   if (options.fillPockets) notes.push('enclosed gaps closed');
+  if (options.gradientColours) notes.push('some of its flat colours chosen by hand');
   return notes;
 }
 
@@ -487,7 +528,11 @@ export async function loadSource(kind, pkg, where, label, options = {}) {
         short.author = who;
       }
       const size = await rasterise(text, os.tmpdir(), label);
-      return { vector: true, shaded: shadedWithGradients(text), svg: text, width: size.width, height: size.height, credit, short };
+      const flat = shadedWithGradients(text) && options.flatLook !== false;
+      if (!flat && options.gradientColours) throw new PictureError(`${label}: "gradientColours" is set, but the drawing's gradients are not painted flat`);
+      if (!flat && options.flatLook) throw new PictureError(`${label}: "flatLook" is set, but the drawing has no gradient shading to paint flat`);
+      if (flat) text = await flatDrawing(text, size, label, options);
+      return { vector: true, flattened: flat, svg: text, width: size.width, height: size.height, credit, short };
     }
     if (ext === '.png') return { vector: false, mime: 'image/png', data, ...pngSize(data), credit, short };
     if (ext === '.jpg' || ext === '.jpeg') return { vector: false, mime: 'image/jpeg', data, ...jpegSize(data, label), credit, short };

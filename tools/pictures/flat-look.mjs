@@ -75,7 +75,8 @@ function randomFrom(seed) {
 // started k-means++ style from a fixed seed with `count` colours, then given
 // one more colour at a time (up to `most`) while a share of the pixels is
 // still far from all of them: a small patch of a colour of its own (a yellow
-// throat, a red wattle) keeps its colour. Each as { lab, rgb }.
+// throat, a red wattle) keeps its colour. Each as { lab, rgb, count }, with
+// count the number of sampled pixels nearest to it.
 export function palette(img, count, most = count, { far = 16, share = 0.002 } = {}) {
   const { data: d } = img;
   const n = img.width * img.height;
@@ -129,7 +130,7 @@ export function palette(img, count, most = count, { far = 16, share = 0.002 } = 
     centres.push(samples[worst].lab);
     settle();
   }
-  return groups.map(g => ({ lab: g.lab, rgb: g.rgb }));
+  return groups.map(g => ({ lab: g.lab, rgb: g.rgb, count: g.count }));
 }
 
 // Box blur of one channel, three passes each way (close to a Gaussian).

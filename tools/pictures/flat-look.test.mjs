@@ -73,7 +73,7 @@ test('the outline comes out clean: see-through stays see-through, the edge is an
   assert.deepEqual(flatLook(grainyAnimal()).data, flatLook(grainyAnimal()).data, 'the same picture gives the same result');
 });
 
-test('the build gives the flat look to raster art and to gradient-shaded drawings, not to flat drawings or when told not to', async () => {
+test('the build gives the flat look to raster art, not to drawings (gradient-shaded ones are painted flat where drawn) or when told not to', async () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'flat-look-'));
   const dir = path.join(root, 'usr/share/test-art');
   fs.mkdirSync(dir, { recursive: true });
@@ -87,13 +87,15 @@ test('the build gives the flat look to raster art and to gradient-shaded drawing
   const { loadSource, makeTile } = await import('./build-pictures.mjs');
   const flattened = async (file, options = {}) => {
     const src = await loadSource('deb', 'tobrenna-test-art', `usr/share/test-art/${file}`, file, options);
-    return (await makeTile(src, options, root, file)).notes.includes('given the flat look');
+    const { notes } = await makeTile(src, options, root, file);
+    return notes.includes('given the flat look') ? 'flat look' : notes.includes('its shading painted in flat colours') ? 'painted flat' : 'as it is';
   };
   try {
-    assert.equal(await flattened('photo.png'), true, 'raster art');
-    assert.equal(await flattened('shaded.svg'), true, 'a drawing shaded with a gradient');
-    assert.equal(await flattened('flat.svg'), false, 'a drawing of flat colours');
-    assert.equal(await flattened('photo.png', { flatLook: false }), false, 'told not to');
+    assert.equal(await flattened('photo.png'), 'flat look', 'raster art');
+    assert.equal(await flattened('shaded.svg'), 'painted flat', 'a drawing shaded with a gradient');
+    assert.equal(await flattened('shaded.svg', { flatLook: false }), 'as it is', 'a shaded drawing told to keep its shading');
+    assert.equal(await flattened('flat.svg'), 'as it is', 'a drawing of flat colours');
+    assert.equal(await flattened('photo.png', { flatLook: false }), 'as it is', 'told not to');
   } finally {
     fs.rmSync(root, { recursive: true, force: true });
   }

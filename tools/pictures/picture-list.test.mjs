@@ -20,8 +20,12 @@ test('a replacement takes the place of the catalogue source of its picture only'
   const painted = pictureList(catalogue, { 2: { animal: 'Frog', ...source('frog'), paintOver: { colours: ['#aa8866'] },
                                                tint: [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }] } });
   assert.deepEqual(painted[1].picture.tint, [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }]);
-  for (const flatLook of [false, { colours: 6, most: 12, smoothing: 1.5 }])
-    assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...source('frog'), flatLook } })[1].picture.flatLook, flatLook);
+  // the flat look's settings differ for raster art and for drawings
+  const photo = { package: 'deb:tuxpaint-stamps-default', path: 'usr/share/frog.png' }, drawing = { package: 'deb:openclipart-svg', path: 'usr/share/frog.svg' };
+  for (const [art, flatLook] of [[photo, false], [photo, { colours: 6, most: 12, smoothing: 1.5 }], [drawing, false], [drawing, { sheens: true }]])
+    assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...art, flatLook } })[1].picture.flatLook, flatLook);
+  const eye = { radialGradient8: '#202020' };
+  assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...drawing, gradientColours: eye } })[1].picture.gradientColours, eye);
 });
 
 test('mistakes in pictures.json are refused, naming the picture', () => {
@@ -42,6 +46,10 @@ test('mistakes in pictures.json are refused, naming the picture', () => {
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 1 } } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 12, most: 8 } } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colour: 8 } } }, /question 2: picture "flatLook" must be false or/],
+    [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.png', flatLook: { sheens: true } } }, /question 2: picture "flatLook" must be false or \{ "colours"/],
+    [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.svg', flatLook: { colours: 6 } } }, /question 2: picture "flatLook" must be false or \{ "sheens": true \}/],
+    [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.svg', gradientColours: { g: 'tan' } } }, /question 2: picture "gradientColours" must be/],
+    [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.png', gradientColours: { g: '#d2b48c' } } }, /question 2: picture "gradientColours" must be/],
   ];
   for (const [overrides, message] of cases) assert.throws(() => pictureList(catalogue, overrides), message);
 });
