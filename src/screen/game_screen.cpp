@@ -47,11 +47,10 @@ void GameScreen::later(rt::Duration delay, std::function<void()> fn) {
 }
 
 void GameScreen::laterInThisVisit(rt::Duration delay, std::function<void()> fn) {
-    const std::uint64_t visit = visit_;
-    later(delay, [this, visit, fn = std::move(fn)] {
-        if (visit == 0 || visit != visit_ || !gameShowing()) return;
+    later(delay, visitWork_.guard([this, askedInAVisit = inVisit_, fn = std::move(fn)] {
+        if (!askedInAVisit || !gameShowing()) return;
         fn();
-    });
+    }));
 }
 
 }  // namespace tob

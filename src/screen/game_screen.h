@@ -46,15 +46,21 @@ public:
     // Runs fn later, unless the game screen visit that asked for it has ended meanwhile.
     void laterInThisVisit(rt::Duration delay, std::function<void()> fn);
     // A visit of the game screen begins (at each entry) or ends (what it left pending does nothing).
-    void beginVisit() { visit_ = ++lastVisit_; }
-    void endVisit() { visit_ = 0; }
+    void beginVisit() {
+        visitWork_.cancelPending();
+        inVisit_ = true;
+    }
+    void endVisit() {
+        visitWork_.cancelPending();
+        inVisit_ = false;
+    }
 
 private:
     rt::EventLoop& loop_;
     rt::ClipPtr root_;
-    rt::OwnerToken owner_;     // guards every timeout set through this screen
-    std::uint64_t visit_ = 0;  // counts game screen visits; 0 while no visit is on
-    std::uint64_t lastVisit_ = 0;
+    rt::OwnerToken owner_;      // guards every timeout set through this screen
+    rt::OwnerToken visitWork_;  // what the visit on left pending, cancelled when it ends
+    bool inVisit_ = false;
 };
 
 // Attaches a handler of owner under the handler's own name, the one way: attaching it
