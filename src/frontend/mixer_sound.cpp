@@ -78,11 +78,11 @@ void channelFinished(int channel) {
 
 class MixerSoundSystem::Channel : public SoundChannel {
 public:
-    Channel(MixerSoundSystem* system, std::weak_ptr<bool> alive, std::uint64_t id, int mixChannel,
+    Channel(MixerSoundSystem* system, rt::OwnerToken::Watch systemAlive, std::uint64_t id, int mixChannel,
             std::shared_ptr<const PeakIndex> peaks, double from, double duration, std::string asset)
         : asset_(std::move(asset)),
           system_(system),
-          alive_(std::move(alive)),
+          systemAlive_(std::move(systemAlive)),
           id_(id),
           mix_(mixChannel),
           peaks_(std::move(peaks)),
@@ -92,15 +92,14 @@ public:
 
     double position() const override {
         if (!playing_) return stoppedAt_;
-        auto sys = alive_.lock();
-        if (!sys) return stoppedAt_;
+        if (!systemAlive_.alive()) return stoppedAt_;
         return std::min(duration_, from_ + std::max(0.0, system_->now() - start_));
     }
     void stop() override {
         if (!playing_) return;
         stoppedAt_ = position();
         playing_ = false;
-        if (alive_.lock() && mix_ >= 0) system_->halt(mix_, id_);
+        if (systemAlive_.alive() && mix_ >= 0) system_->halt(mix_, id_);
     }
     double peakOf(int ch) const {
         return playing_ && peaks_ ? meter_.read(*peaks_, position(), ch, volume_) : 0;
@@ -114,7 +113,7 @@ public:
     }
     // What the device plays: the game's volume, or nothing while the sound's group is silenced.
     void applyVolume() {
-        if (!playing_ || mix_ < 0 || !alive_.lock()) return;
+        if (!playing_ || mix_ < 0 || !systemAlive_.alive()) return;
         Mix_Volume(mix_, system_->silenced(asset_) ? 0 : int(std::lround(volume_ * MIX_MAX_VOLUME)));
     }
     bool playing() const override { return playing_; }
@@ -145,7 +144,7 @@ public:
 private:
     std::string asset_;
     MixerSoundSystem* system_;
-    std::weak_ptr<bool> alive_;
+    rt::OwnerToken::Watch systemAlive_;
     std::uint64_t id_;
     int mix_;
     std::shared_ptr<const PeakIndex> peaks_;
@@ -158,7 +157,7 @@ private:
 
 MixerSoundSystem::MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log, Output output,
                                    std::function<double()> clockMs)
-    : paths_(paths), log_(log), clock_(std::move(clockMs)), alive_(std::make_shared<bool>(true)) {
+    : paths_(paths), log_(log), clock_(std::move(clockMs)) {
     if (!clock_) {
         const auto start = std::chrono::steady_clock::now();
         clock_ = [start] {
@@ -212,7 +211,7 @@ MixerSoundSystem::MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log,
 }
 
 MixerSoundSystem::~MixerSoundSystem() {
-    alive_.reset();
+    owner_.cancelPending();  // the channels still held stop calling in
     if (device_) {
         Mix_ChannelFinished(nullptr);
         Mix_SetPostMix(nullptr, nullptr);
@@ -383,7 +382,7 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, do
             }
         }
     }
-    auto channel = std::make_shared<Channel>(this, alive_, id, mix, a.peaks, fromMs, duration, name);
+    auto channel = std::make_shared<Channel>(this, owner_.watch(), id, mix, a.peaks, fromMs, duration, name);
     live_[id] = channel;
     return channel;
 }

@@ -18,6 +18,7 @@
 #include "platform/sound.h"
 #include "platform/wav_file.h"
 #include "runtime/content_paths.h"
+#include "runtime/event_loop.h"
 
 struct Mix_Chunk;
 
@@ -104,7 +105,7 @@ private:
     // Playing channels are kept here, so a sound the game did not hold on to still
     // plays to its end and completes.
     std::map<std::uint64_t, std::shared_ptr<Channel>> live_;
-    std::shared_ptr<bool> alive_;
+    rt::OwnerToken owner_;  // what the channels handed out learn the system is gone by
     double lastRelease_ = -1e300;
 };
 

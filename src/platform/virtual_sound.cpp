@@ -9,7 +9,7 @@
 
 namespace tob {
 
-class VirtualSoundSystem::Channel : public SoundChannel, public std::enable_shared_from_this<Channel> {
+class VirtualSoundSystem::Channel : public SoundChannel {
 public:
     Channel(rt::EventLoop& loop, Recorder& rec, std::string asset, std::shared_ptr<const PeakIndex> peaks, double from,
             double duration)
@@ -22,18 +22,17 @@ public:
           duration_(duration) {}
 
     void arm() {
-        std::weak_ptr<Channel> self = shared_from_this();
         const double left = std::max(0.0, duration_ - from_);
-        loop_.setTimeout(rt::Duration(left), [self] {
-            auto c = self.lock();
-            if (!c || !c->playing_) return;
-            c->stoppedAt_ = c->duration_;
-            c->playing_ = false;
-            if (c->onComplete) {
-                auto fn = c->onComplete;
-                fn();
+        // The end of a channel nobody holds any more is heard of by nobody.
+        loop_.setTimeout(rt::Duration(left), owner_.guard([this] {
+            if (!playing_) return;
+            stoppedAt_ = duration_;
+            playing_ = false;
+            if (onComplete) {
+                auto fn = onComplete;
+                fn();  // may let go of this channel: nothing here is touched after it
             }
-        });
+        }));
     }
     double position() const override {
         return playing_ ? std::min(duration_, from_ + loop_.now() - start_) : stoppedAt_;
@@ -67,6 +66,7 @@ private:
     double stoppedAt_ = 0;
     double volume_ = 1;
     bool playing_ = true;
+    rt::OwnerToken owner_;
 };
 
 VirtualSoundSystem::VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec,

@@ -72,7 +72,7 @@ FrameClock::~FrameClock() = default;
 void FrameClock::rest() {
     if (resting_) return;
     resting_ = true;
-    ++wakes_;
+    owner_.cancelPending();
 }
 
 void FrameClock::wake() {
@@ -85,8 +85,7 @@ void FrameClock::wake() {
 
 void FrameClock::arm() {
     const double due = double(count_ + 1) * 1000.0 / fps_;
-    loop_.scheduleAt(due, owner_.guard([this, mine = wakes_] {
-        if (mine != wakes_) return;
+    loop_.scheduleAt(due, owner_.guard([this] {
         ++count_;
         arm();
         onFrame_();

@@ -36,7 +36,7 @@ public:
     void stopAll() { stopped_ = true; }
 
     // Schedules at an absolute time; used by timers and frames. Returns nothing: owners
-    // check their own generation counters to ignore stale entries.
+    // guard what they schedule with an OwnerToken to keep it from running late.
     void scheduleAt(double t, Task fn);
 
 private:
@@ -58,9 +58,21 @@ private:
 
 // Held by an object whose work the loop runs later: work guarded by the token does
 // nothing once the token, and so its owner, is gone, or once the owner cancels what it
-// has pending. The one way the game's objects keep their late work from running.
+// has pending. The one way the game's objects keep their late work from running, and
+// the way what an owner hands out learns that the owner is gone (watch()).
 class OwnerToken {
 public:
+    // Tells whether the token is still there and has not cancelled since the watch began.
+    class Watch {
+    public:
+        bool alive() const { return !alive_.expired(); }
+
+    private:
+        friend class OwnerToken;
+        explicit Watch(std::weak_ptr<const int> alive) : alive_(std::move(alive)) {}
+        std::weak_ptr<const int> alive_;
+    };
+
     OwnerToken() = default;
     OwnerToken(const OwnerToken&) = delete;
     OwnerToken& operator=(const OwnerToken&) = delete;
@@ -70,7 +82,9 @@ public:
             if (alive.lock()) fn();
         };
     }
-    // Everything guarded so far does nothing; what is guarded from now on runs as usual.
+    Watch watch() const { return Watch(alive_); }
+    // Everything guarded so far does nothing (and every watch so far sees the owner gone);
+    // what is guarded from now on runs as usual.
     void cancelPending() { alive_ = std::make_shared<const int>(0); }
 
 private:
@@ -119,8 +133,7 @@ private:
     std::function<void()> onFrame_;
     std::uint64_t count_ = 0;
     bool resting_ = false;
-    std::uint64_t wakes_ = 0;  // a frame armed before the last rest does not run
-    OwnerToken owner_;
+    OwnerToken owner_;  // the next frame, cancelled when the frames rest
 };
 
 }  // namespace rt

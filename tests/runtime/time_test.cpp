@@ -55,6 +55,18 @@ TEST(EventLoopTest, AnOwnerThatCancelsItsPendingWorkKeepsOnlyWhatItSetsAfter) {
     EXPECT_EQ(ran, (std::vector<std::string>{"after"}));
 }
 
+TEST(EventLoopTest, AWatchSeesItsOwnerGoneOnceTheOwnerCancelsOrIsDestroyed) {
+    auto owner = std::make_unique<OwnerToken>();
+    const OwnerToken::Watch early = owner->watch();
+    EXPECT_TRUE(early.alive());
+    owner->cancelPending();
+    const OwnerToken::Watch late = owner->watch();
+    EXPECT_FALSE(early.alive()) << "a watch from before the cancel";
+    EXPECT_TRUE(late.alive()) << "a watch from after it";
+    owner.reset();
+    EXPECT_FALSE(late.alive());
+}
+
 TEST(EventLoopTest, RepeatingTimerFirstTickOnePeriodAfterStartAndStopKeepsNothing) {
     EventLoop loop;
     RepeatingTimer timer(loop, 1000ms);
