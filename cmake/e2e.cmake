@@ -2,6 +2,7 @@
 # driver, and a small PNG checker for the screenshots.
 add_executable(png_check tests/e2e/png_check.cpp)
 target_link_libraries(png_check PRIVATE PkgConfig::SDL2)
+target_include_directories(png_check PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 find_program(TOBRENNA_BASH bash REQUIRED)
 add_test(NAME screens_render

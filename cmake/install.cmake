@@ -95,6 +95,7 @@ add_custom_target(web-screenshots DEPENDS ${_web_shot_outputs})
 # The checker of the web version's icons (by the manifest, by their pixels).
 add_executable(icon_check tests/install/icon_check.cpp)
 target_link_libraries(icon_check PRIVATE PkgConfig::SDL2 nlohmann_json::nlohmann_json)
+target_include_directories(icon_check PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 # The metainfo, the manual page (dated by the release) and the copyright file.
 configure_file(${_packaging}/${TOBRENNA_APP_ID}.metainfo.xml.in ${_out}/${TOBRENNA_APP_ID}.metainfo.xml @ONLY)

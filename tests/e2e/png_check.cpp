@@ -4,72 +4,39 @@
 //   png_check [--min-colours N] [--min-diff FRACTION] A.png B.png ...
 //
 // Prints one line per fault and exits with 1 when there is any.
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "pictures/rgba_picture.h"
+
 namespace {
 
 struct Picture {
     std::string path;
-    int w = 0, h = 0;
-    std::vector<Uint32> rgba;  // one packed RGBA value per pixel
+    testpictures::RgbaPicture pixels;
 };
 
-bool load(const std::string& path, Picture& out, std::string& why) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) {
-        why = IMG_GetError();
-        return false;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) {
-        why = SDL_GetError();
-        return false;
-    }
-    out.path = path;
-    out.w = s->w;
-    out.h = s->h;
-    out.rgba.resize(size_t(s->w) * size_t(s->h));
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const Uint8* p = row + size_t(x) * 4;
-            out.rgba[size_t(y) * size_t(s->w) + size_t(x)] =
-                Uint32(p[0]) << 24 | Uint32(p[1]) << 16 | Uint32(p[2]) << 8 | Uint32(p[3]);
-        }
-    }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return true;
-}
-
 size_t distinctColours(const Picture& p) {
-    std::unordered_set<Uint32> seen(p.rgba.begin(), p.rgba.end());
+    std::unordered_set<Uint32> seen;
+    for (const SDL_Colour& c : p.pixels.px) seen.insert(Uint32(c.r) << 24 | Uint32(c.g) << 16 | Uint32(c.b) << 8 | c.a);
     return seen.size();
 }
 
 // The share of pixels that differ clearly (by more than a little rounding) between two pictures.
 double differingShare(const Picture& a, const Picture& b) {
-    if (a.w != b.w || a.h != b.h) return 1.0;
+    const testpictures::RgbaPicture &x = a.pixels, &y = b.pixels;
+    if (x.w != y.w || x.h != y.h) return 1.0;
     size_t differ = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i) {
-        const Uint32 x = a.rgba[i], y = b.rgba[i];
-        int most = 0;
-        for (int shift = 8; shift < 32; shift += 8) {
-            const int d = std::abs(int((x >> shift) & 0xff) - int((y >> shift) & 0xff));
-            most = d > most ? d : most;
-        }
+    for (size_t i = 0; i < x.px.size(); ++i) {
+        const SDL_Colour &p = x.px[i], &q = y.px[i];
+        const int most = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
         if (most > 8) ++differ;
     }
-    return a.rgba.empty() ? 0.0 : double(differ) / double(a.rgba.size());
+    return x.px.empty() ? 0.0 : double(differ) / double(x.px.size());
 }
 
 }  // namespace
@@ -98,15 +65,15 @@ int main(int argc, char** argv) {
     int faults = 0;
     std::vector<Picture> pictures;
     for (const auto& f : files) {
-        Picture p;
+        Picture p{f, {}};
         std::string why;
-        if (!load(f, p, why)) {
+        if (!testpictures::loadRgba(f, p.pixels, why)) {
             std::printf("FAIL %s does not decode: %s\n", f.c_str(), why.c_str());
             ++faults;
             continue;
         }
         const size_t colours = distinctColours(p);
-        std::printf("%s: %dx%d, %zu colours\n", f.c_str(), p.w, p.h, colours);
+        std::printf("%s: %dx%d, %zu colours\n", f.c_str(), p.pixels.w, p.pixels.h, colours);
         if (colours < minColours) {
             std::printf("FAIL %s looks blank: %zu distinct colours, at least %zu expected\n", f.c_str(), colours,
                         minColours);

@@ -7,9 +7,6 @@
 // edges, and everything outside the safe circle (40% of its size around the centre,
 // all that every launcher's mask keeps) is its background colour, so no mask cuts the
 // mark. There must be both kinds. Prints one line per fault and exits with 1 on any.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,41 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "pictures/rgba_picture.h"
+
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<SDL_Colour> px;
-    const SDL_Colour& at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-bool load(const std::string& path, Picture& out, std::string& why) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) {
-        why = IMG_GetError();
-        return false;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) {
-        why = SDL_GetError();
-        return false;
-    }
-    out.w = s->w;
-    out.h = s->h;
-    out.px.resize(size_t(s->w) * size_t(s->h));
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const Uint8* p = row + size_t(x) * 4;
-            out.px[size_t(y) * size_t(s->w) + size_t(x)] = SDL_Colour{p[0], p[1], p[2], p[3]};
-        }
-    }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return true;
-}
+using Picture = testpictures::RgbaPicture;
 
 int difference(const SDL_Colour& a, const SDL_Colour& b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
@@ -136,7 +103,7 @@ int main(int argc, char** argv) {
         }
         Picture p;
         std::string why;
-        if (!load(site + "/" + src, p, why)) {
+        if (!testpictures::loadRgba(site + "/" + src, p, why)) {
             fault(src + " does not decode: " + why);
             continue;
         }
