@@ -115,7 +115,8 @@ export function onlyPaintedWith(svg, id) {
   const paint = `url\\(\\s*['"]?#${esc}['"]?\\s*\\)`;
   const user = new RegExp(`<(\\w[\\w:-]*)\\b([^>]*${paint}[^>]*?)(\\/?)>`, 'g');
   const fills = new RegExp(`fill\\s*(?:=\\s*["']|:\\s*)${paint}`), lines = new RegExp(`stroke\\s*(?:=\\s*["']|:\\s*)${paint}`);
-  return svg.replace(/<svg\b/, '<svg visibility="hidden"').replace(user, (_, tag, attrs, end) => {
+  const hidden = svg.replace(/<svg\b([^>]*)>/, (_, attrs) => `<svg visibility="hidden"${attrs.replace(/\svisibility\s*=\s*(["'])[^"']*\1/, '')}>`);
+  return hidden.replace(user, (_, tag, attrs, end) => {
     const other = fills.test(attrs) && !lines.test(attrs) ? 'stroke:none' : lines.test(attrs) && !fills.test(attrs) ? 'fill:none' : '';
     const style = /(\sstyle\s*=\s*)(["'])([\s\S]*?)\2/;
     const shown = 'visibility:visible' + (other ? ';' + other : '');

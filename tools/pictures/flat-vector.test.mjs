@@ -82,6 +82,8 @@ test('the colour a gradient mostly paints is that of its largest patch, not its 
   assert.match(only, /^<svg visibility="hidden"/);
   assert.match(only, /style="fill:url\(#belly\);stroke:#000;stroke-width:3;visibility:visible;stroke:none"/);
   assert.equal((only.match(/visibility:visible/g) || []).length, 1);
+  assert.match(onlyPaintedWith('<svg visibility="visible" width="9"><path fill="url(#g)"/></svg>', 'g'), /^<svg visibility="hidden" width="9"><path/,
+               'a drawing shown outright is hidden all the same');
 });
 
 test('faint shapes stacked into a smudge go; a faint fill drawn with a visible line stays', () => {
