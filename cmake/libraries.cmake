@@ -61,6 +61,12 @@ target_link_libraries(tob_catalogue PUBLIC nlohmann_json::nlohmann_json tob_file
 # The SDL2 front end: the stage renderer, the window and its loop, real sound.
 add_library(tob_frontend STATIC
   src/frontend/tessellate.cpp
+  src/frontend/sdl_handles.cpp
+  src/frontend/shape_cache.cpp
+  src/frontend/kept_textures.cpp
+  src/frontend/picture_cache.cpp
+  src/frontend/text_cache.cpp
+  src/frontend/damage_planner.cpp
   src/frontend/stage_renderer.cpp
   src/frontend/font_check.cpp
   src/frontend/png_file.cpp

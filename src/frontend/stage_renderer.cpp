@@ -1,13 +1,7 @@
 #include "frontend/stage_renderer.h"
-#include "frontend/picture_header.h"
-#include "platform/safe_file.h"
-
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tob {
 
@@ -17,8 +11,7 @@ using rt::Rect;
 
 namespace {
 
-constexpr std::uint64_t kTextKeepDraws = 90;  // a text unseen for this many draws is dropped
-constexpr size_t kTextCacheMax = 1000;
+constexpr std::uint64_t kTextKeepDraws = 90;   // a text unseen for this many draws is dropped
 constexpr std::uint64_t kImageKeepDraws = 90;  // a picture no clip shows is dropped after this many draws
 // The kept pictures and texts are looked over once in so many draws (a look touches every
 // one of them, and at rest that was most of a frame's cost), or when the texts overflow.
@@ -33,14 +26,6 @@ SDL_Color withAlpha(rt::Color c, double alpha) {
 double screenScale(const Matrix& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
 
 Rect boundsOf(const std::vector<Point>& pts) { return rt::boxAround(pts.data(), pts.size()); }
-
-std::string framePath(const std::string& pattern, int frame) {
-    const auto at = pattern.find("%03d");
-    if (at == std::string::npos) return pattern;
-    char num[16];
-    std::snprintf(num, sizeof num, "%03d", frame);
-    return pattern.substr(0, at) + num + pattern.substr(at + 4);
-}
 
 // The transform's linear part as a turn after an upper triangular scale and skew:
 // [a c; b d] = R(angle) * [sx k; 0 sy], sx > 0; sy < 0 when the transform mirrors.
@@ -71,96 +56,31 @@ Decomposed decompose(const Matrix& m) {
     return d;
 }
 
-// The transform is rounded to this many steps a unit for the kept shapes: a shape
-// 1000 units long lands within a quarter pixel of where the exact value puts it.
-constexpr double kScaleSteps = 4096;
-// Where a shape starts within a pixel is rounded to this many steps of a pixel.
-constexpr int kSubPixels = 4;
-// Larger shapes are drawn as triangles every time rather than filled.
-constexpr int kMaxShapeSide = 4096;
-constexpr std::int64_t kMaxShapePixels = std::int64_t(2048) * 2048;
-
-// Whether every pixel of the picture is fully opaque.
-bool opaqueSurface(SDL_Surface* surface) {
-    if (!surface->format->Amask && !SDL_HasColorKey(surface)) return surface->format->palette == nullptr;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return false;
-    bool opaque = true;
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h && opaque; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x)
-            if ((row[x] >> 24) != 0xff) {
-                opaque = false;
-                break;
-            }
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return opaque;
-}
-
 std::uint8_t alphaByte(double alpha) { return std::uint8_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)); }
-
-void mixHash(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 
 }  // namespace
 
-bool StageRenderer::ShapeKey::operator==(const ShapeKey& o) const {
-    if (kind != o.kind || layer != o.layer || strokeWidth != o.strokeWidth || radius != o.radius || box.x != o.box.x ||
-        box.y != o.box.y || box.w != o.box.w || box.h != o.box.h || a != o.a || b != o.b || c != o.c || d != o.d ||
-        fx != o.fx || fy != o.fy || points.size() != o.points.size())
-        return false;
-    for (size_t i = 0; i < points.size(); ++i)
-        if (points[i].x != o.points[i].x || points[i].y != o.points[i].y) return false;
-    return true;
-}
-
-size_t StageRenderer::ShapeKeyHash::operator()(const ShapeKey& k) const {
-    const std::hash<double> hd;
-    size_t h = size_t(k.kind) << 8 | k.layer;
-    for (double v : {k.strokeWidth, k.radius, k.box.x, k.box.y, k.box.w, k.box.h}) mixHash(h, hd(v));
-    for (const Point& p : k.points) {
-        mixHash(h, hd(p.x));
-        mixHash(h, hd(p.y));
-    }
-    mixHash(h, size_t(k.a));
-    mixHash(h, size_t(k.b));
-    mixHash(h, size_t(k.c));
-    mixHash(h, size_t(k.d));
-    mixHash(h, size_t(k.fx) << 8 | std::uint8_t(k.fy));
-    return h;
-}
-
 StageRenderer::StageRenderer(SDL_Renderer* renderer, const rt::ContentPaths& paths)
-    : renderer_(renderer), paths_(paths) {
-    log_ = [](const std::string& line) { SDL_Log("%s", line.c_str()); };
-    ttfReady_ = TTF_Init() == 0;
-    if (!ttfReady_) logOnce("ttf", std::string("text cannot be drawn: ") + TTF_GetError());
+    : renderer_(renderer),
+      log_([](const std::string& line) { SDL_Log("%s", line.c_str()); }),
+      pictures_(renderer, paths, log_),
+      texts_(renderer, paths, log_),
+      planner_([this](const std::string& relative, const rt::Clip& shownBy) {
+          const PictureCache::Picture* p = pictures_.get(relative, &shownBy, drawCount_);
+          return p && p->opaque;
+      }) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     targetsWork_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     fillShapes_ = software_ && targetsWork_;
     keptCanvas_ = !software_;
-}
-
-StageRenderer::~StageRenderer() {
-    dropScaled(nullptr);
-    for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
-    for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
-    forgetTextures(false);
-    for (auto& [file, f] : fonts_) TTF_CloseFont(f.first);
-    if (ttfReady_) TTF_Quit();
-}
-
-void StageRenderer::logOnce(const std::string& key, const std::string& line) {
-    if (reported_.insert(key).second && log_) log_(line);
-}
-
-void StageRenderer::setShapeCacheBytes(size_t bytes) {
-    shapeLimitBytes_ = bytes;
-    evictShapes(0);
+    // A texture made or let go: what is pending is drawn first; copies made of one let go go with it.
+    const auto letGo = [this](SDL_Texture* t) {
+        flush();
+        scaled_.drop(t);
+    };
+    pictures_.setHooks([this] { flush(); }, letGo);
+    texts_.setHooks([this] { flush(); }, letGo);
 }
 
 void StageRenderer::setShapeCache(bool on) {
@@ -175,34 +95,15 @@ void StageRenderer::setFillShapes(bool on) {
 
 void StageRenderer::forgetTextures(bool everything) {
     flush();
-    dropScaled(nullptr);
+    scaled_.drop(nullptr);
     if (everything) {
-        for (auto& [k, e] : images_) SDL_DestroyTexture(e.texture);
-        images_.clear();
-        imageOrder_.clear();
-        imageBytes_ = 0;
-        for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+        pictures_.clear();
         texts_.clear();
     }
     shapes_.clear();
-    shapeOrder_.clear();
-    shapeBytes_ = 0;
-    for (auto& [rgb, tex] : solids_) SDL_DestroyTexture(tex);
     solids_.clear();
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = nullptr;
+    canvas_.clear();
     everything_ = true;
-}
-
-void StageRenderer::evictShapes(size_t incomingBytes) {
-    while (!shapeOrder_.empty() &&
-           (shapeBytes_ + incomingBytes > shapeLimitBytes_ || shapes_.size() >= kShapeCacheEntries)) {
-        auto it = shapes_.find(*shapeOrder_.back());
-        shapeOrder_.pop_back();
-        if (it == shapes_.end()) continue;
-        shapeBytes_ -= it->second.bytes;
-        shapes_.erase(it);
-    }
 }
 
 void StageRenderer::setIncremental(bool on) {
@@ -214,30 +115,18 @@ void StageRenderer::setKeptCanvas(bool on) {
     if (on == keptCanvas_) return;
     flush();
     keptCanvas_ = on;
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = nullptr;
+    canvas_.clear();
     everything_ = true;
 }
 
 void StageRenderer::redrawAll() { everything_ = true; }
-
-SDL_Texture* StageRenderer::canvas(int w, int h) {
-    if (canvas_ && canvasW_ == w && canvasH_ == h) return canvas_;
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    canvasW_ = w;
-    canvasH_ = h;
-    everything_ = true;
-    if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-    return canvas_;
-}
 
 void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     ++drawCount_;
     if (outW != outW_ || outH != outH_) everything_ = true;
     outW_ = outW;
     outH_ = outH;
-    drawnRects_.clear();
+    planner_.clear();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     const bool drawable = stage.width() > 0 && stage.height() > 0 && outW > 0 && outH > 0;
     const Matrix toScreen =
@@ -245,7 +134,9 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
     // A window's back buffer forgets what was drawn; a texture of our own keeps it.
     SDL_Texture* target = nullptr;
     if (incremental_ && keptCanvas_ && drawable) {
-        target = targetsWork_ ? canvas(outW, outH) : nullptr;
+        bool made = false;
+        target = targetsWork_ ? canvas_.get(renderer_, outW, outH, made) : nullptr;
+        if (made) everything_ = true;
         if (!target) everything_ = true;
     }
     if (!incremental_ || !drawable) {
@@ -253,197 +144,37 @@ void StageRenderer::draw(rt::Stage& stage, int outW, int outH) {
         clearPending_ = true;
         if (drawable) drawClip(stage.root(), toScreen, 1.0);
         flush();
-        drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
+        planner_.planEverything(outW, outH);
     } else {
-        // Under a clip that hides all of the output (a full-screen ad) nothing is looked at.
-        area_ = SDL_Rect{0, 0, outW, outH};
-        damage_.setCoverTest(rt::Rect{0, 0, double(outW), double(outH)},
-                             [this](const rt::Clip& clip, const Matrix& m, double alpha) {
-                                 const rt::ClipDef* def = clip.def();
-                                 if (!def) return false;
-                                 drawing_ = &clip;
-                                 const int frame = clip.currentFrame();
-                                 bool covers = false;
-                                 for (const rt::Graphic& g : def->graphics)
-                                     // Nothing is drawn past the output's sides: a graphic
-                                     // that reaches them (to a millionth of a pixel)
-                                     // covers the pixels along them whole.
-                                     if (g.showsOn(frame) && coversArea(g, frame, m, alpha, -1e-6)) {
-                                         covers = true;
-                                         break;
-                                     }
-                                 drawing_ = nullptr;
-                                 return covers;
-                             });
-        const std::vector<rt::Rect>& changed = damage_.collect(stage.root(), toScreen);
-        if (everything_)
-            drawnRects_.push_back(SDL_Rect{0, 0, outW, outH});
-        else
-            dirtyRects(unhiddenChanges(stage.root(), toScreen, changed));
+        planner_.plan(stage.root(), toScreen, outW, outH, everything_);
         everything_ = false;
-        if (target && !drawnRects_.empty()) SDL_SetRenderTarget(renderer_, target);
-        for (const SDL_Rect& r : drawnRects_) drawArea(stage.root(), toScreen, r);
-        if (target && !drawnRects_.empty()) {
+        const std::vector<SDL_Rect>& rects = planner_.rects();
+        if (target && !rects.empty()) SDL_SetRenderTarget(renderer_, target);
+        for (const SDL_Rect& r : rects) drawArea(stage.root(), toScreen, r);
+        if (target && !rects.empty()) {
             SDL_SetRenderTarget(renderer_, nullptr);
             SDL_RenderCopy(renderer_, target, nullptr, nullptr);
         }
     }
     drawing_ = nullptr;
-    if (drawCount_ % kSweepDraws != 0 && texts_.size() <= kTextCacheMax) return;
+    if (drawCount_ % kSweepDraws != 0 && texts_.size() <= TextCache::kMax) return;
     // Pictures no clip has shown for a while are let go, with their stretched copies.
-    for (auto it = images_.begin(); it != images_.end();) {
-        ImageEntry& e = it->second;
-        if (e.lastUsed != drawCount_ && stillShown(it->first, e)) e.lastUsed = drawCount_;
-        if (e.lastUsed + kImageKeepDraws < drawCount_)
-            dropImage(it++);
-        else
-            ++it;
-    }
+    pictures_.sweep(drawCount_, kImageKeepDraws, [this](const std::string& relative, const PictureCache::Picture& e) {
+        return stillShown(relative, e);
+    });
     // Texts not shown for a while are let go. A text still on screen but not drawn
     // again (nothing changed there) counts as shown.
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (it->second.lastUsed != drawCount_) {
-            const auto owner = it->second.owner.lock();
-            if (owner && owner->text() && *owner->text() == it->second.text && damage_.drawnArea(*owner).w > 0)
-                it->second.lastUsed = drawCount_;
-        }
-        const bool old = it->second.lastUsed + kTextKeepDraws < drawCount_;
-        const bool crowded = texts_.size() > kTextCacheMax && it->second.lastUsed != drawCount_;
-        if (old || crowded) {
-            dropScaled(it->second.texture);
-            SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-namespace {
-constexpr int kDamageMargin = 2;  // pixels round a change: edges, round-off, soft strokes
-constexpr size_t kMaxDirtyRects = 12;
-long long areaOf(const SDL_Rect& r) { return (long long)r.w * r.h; }
-SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
-    const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
-    const int r = std::max(a.x + a.w, b.x + b.w), btm = std::max(a.y + a.h, b.y + b.h);
-    return {l, t, r - l, btm - t};
-}
-}  // namespace
-
-bool StageRenderer::outputRect(const rt::Rect& d, SDL_Rect& out) const {
-    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.w) || !std::isfinite(d.h)) return false;
-    const double l = std::max(std::floor(d.x) - kDamageMargin, 0.0);
-    const double t = std::max(std::floor(d.y) - kDamageMargin, 0.0);
-    const double r = std::min(std::ceil(d.x + d.w) + kDamageMargin, double(outW_));
-    const double b = std::min(std::ceil(d.y + d.h) + kDamageMargin, double(outH_));
-    out = r > l && b > t ? SDL_Rect{int(l), int(t), int(r - l), int(b - t)} : SDL_Rect{0, 0, 0, 0};
-    return true;
-}
-
-const std::vector<rt::Rect>& StageRenderer::unhiddenChanges(const rt::Clip& root, const Matrix& toScreen,
-                                                            const std::vector<rt::Rect>& damage) {
-    // One look for all the changes of clips still shown together (each on its own costs
-    // a walk of the tree): they are hidden when one opaque graphic, drawn after every
-    // one of them, covers the rectangle round them all. Something that went away has no
-    // place in the drawing order to hide below, and is always drawn.
-    const std::vector<const rt::Clip*>& sources = damage_.sources();
-    changedClips_.clear();
-    SDL_Rect around{0, 0, 0, 0};
-    for (size_t i = 0; i < damage.size() && i < sources.size(); ++i) {
-        SDL_Rect r;
-        if (!sources[i]) continue;
-        if (!outputRect(damage[i], r)) return damage;
-        if (!(r.w > 0 && r.h > 0)) continue;
-        around = changedClips_.empty() ? r : joined(around, r);
-        changedClips_.push_back(sources[i]);
-    }
-    if (changedClips_.empty()) return damage;
-    std::sort(changedClips_.begin(), changedClips_.end());
-    changedClips_.erase(std::unique(changedClips_.begin(), changedClips_.end()), changedClips_.end());
-    // The way down to each is walked even where nothing is drawn now (a text emptied):
-    // its place in the drawing order is what counts.
-    changedPaths_.clear();
-    for (const rt::Clip* c : changedClips_)
-        for (const rt::Clip* a = c; a; a = a->parent()) changedPaths_.push_back(a);
-    std::sort(changedPaths_.begin(), changedPaths_.end());
-    changedPaths_.erase(std::unique(changedPaths_.begin(), changedPaths_.end()), changedPaths_.end());
-    area_ = around;
-    paintIndex_ = coverIndex_ = changedEnd_ = 0;
-    changedReached_ = 0;
-    findCover(root, toScreen, 1.0);
-    // A cover at 0 is none: nothing comes before it to hide.
-    const bool hidden = changedReached_ == changedClips_.size() && coverIndex_ > 0 && coverIndex_ >= changedEnd_;
-    changedClips_.clear();
-    changedPaths_.clear();
-    coverIndex_ = 0;
-    if (!hidden) return damage;
-    unhidden_.clear();
-    for (size_t i = 0; i < damage.size(); ++i)
-        if (i >= sources.size() || !sources[i]) unhidden_.push_back(damage[i]);
-    return unhidden_;
-}
-
-void StageRenderer::dirtyRects(const std::vector<rt::Rect>& damage) {
-    std::vector<SDL_Rect>& out = drawnRects_;
-    SDL_Rect all{0, 0, 0, 0};
-    for (const rt::Rect& d : damage) {
-        SDL_Rect rect;
-        if (!outputRect(d, rect)) {
-            out.assign(1, SDL_Rect{0, 0, outW_, outH_});
-            return;
-        }
-        if (!(rect.w > 0 && rect.h > 0)) continue;
-        all = out.empty() ? rect : joined(all, rect);
-        out.push_back(rect);
-    }
-    if (out.empty()) return;
-    // Many changes, or changes over most of the output: one rectangle round them all.
-    const long long whole = (long long)outW_ * outH_;
-    if (out.size() > 64 || areaOf(all) * 32 <= whole || areaOf(all) * 2 > whole) {
-        out.assign(1, all);
-        return;
-    }
-    // Rectangles whose joint box is hardly bigger than both are drawn as one.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < out.size() && !merged; ++i)
-            for (size_t j = i + 1; j < out.size() && !merged; ++j) {
-                const SDL_Rect u = joined(out[i], out[j]);
-                if (areaOf(u) * 4 <= (areaOf(out[i]) + areaOf(out[j])) * 5) {
-                    out[i] = u;
-                    out.erase(out.begin() + long(j));
-                    merged = true;
-                }
-            }
-    }
-    while (out.size() > kMaxDirtyRects) {
-        size_t bi = 0, bj = 1;
-        long long best = -1;
-        for (size_t i = 0; i < out.size(); ++i)
-            for (size_t j = i + 1; j < out.size(); ++j) {
-                const long long growth = areaOf(joined(out[i], out[j])) - areaOf(out[i]) - areaOf(out[j]);
-                if (best < 0 || growth < best) {
-                    best = growth;
-                    bi = i;
-                    bj = j;
-                }
-            }
-        out[bi] = joined(out[bi], out[bj]);
-        out.erase(out.begin() + long(bj));
-    }
-}
-
-void StageRenderer::restoreClip() {
-    if (areaMode_) SDL_RenderSetClipRect(renderer_, &area_);
+    texts_.sweep(drawCount_, kTextKeepDraws, [this](const TextCache::Text& e) {
+        const auto owner = e.owner.lock();
+        return owner && owner->text() && *owner->text() == e.text && planner_.drawnArea(*owner).w > 0;
+    });
 }
 
 void StageRenderer::drawArea(const rt::Clip& root, const Matrix& toScreen, const SDL_Rect& area) {
     area_ = area;
     areaMode_ = true;
     SDL_RenderSetClipRect(renderer_, &area_);
-    paintIndex_ = 0;
-    coverIndex_ = 0;
-    findCover(root, toScreen, 1.0);
+    coverIndex_ = planner_.coverIn(root, toScreen, area_);
     paintIndex_ = 0;
     clearPending_ = true;
     drawClip(root, toScreen, 1.0);
@@ -451,60 +182,6 @@ void StageRenderer::drawArea(const rt::Clip& root, const Matrix& toScreen, const
     areaMode_ = false;
     coverIndex_ = 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
-}
-
-bool StageRenderer::touchesArea(const rt::Clip& clip) const {
-    const rt::Rect a = damage_.drawnArea(clip);
-    if (!(a.w > 0 && a.h > 0)) return false;
-    return a.x - kDamageMargin < area_.x + area_.w && a.x + a.w + kDamageMargin > area_.x &&
-           a.y - kDamageMargin < area_.y + area_.h && a.y + a.h + kDamageMargin > area_.y;
-}
-
-bool StageRenderer::coversArea(const rt::Graphic& g, int frame, const Matrix& m, double clipAlpha, double reach) {
-    if (clipAlpha < 1 || m.b != 0 || m.c != 0) return false;
-    const rt::GraphicShape& s = g.to ? (moving_ = g.shapeAt(frame)) : g.shape;
-    if (s.alpha < 1 || s.rotation != 0) return false;
-    if (g.kind == rt::GraphicKind::Rect) {
-        if (!g.fill || g.fill->a != 255 || s.radius > 0) return false;
-    } else if (g.kind == rt::GraphicKind::Image) {
-        const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
-        const bool reaches = std::min(p0.x, p1.x) <= area_.x - reach && std::min(p0.y, p1.y) <= area_.y - reach &&
-                             std::max(p0.x, p1.x) >= area_.x + area_.w + reach &&
-                             std::max(p0.y, p1.y) >= area_.y + area_.h + reach;
-        if (!reaches) return false;  // no need to read a picture that cannot cover
-        const ImageEntry* img = image(framePath(g.image, frame));
-        if (!img || !img->opaque) return false;
-    } else {
-        return false;
-    }
-    // A pixel inside the shape's edges all round: how edges round is not our concern here.
-    const Point p0 = m.apply({s.box.x, s.box.y}), p1 = m.apply({s.box.x + s.box.w, s.box.y + s.box.h});
-    return std::min(p0.x, p1.x) <= area_.x - reach && std::min(p0.y, p1.y) <= area_.y - reach &&
-           std::max(p0.x, p1.x) >= area_.x + area_.w + reach && std::max(p0.y, p1.y) >= area_.y + area_.h + reach;
-}
-
-void StageRenderer::findCover(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {
-    const std::optional<rt::Clip::Shown> shown = clip.shownUnder(parent, parentAlpha);
-    if (!shown) return;
-    const auto& [m, alpha] = *shown;
-    if (!touchesArea(clip) &&
-        (changedPaths_.empty() || !std::binary_search(changedPaths_.begin(), changedPaths_.end(), &clip)))
-        return;
-    if (const rt::ClipDef* def = clip.def()) {
-        drawing_ = &clip;
-        const int frame = clip.currentFrame();
-        for (const rt::Graphic& g : def->graphics)
-            if (g.showsOn(frame)) {
-                if (coversArea(g, frame, m, alpha)) coverIndex_ = paintIndex_;
-                ++paintIndex_;
-            }
-    }
-    if (clip.text() && clip.textStyle() && !clip.text()->empty()) ++paintIndex_;
-    if (!changedClips_.empty() && std::binary_search(changedClips_.begin(), changedClips_.end(), &clip)) {
-        ++changedReached_;
-        changedEnd_ = paintIndex_;  // drawing order: the last one reached is drawn last
-    }
-    for (const auto& child : clip.children()) findCover(*child, m, alpha);
 }
 
 void StageRenderer::drawClip(const rt::Clip& clip, const Matrix& parent, double parentAlpha) {
@@ -558,14 +235,14 @@ void StageRenderer::drawGraphic(const rt::Graphic& g, int frame, const Matrix& c
     if (!(screenScale(m) > 0) || offScreen(g, s, m)) return;
 
     if (g.kind == rt::GraphicKind::Image) {
-        const std::string relative = framePath(g.image, frame);
-        const ImageEntry* img = image(relative);
-        if (!img && imageWaiting_) {
+        const std::string relative = picturePath(g.image, frame);
+        const PictureCache::Picture* img = pictures_.get(relative, drawing_, drawCount_);
+        if (!img && pictures_.lastWasWaiting()) {
             drawWaiting(relative, s, m, alpha);
             return;
         }
         if (!img) return;
-        copyTexture(img->texture, SDL_Rect{0, 0, img->w, img->h}, img->w, img->h, s.box, m, alphaByte(alpha),
+        copyTexture(img->texture.get(), SDL_Rect{0, 0, img->w, img->h}, img->w, img->h, s.box, m, alphaByte(alpha),
                     img->opaque);
         return;
     }
@@ -573,47 +250,9 @@ void StageRenderer::drawGraphic(const rt::Graphic& g, int frame, const Matrix& c
     if (g.stroke) drawLayer(g, s, Layer::Stroke, *g.stroke, m, alpha);
 }
 
-void StageRenderer::tessellateLayer(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, double scale,
-                                    Triangles& out) {
-    out.clear();
-    // A stroke of width 0 is a hairline: one pixel whatever the scale.
-    const double strokeWidth = g.strokeWidth > 0 ? g.strokeWidth : 1.0 / scale;
-    // Edges are soft over one output pixel, so curves and slants show no steps.
-    const double fringe = 1.0 / scale;
-    switch (g.kind) {
-        case rt::GraphicKind::Rect:
-        case rt::GraphicKind::Ellipse:
-            if (g.kind == rt::GraphicKind::Rect) {
-                const double r = std::min(s.radius, std::min(std::abs(s.box.w), std::abs(s.box.h)) / 2);
-                outline_ = roundedRectOutline(s.box, r, r > 0 ? std::max(2, curveSegments(r * scale) / 4) : 0);
-            } else {
-                const double r = std::max(std::abs(s.box.w), std::abs(s.box.h)) / 2;
-                outline_ = ellipseOutline(s.box, curveSegments(r * scale));
-            }
-            if (layer == Layer::Fill)
-                fillSmooth(outline_, true, fringe, out);
-            else
-                strokeSmooth(outline_, true, strokeWidth, 0, fringe, out);
-            break;
-        case rt::GraphicKind::Polygon:
-            if (layer == Layer::Fill)
-                fillSmooth(s.points, false, fringe, out);
-            else
-                strokeSmooth(s.points, true, strokeWidth, 0, fringe, out);
-            break;
-        case rt::GraphicKind::Line:
-            if (layer == Layer::Stroke)
-                strokeSmooth(s.points, false, strokeWidth, std::max(2, curveSegments(strokeWidth * scale / 2) / 2),
-                             fringe, out);
-            break;
-        case rt::GraphicKind::Image:
-            break;
-    }
-}
-
 void StageRenderer::drawShapeTriangles(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, rt::Color colour,
                                        const Matrix& m, double alpha) {
-    tessellateLayer(g, s, layer, screenScale(m), scratch_);
+    layerTriangles(g, s, layer, screenScale(m), scratch_, outline_);
     fillTriangles(scratch_, m, withAlpha(colour, alpha));
 }
 
@@ -640,7 +279,7 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         return;
     }
 
-    ShapeKey& key = key_;
+    ShapeCache::Key& key = shapes_.key();
     const bool pointShape = g.kind == rt::GraphicKind::Polygon || g.kind == rt::GraphicKind::Line;
     key.kind = std::uint8_t(g.kind);
     key.layer = std::uint8_t(layer);
@@ -661,7 +300,7 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         drawShapeTriangles(g, s, layer, colour, m, alpha);
         return;
     }
-    auto steps = [](double v) { return std::int64_t(std::llround(v * kScaleSteps)); };
+    auto steps = [](double v) { return std::int64_t(std::llround(v * ShapeCache::kScaleSteps)); };
 
     if (!fillShapes_) {
         // Triangles depend on the scale only (how finely curves are cut, how wide a
@@ -669,7 +308,7 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
         key.a = steps(screenScale(m));
         key.b = key.c = key.d = 0;
         key.fx = key.fy = 0;
-        const ShapeEntry* e = keptShape(g, s, layer);
+        const ShapeCache::Entry* e = shapes_.find(g, s, layer, false, targetsWork_);
         if (!e) {
             drawShapeTriangles(g, s, layer, colour, m, alpha);
             return;
@@ -685,11 +324,12 @@ void StageRenderer::drawLayer(const rt::Graphic& g, const rt::GraphicShape& s, L
     key.b = steps(m.b);
     key.c = steps(m.c);
     key.d = steps(m.d);
+    constexpr int kSubPixels = ShapeCache::kSubPixels;
     const std::int64_t qx = std::llround(std::floor(m.tx * kSubPixels + 0.5));
     const std::int64_t qy = std::llround(std::floor(m.ty * kSubPixels + 0.5));
     key.fx = std::int8_t(((qx % kSubPixels) + kSubPixels) % kSubPixels);
     key.fy = std::int8_t(((qy % kSubPixels) + kSubPixels) % kSubPixels);
-    const ShapeEntry* e = keptShape(g, s, layer);
+    const ShapeCache::Entry* e = shapes_.find(g, s, layer, true, targetsWork_);
     if (!e) {
         drawShapeTriangles(g, s, layer, colour, m, alpha);
         return;
@@ -719,7 +359,7 @@ void StageRenderer::placeRuns(const Run* runs, size_t n, int dx, int dy) {
     }
 }
 
-void StageRenderer::fillEdges(const ShapeEntry& e, int dx, int dy, SDL_Color c) {
+void StageRenderer::fillEdges(const ShapeCache::Entry& e, int dx, int dy, SDL_Color c) {
     if (e.edges.empty() || c.a == 0) return;
     flush();
     // Small rects blended directly: one call per level of coverage.
@@ -750,7 +390,7 @@ void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, S
         // SDL's software renderer blends a fill slowly, but copies a texture without
         // an alpha channel at a fixed opacity fast: translucent fills are copies of a
         // texture all in their colour.
-        if (SDL_Texture* tex = solid(c)) {
+        if (SDL_Texture* tex = solids_.get(renderer_, c, areaClip())) {
             SDL_SetTextureAlphaMod(tex, c.a);
             for (size_t i = 0; i < n; ++i) {
                 const SDL_Rect& r = rects[i];
@@ -778,150 +418,8 @@ void StageRenderer::fillRects(const SDL_Rect* rects, size_t n, int dx, int dy, S
     if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-SDL_Texture* StageRenderer::solid(SDL_Color c) {
-    const std::uint32_t rgb = std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
-    for (auto it = solids_.begin(); it != solids_.end(); ++it)
-        if (it->first == rgb) {
-            solids_.splice(solids_.begin(), solids_, it);
-            return it->second;
-        }
-    if (solidsFailed_) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kSolidW, kSolidH);
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
-        if (tex) SDL_DestroyTexture(tex);
-        solidsFailed_ = true;
-        return nullptr;
-    }
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderTarget(renderer_, previous);
-    restoreClip();
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    if (solids_.size() >= kSolidCount) {
-        SDL_DestroyTexture(solids_.back().second);
-        solids_.pop_back();
-    }
-    solids_.emplace_front(rgb, tex);
-    return tex;
-}
-
-const StageRenderer::ShapeEntry* StageRenderer::keptShape(const rt::Graphic& g, const rt::GraphicShape& s,
-                                                          Layer layer) {
-    auto found = shapes_.find(key_);
-    if (found != shapes_.end()) {
-        shapeOrder_.splice(shapeOrder_.begin(), shapeOrder_, found->second.order);
-        return &found->second;
-    }
-    ShapeEntry entry;
-    if (fillShapes_) {
-        if (!coveredPixels(g, s, layer, entry)) return nullptr;
-        entry.bytes = (entry.runs.capacity() + entry.edges.capacity()) * sizeof(Run) +
-                      entry.edgeLevels.capacity() * sizeof(entry.edgeLevels[0]);
-    } else {
-        tessellateLayer(g, s, layer, double(key_.a) / kScaleSteps, entry.triangles);
-        entry.triangles.points.shrink_to_fit();
-        entry.triangles.coverage.shrink_to_fit();
-        entry.triangles.indices.shrink_to_fit();
-        entry.bytes = entry.triangles.points.capacity() * sizeof(Point) +
-                      entry.triangles.coverage.capacity() * sizeof(float) +
-                      entry.triangles.indices.capacity() * sizeof(int);
-    }
-    entry.bytes += sizeof(ShapeEntry) + sizeof(ShapeKey) + key_.points.size() * sizeof(Point);
-    // More than may be kept at all: drawn afresh instead.
-    if (entry.bytes > shapeLimitBytes_) return nullptr;
-    ++shapeRasterizations_;
-    evictShapes(entry.bytes);
-    auto [it, inserted] = shapes_.emplace(key_, std::move(entry));
-    shapeOrder_.push_front(&it->first);
-    it->second.order = shapeOrder_.begin();
-    shapeBytes_ += it->second.bytes;
-    return &it->second;
-}
-
-bool StageRenderer::coveredPixels(const rt::Graphic& g, const rt::GraphicShape& s, Layer layer, ShapeEntry& e) {
-    if (!targetsWork_) return false;
-    const double la = double(key_.a) / kScaleSteps, lb = double(key_.b) / kScaleSteps,
-                 lc = double(key_.c) / kScaleSteps, ld = double(key_.d) / kScaleSteps;
-    const double fx = double(key_.fx) / kSubPixels, fy = double(key_.fy) / kSubPixels;
-    const double scale = std::sqrt(std::abs(la * ld - lb * lc));
-    if (scale > 0)
-        tessellateLayer(g, s, layer, scale, scratch_);
-    else
-        scratch_.clear();
-    if (scratch_.indices.empty()) return true;  // covers nothing
-    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-    for (Point& p : scratch_.points) {
-        p = {la * p.x + lc * p.y + fx, lb * p.x + ld * p.y + fy};
-        l = std::min(l, p.x);
-        t = std::min(t, p.y);
-        r = std::max(r, p.x);
-        b = std::max(b, p.y);
-    }
-    // A pixel of clear border all round.
-    e.x = int(std::floor(l)) - 1;
-    e.y = int(std::floor(t)) - 1;
-    const int w = int(std::ceil(r)) + 1 - e.x, h = int(std::ceil(b)) + 1 - e.y;
-    if (w > kMaxShapeSide || h > kMaxShapeSide || std::int64_t(w) * h > kMaxShapePixels) return false;
-
-    // The share of each pixel the shape covers, worked out here: edges come out soft
-    // and the same on every renderer.
-    for (Point& p : scratch_.points) p = {p.x - e.x, p.y - e.y};
-    rasterizeCoverage(scratch_, w, h, coverage_);
-    e.runs.clear();
-    // Pixels covered in part, by how much (in kEdgeLevels steps), each level's runs together.
-    std::vector<std::vector<Run>> edgeRuns(kEdgeLevels);
-    auto level = [](std::uint8_t cover) { return (int(cover) * kEdgeLevels + 127) / 255; };
-    size_t open = 0;  // the runs of the row above, which the next row may lengthen
-    for (int y = 0; y < h; ++y) {
-        rowRuns_.clear();
-        const std::uint8_t* row = coverage_.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w;) {
-            const int lv = level(row[x]);
-            if (lv < kEdgeLevels) {
-                const int from = x;
-                while (x < w && level(row[x]) == lv && lv > 0) ++x;
-                if (lv > 0)
-                    edgeRuns[size_t(lv)].push_back(
-                        Run{std::int16_t(from), std::int16_t(y), std::uint16_t(x - from), 1});
-                else
-                    ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < w && level(row[x]) == kEdgeLevels) ++x;
-            rowRuns_.push_back(Run{std::int16_t(from), std::int16_t(y), std::uint16_t(x - from), 1});
-        }
-        bool same = e.runs.size() - open == rowRuns_.size();
-        for (size_t i = 0; same && i < rowRuns_.size(); ++i)
-            same = e.runs[open + i].x == rowRuns_[i].x && e.runs[open + i].w == rowRuns_[i].w;
-        if (same) {
-            for (size_t i = open; i < e.runs.size(); ++i) ++e.runs[i].h;
-        } else {
-            open = e.runs.size();
-            e.runs.insert(e.runs.end(), rowRuns_.begin(), rowRuns_.end());
-        }
-    }
-    e.runs.shrink_to_fit();
-    e.edges.clear();
-    e.edgeLevels.clear();
-    for (int lv = 1; lv < kEdgeLevels; ++lv) {
-        if (edgeRuns[size_t(lv)].empty()) continue;
-        e.edges.insert(e.edges.end(), edgeRuns[size_t(lv)].begin(), edgeRuns[size_t(lv)].end());
-        e.edgeLevels.push_back({std::uint8_t(lv), std::uint32_t(edgeRuns[size_t(lv)].size())});
-    }
-    e.edges.shrink_to_fit();
-    e.edgeLevels.shrink_to_fit();
-    // Shapes are made only when first seen: a large buffer is not worth keeping between them.
-    if (coverage_.capacity() > (size_t(256) << 10)) {
-        coverage_.clear();
-        coverage_.shrink_to_fit();
-    }
-    return true;
-}
-
 void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha) {
-    if (!ttfReady_) return;
+    if (!texts_.ready()) return;
     const rt::TextStyle& st = *clip.textStyle();
     const std::string& text = *clip.text();
     // Rendered at the size it shows on screen: the length of the field's vertical unit.
@@ -930,52 +428,10 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
     const int px = int(std::clamp(std::lround(st.size * s), 1L, 1000L));
     const double unitsPerPixel = st.size / px;
     const int wrapPx = st.wrap ? std::max(1, int(std::floor(st.width / unitsPerPixel))) : 0;
-    const bool bold = st.bold;
 
-    std::string& key = textKey_;
-    key.assign(text);
-    key += '\x1f';
-    key += st.font;
-    key += bold ? "/b/" : "/r/";
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "%d/%d/%d/%d,%d,%d", px, wrapPx, int(st.align), st.color.r, st.color.g,
-                  st.color.b);
-    key += numbers;
-
-    auto it = texts_.find(key);
-    if (it == texts_.end()) {
-        TTF_Font* f = font(st.font, bold, px);
-        if (!f) return;
-        TTF_SetFontWrappedAlign(f, st.align == rt::Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                   : st.align == rt::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                  : TTF_WRAPPED_ALIGN_LEFT);
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-            f, text.c_str(), SDL_Color{st.color.r, st.color.g, st.color.b, 255}, Uint32(wrapPx));
-        if (!surface) {
-            logOnce("text:" + text, "text \"" + text + "\" cannot be drawn: " + TTF_GetError());
-            return;
-        }
-        flush();
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
-        TextEntry e;
-        e.w = surface->w;
-        e.h = surface->h;
-        SDL_FreeSurface(surface);
-        if (!tex) {
-            logOnce("text:" + text, "text \"" + text + "\" cannot be drawn: " + SDL_GetError());
-            return;
-        }
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        e.texture = tex;
-        it = texts_.emplace(key, e).first;
-    }
-    TextEntry& e = it->second;
-    e.lastUsed = drawCount_;
-    if (e.owner.expired()) {
-        e.owner = clip.weak_from_this();
-        e.text = text;
-    }
+    const TextCache::Text* kept = texts_.get(clip, st, text, px, wrapPx, drawCount_);
+    if (!kept) return;
+    const TextCache::Text& e = *kept;
 
     const double tw = e.w * unitsPerPixel, th = e.h * unitsPerPixel;
     const double boxW = st.width, boxH = st.height;
@@ -993,7 +449,7 @@ void StageRenderer::drawText(const rt::Clip& clip, const Matrix& m, double alpha
     if (sx1 <= sx0 || sy1 <= sy0) return;
     const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
     const Rect box{qx + sx0 * unitsPerPixel, qy + sy0 * unitsPerPixel, src.w * unitsPerPixel, src.h * unitsPerPixel};
-    copyTexture(e.texture, src, e.w, e.h, box, m, withAlpha({255, 255, 255, st.color.a}, alpha).a);
+    copyTexture(e.texture.get(), src, e.w, e.h, box, m, withAlpha({255, 255, 255, st.color.a}, alpha).a);
 }
 
 void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const Rect& box,
@@ -1035,7 +491,8 @@ void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW,
             // SDL stretches a copy cut by the output's edge or a clip rectangle from a
             // slightly different place: a stretched copy is made once, whole, and copied.
             if (iw != src.w || ih != src.h) {
-                if (SDL_Texture* stretched = scaledCopy(tex, src, iw, ih)) {
+                if (SDL_Texture* stretched =
+                        scaled_.get(renderer_, tex, src, iw, ih, drawCount_, targetsWork_, areaClip())) {
                     SDL_SetTextureBlendMode(stretched, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                     SDL_SetTextureAlphaMod(stretched, alpha);
                     const SDL_Rect whole{0, 0, iw, ih};
@@ -1059,60 +516,6 @@ void StageRenderer::copyTexture(SDL_Texture* tex, const SDL_Rect& src, int texW,
     }
     const SDL_FRect dst{float(x), float(y), float(w), float(h)};
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, d.angle * 180 / M_PI, nullptr, SDL_RendererFlip(flip));
-}
-
-SDL_Texture* StageRenderer::scaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h) {
-    for (ScaledEntry& e : scaled_)
-        if (e.from == tex && e.src.x == src.x && e.src.y == src.y && e.src.w == src.w && e.src.h == src.h && e.w == w &&
-            e.h == h) {
-            e.lastUsed = drawCount_;
-            return e.texture;
-        }
-    const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (!targetsWork_ || bytes > kScaledCopyBytes / 2) return nullptr;
-    flush();
-    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!out) return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (SDL_SetRenderTarget(renderer_, out) != 0) {
-        SDL_DestroyTexture(out);
-        restoreClip();
-        return nullptr;
-    }
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    Uint8 alpha = 255;
-    SDL_GetTextureBlendMode(tex, &blend);
-    SDL_GetTextureAlphaMod(tex, &alpha);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(tex, 255);
-    const SDL_Rect dst{0, 0, w, h};
-    SDL_RenderCopy(renderer_, tex, &src, &dst);
-    SDL_SetTextureBlendMode(tex, blend);
-    SDL_SetTextureAlphaMod(tex, alpha);
-    SDL_SetRenderTarget(renderer_, previous);
-    restoreClip();
-    size_t kept = bytes;
-    for (const ScaledEntry& e : scaled_) kept += size_t(e.w) * size_t(e.h) * 4;
-    while (!scaled_.empty() && kept > kScaledCopyBytes) {
-        auto oldest = std::min_element(scaled_.begin(), scaled_.end(), [](const ScaledEntry& a, const ScaledEntry& b) {
-            return a.lastUsed < b.lastUsed;
-        });
-        kept -= size_t(oldest->w) * size_t(oldest->h) * 4;
-        SDL_DestroyTexture(oldest->texture);
-        scaled_.erase(oldest);
-    }
-    scaled_.push_back(ScaledEntry{tex, src, w, h, out, drawCount_});
-    return out;
-}
-
-void StageRenderer::dropScaled(SDL_Texture* from) {
-    for (auto it = scaled_.begin(); it != scaled_.end();)
-        if (!from || it->from == from) {
-            SDL_DestroyTexture(it->texture);
-            it = scaled_.erase(it);
-        } else {
-            ++it;
-        }
 }
 
 void StageRenderer::useTexture(SDL_Texture* tex) {
@@ -1168,76 +571,6 @@ void StageRenderer::texturedQuad(SDL_Texture* tex, const Point corners[4], const
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
 }
 
-const StageRenderer::ImageEntry* StageRenderer::image(const std::string& relative) {
-    auto it = images_.find(relative);
-    if (it != images_.end()) {
-        ImageEntry& e = it->second;
-        imageOrder_.splice(imageOrder_.begin(), imageOrder_, e.order);
-        e.lastUsed = drawCount_;
-        if (drawing_ && e.owner.expired()) e.owner = drawing_->weak_from_this();
-        return &e;
-    }
-    imageWaiting_ = false;
-    if (missingImages_.count(relative)) return nullptr;
-    const std::string full = paths_.find(relative);
-    if (full.empty() && waiting_ && waiting_(relative)) {
-        imageWaiting_ = true;  // not missing: asked for again at the next draw
-        return nullptr;
-    }
-    if (full.empty()) {
-        missingImages_.insert(relative);
-        logOnce("image:" + relative, "picture " + relative + " is missing from the content folders");
-        return nullptr;
-    }
-    // Read without blocking, and decoded only when its header gives a size the game can hold.
-    const FileRead file = readSmallFile(full, kMaxPictureFileBytes);
-    std::string refused = file.outcome == FileRead::Outcome::Refused ? file.why
-                          : file.outcome == FileRead::Outcome::Missing ? std::string("it is missing")
-                                                                       : std::string();
-    if (refused.empty()) {
-        if (const auto size = pictureSize(file.text, &refused)) refused = pictureTooLarge(*size);
-    }
-    if (!refused.empty()) {
-        missingImages_.insert(relative);
-        logOnce("image:" + relative, "picture " + full + " is not shown: " + refused);
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(file.text.data(), int(file.text.size())), 1);
-    if (!surface) {
-        missingImages_.insert(relative);
-        logOnce("image:" + relative, "picture " + full + " cannot be read: " + IMG_GetError());
-        return nullptr;
-    }
-    // Textures may be dropped below: draw what is pending first.
-    flush();
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
-    const int w = surface->w, h = surface->h;
-    const bool opaque = opaqueSurface(surface);
-    SDL_FreeSurface(surface);
-    if (!tex) {
-        missingImages_.insert(relative);
-        logOnce("image:" + relative, "picture " + full + " cannot be shown: " + SDL_GetError());
-        return nullptr;
-    }
-    ++imageLoads_;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    const size_t bytes = size_t(w) * size_t(h) * 4;
-    while ((images_.size() >= imageLimit_ || imageBytes_ + bytes > imageBytesLimit_) && !imageOrder_.empty()) {
-        auto old = images_.find(imageOrder_.back());
-        if (old == images_.end())
-            imageOrder_.pop_back();
-        else
-            dropImage(old);
-    }
-    imageBytes_ += bytes;
-    imageOrder_.push_front(relative);
-    ImageEntry& entry = images_[relative];
-    entry = ImageEntry{tex, w, h, opaque, imageOrder_.begin(), drawCount_, {}};
-    if (drawing_) entry.owner = drawing_->weak_from_this();
-    return &entry;
-}
-
 // A picture on its way: its box, softly lit, with a rim, so the place is seen to be filling.
 void StageRenderer::drawWaiting(const std::string& relative, const rt::GraphicShape& s, const Matrix& m, double alpha) {
     shownWaiting_.insert(relative);
@@ -1255,8 +588,7 @@ void StageRenderer::drawWaiting(const std::string& relative, const rt::GraphicSh
 
 void StageRenderer::arrived(const std::string& relative) {
     const auto stem = [](const std::string& r) { return r.substr(0, r.rfind('.')); };
-    for (auto it = missingImages_.begin(); it != missingImages_.end();)
-        it = stem(*it) == stem(relative) ? missingImages_.erase(it) : std::next(it);
+    pictures_.arrived(relative);
     bool shown = false;
     for (auto it = shownWaiting_.begin(); it != shownWaiting_.end();) {
         if (stem(*it) != stem(relative)) {
@@ -1269,67 +601,16 @@ void StageRenderer::arrived(const std::string& relative) {
     if (shown) redrawAll();
 }
 
-void StageRenderer::dropImage(std::unordered_map<std::string, ImageEntry>::iterator it) {
-    ImageEntry& e = it->second;
-    flush();  // nothing pending may still use the texture
-    dropScaled(e.texture);
-    SDL_DestroyTexture(e.texture);
-    imageBytes_ -= size_t(e.w) * size_t(e.h) * 4;
-    imageOrder_.erase(e.order);
-    images_.erase(it);
-}
-
-bool StageRenderer::stillShown(const std::string& relative, const ImageEntry& e) const {
+bool StageRenderer::stillShown(const std::string& relative, const PictureCache::Picture& e) const {
     const auto owner = e.owner.lock();
-    if (!owner || !(damage_.drawnArea(*owner).w > 0)) return false;
+    if (!owner || !(planner_.drawnArea(*owner).w > 0)) return false;
     const rt::ClipDef* def = owner->def();
     if (!def) return false;
     const int frame = owner->currentFrame();
     for (const rt::Graphic& g : def->graphics)
-        if (g.kind == rt::GraphicKind::Image && g.showsOn(frame) && framePath(g.image, frame) == relative) return true;
+        if (g.kind == rt::GraphicKind::Image && g.showsOn(frame) && picturePath(g.image, frame) == relative)
+            return true;
     return false;
-}
-
-TTF_Font* StageRenderer::font(const std::string& role, bool bold, int pixelSize) {
-    std::string file;
-    if (role == "display")
-        file = "fonts/display.ttf";
-    else if (role == "body")
-        file = bold ? "fonts/body-bold.ttf" : "fonts/body.ttf";
-    else {
-        logOnce("role:" + role, "no font for the text role \"" + role + "\"; body text is used");
-        file = bold ? "fonts/body-bold.ttf" : "fonts/body.ttf";
-    }
-    // One face a file, set to each size as it is wanted: a face of its own for every
-    // size would hold the font's tables and glyph data again each time.
-    auto it = fonts_.find(file);
-    if (it != fonts_.end()) {
-        if (it->second.second != pixelSize) {
-            if (TTF_SetFontSize(it->second.first, pixelSize) != 0) {
-                logOnce("font-size:" + file + std::to_string(pixelSize),
-                        "font " + file + " cannot be set to " + std::to_string(pixelSize) + " px: " + TTF_GetError());
-                it->second.second = 0;  // no size known: the next call sets it again
-                return nullptr;
-            }
-            it->second.second = pixelSize;
-        }
-        return it->second.first;
-    }
-    if (missingFonts_.count(file)) return nullptr;
-    const std::string full = paths_.find(file);
-    const std::string notAFile = full.empty() ? std::string() : whyNotAReadableFile(full);
-    TTF_Font* f = full.empty() || !notAFile.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
-    if (!f) {
-        missingFonts_.insert(file);
-        logOnce("font:" + file, "font " + file +
-                                    (full.empty()        ? " is missing from the content folders"
-                                     : notAFile.empty() ? std::string(" cannot be read: ") + TTF_GetError()
-                                                        : " cannot be read: " + notAFile));
-        return nullptr;
-    }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[file] = {f, pixelSize};
-    return f;
 }
 
 }  // namespace tob
