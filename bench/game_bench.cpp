@@ -345,7 +345,7 @@ void BM_WholeGame(benchmark::State& state) {
             if ((level + 1) % 8 == 0 && p.world.ads.onScreenDismissed) p.world.ads.onScreenDismissed();
             if ((level + 1) % 18 == 0) p.tap("GAME.review.later");
         }
-        benchmark::DoNotOptimize(p.world.root->final_score);
+        benchmark::DoNotOptimize(p.world.root->scoring.final_score);
     }
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond)->Iterations(3);

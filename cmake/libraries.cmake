@@ -110,6 +110,7 @@ add_library(tob_game STATIC
   src/play/score.cpp
   src/play/answering.cpp
   src/play/countdown.cpp
+  src/play/scoring.cpp
   src/play/hint_stickers.cpp
   src/play/restart.cpp
   src/tutorial/tutorial.cpp

@@ -11,7 +11,7 @@ void RootScreen::variante(rt::Event&) {
     const Int32 timpul = countdown.timpul;
     setText("greatJob.bonus.timpul_bonus_points", numberText(timpul));
     if (timpul >= 1 && timpul <= 5) {
-        levelscore += double(timpul) * 10;
+        scoring.levelscore += double(timpul) * 10;
         setText("greatJob.bonus.bonus2", numberText(double(timpul) * 10));
     }
     hide("greatJob.panou_hinturi");
@@ -21,17 +21,17 @@ void RootScreen::variante(rt::Event&) {
         p.stage.tweens().to(face->shared_from_this(), 2.5s, {{rt::Prop::X, 741.1}, {rt::Prop::Y, 75.45}});
     }
     laterInThisVisit(3000ms, [this] { show("greatJob.panou_hinturi"); });
-    if (ghiciteConsecutiv >= 3) {
-        levelscore += ghiciteConsecutiv * 5;
+    if (scoring.ghiciteConsecutiv >= 3) {
+        scoring.levelscore += scoring.ghiciteConsecutiv * 5;
         // The amount the level gains, so the result panel's list adds up to its level score.
-        setText("greatJob.bonus.bonus1", numberText(ghiciteConsecutiv * 5));
+        setText("greatJob.bonus.bonus1", numberText(scoring.ghiciteConsecutiv * 5));
     }
-    showNumber("greatJob.gamelevel_GreatJob", gamelevel, shown_.answeredLevel);
-    unlockAchievementOf(shown_.correctName);
+    showNumber("greatJob.gamelevel_GreatJob", gamelevel, scoring.shown.answeredLevel);
+    unlockAchievementOf(questionView.correctName());
     if (rt::Clip* c = game("variante.varianta_corecta")) c->off(rt::ev::Click, "variante");
-    ghiciteConsecutiv += 1;
-    setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));
-    services.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(ghiciteConsecutiv));
+    scoring.ghiciteConsecutiv += 1;
+    setText("ghiciteconsecutive", numberText(scoring.ghiciteConsecutiv));
+    services.games.submitScore(p.settings.LEADERBOARD_STREAK_ID, static_cast<long long>(scoring.ghiciteConsecutiv));
     show("variante.varianta_corecta.found");
     if (gamelevel == 0) {
         hide("TUTORIAL.tut4");
@@ -51,11 +51,11 @@ void RootScreen::delay_Gamelevel() {
 }
 
 void RootScreen::wrongAnswer(double& flag, rt::Clip* button) {
-    ghiciteConsecutiv = 0;
-    setText("ghiciteconsecutive", numberText(ghiciteConsecutiv));
+    scoring.ghiciteConsecutiv = 0;
+    setText("ghiciteconsecutive", numberText(scoring.ghiciteConsecutiv));
     if (flag == 1) {
-        totalScore -= double(score_variante_gresite);
-        setText("text1", numberText(totalScore));
+        scoring.totalScore -= double(scoring.score_variante_gresite);
+        setText("text1", numberText(scoring.totalScore));
         flag = 2;
     }
     show("answers.wrong");
@@ -64,9 +64,9 @@ void RootScreen::wrongAnswer(double& flag, rt::Clip* button) {
     if (rt::Clip* tried = button ? button->child("tried") : nullptr) tried->setVisible(true);
 }
 
-void RootScreen::variante_gresiteunu(rt::Event& e) { wrongAnswer(varianta_gresita_apasata1, e.currentTarget); }
-void RootScreen::variante_gresitedoi(rt::Event& e) { wrongAnswer(varianta_gresita_apasata2, e.currentTarget); }
-void RootScreen::variante_gresitetrei(rt::Event& e) { wrongAnswer(varianta_gresita_apasata3, e.currentTarget); }
+void RootScreen::variante_gresiteunu(rt::Event& e) { wrongAnswer(scoring.varianta_gresita_apasata1, e.currentTarget); }
+void RootScreen::variante_gresitedoi(rt::Event& e) { wrongAnswer(scoring.varianta_gresita_apasata2, e.currentTarget); }
+void RootScreen::variante_gresitetrei(rt::Event& e) { wrongAnswer(scoring.varianta_gresita_apasata3, e.currentTarget); }
 
 void RootScreen::clearAnswerMarks() {
     for (const char* mark : {"variante.varianta_gresita1.tried", "variante.varianta_gresita2.tried",

@@ -16,10 +16,10 @@ void RootScreen::arata_hintul(rt::Event&) {
         show("TUTORIAL.tut3.hint7");
         hide("TUTORIAL.tut3.hint6");
     }
-    if (hint_apasat == 1) {
-        totalScore -= double(score_hint);
-        setText("text1", numberText(totalScore));
-        hint_apasat = 2;
+    if (scoring.hint_apasat == 1) {
+        scoring.totalScore -= double(scoring.score_hint);
+        setText("text1", numberText(scoring.totalScore));
+        scoring.hint_apasat = 2;
     }
 }
 
@@ -31,8 +31,8 @@ void RootScreen::dispare(rt::Event& e) {
     if (!sticker) return;
     sticker->off(rt::ev::Click, "dispare");
     Sound(&p.sound, "stickersound").play(0);
-    score_stickere -= double(score);
-    setText("text2", numberText(score_stickere));
+    scoring.score_stickere -= double(scoring.score);
+    setText("text2", numberText(scoring.score_stickere));
     sticker->gotoAndPlay(1);
     sticker->useHandCursor = false;
 }

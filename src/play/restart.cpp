@@ -9,13 +9,13 @@ void RootScreen::OUT_go_to_first_frame(rt::Event& e) { hoverFrame(e, 1); }
 void RootScreen::tryno(rt::Event&) { hide("tryagain"); }
 
 void RootScreen::endOfGame() {
-    final_score = REALscore;
+    scoring.final_score = scoring.REALscore;
     show("tryagainend");
     // The game ends once: its Next button goes away, so no second end can record 0.
     hide("greatJob.next_photo");
-    REALscore = 0;
-    storeNumber("storedfinal_score", final_score);
-    setText("tryagainend.final_total", "Final total: " + numberText(final_score) + " points");
+    scoring.REALscore = 0;
+    storeNumber("storedfinal_score", scoring.final_score);
+    setText("tryagainend.final_total", "Final total: " + numberText(scoring.final_score) + " points");
     countdown.stop();
     // Both ways out of a finished game stay open: the end card's own button, and Restart
     // (then Yes) drawn over the end card, its question over both.
@@ -40,7 +40,7 @@ void RootScreen::tryyes(rt::Event&) {
     backNumber = 0;
     screen_.endVisit();  // what the old game still had pending does nothing to the new one
     root_->gotoAndStop(2);
-    REALscore = 0;
+    scoring.REALscore = 0;
     gamelevel = 1;
     p.sound.stopAll();
     stop_wind = wind.play(0);

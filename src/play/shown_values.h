@@ -3,7 +3,6 @@
 // differ from the field it was written from (Next sets the level score to 0 and leaves the
 // shown one as it was until the next tally). Each is written with its text, at the same
 // moments, and starts as the screen's art shows it.
-#include <string>
 
 namespace tob {
 
@@ -11,7 +10,6 @@ struct ShownValues {
     double levelScore = 0;     // the scoreboard's level score ("scor_level")
     double total = 0;          // the scoreboard's total ("realscore")
     double answeredLevel = 0;  // the level the result panel names
-    std::string correctName;   // the name on the correct answer's button
 };
 
 }  // namespace tob

@@ -32,20 +32,12 @@ void RootScreen::gotogame(rt::Event&) {
     }
     setText("time_for_bonus.timeforbonus", "5");
     countdown.start();
-    movePictures(deck.randomGen.value() + 1);
+    questionView.movePictures(deck.randomGen.value() + 1);
     setText("game_level", numberText(gamelevel));
-    showNumber("realscore", REALscore, shown_.total);
-    setText("greatJob.realscore_greatJob", numberText(REALscore));
-    showLevelStart();
-    showQuestion(deck.randomGen.value());
-}
-
-// Written at every level's set-up and on entering the game, so a fresh question never shows
-// the numbers the level before left on the scoreboard, nor the total as its level score.
-void RootScreen::showLevelStart() {
-    setText("text1", numberText(totalScore));
-    setText("text2", numberText(score_stickere));
-    showNumber("scor_level", levelscore, shown_.levelScore);
+    showNumber("realscore", scoring.REALscore, scoring.shown.total);
+    setText("greatJob.realscore_greatJob", numberText(scoring.REALscore));
+    scoring.showLevelStart();
+    questionView.showQuestion(deck.randomGen.value());
 }
 
 // Behind the end card of a finished game resumed: the board once its last level is done,
@@ -55,10 +47,10 @@ void RootScreen::showFinishedBoard() {
     if (rt::Clip* picture = game("poze")) picture->gotoAndStop("noPicture");
     for (const char* question : {"stichere", "variante", "answers", "factWaiting", "hint_bulb"}) hide(question);
     setText("game_level", "200");
-    showNumber("realscore", REALscore, shown_.total);
+    showNumber("realscore", scoring.REALscore, scoring.shown.total);
     for (const char* unknown : {"text1", "text2", "scor_level", "ghiciteconsecutive"}) setText(unknown, "");
-    if (game("scor_level")) shown_.levelScore = 0;  // a blank meter shows no star
-    if (rt::Clip* s = game("stars_highscore")) s->gotoAndStop(roundHalfUp(double(REALscore) / 1000) + 1);
+    if (game("scor_level")) scoring.shown.levelScore = 0;  // a blank meter shows no star
+    if (rt::Clip* s = game("stars_highscore")) s->gotoAndStop(roundHalfUp(double(scoring.REALscore) / 1000) + 1);
 }
 
 void RootScreen::gotogame_over(rt::Event& e) { hoverFrame(e, 2); }
@@ -75,11 +67,11 @@ void RootScreen::nextF(rt::Event&) {
         disarmExitOnDeactivation();
         preloadInterstitialAd();
     }
-    showQuestion(deck.randomGen.value());
+    questionView.showQuestion(deck.randomGen.value());
     // The end test follows the level the result panel names on purpose, not gamelevel: when
     // Next shows, gamelevel has already moved on (201 after the last question) while the
     // panel still names the level just answered (200).
-    if (shown_.answeredLevel == 200) {
+    if (scoring.shown.answeredLevel == 200) {
         endOfGame();
         return;
     }
@@ -89,23 +81,23 @@ void RootScreen::nextF(rt::Event&) {
     setText("greatJob.bonus.bonus2", "00");
     if (rt::Clip* s = game("stars_highscore")) {
         // The meter follows the total as shown, like the every-frame check that stops it (see star_highscore).
-        s->gotoAndStop(roundHalfUp(shown_.total / 1000) + 1);
+        s->gotoAndStop(roundHalfUp(scoring.shown.total / 1000) + 1);
     }
     hide("greatJob.next_photo");
-    movePictures(deck.randomGen.value() + 1);
+    questionView.movePictures(deck.randomGen.value() + 1);
     hide("greatJob");
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndStop(1);
-    totalScore = 0;
-    levelscore = 0;
-    score_stickere = 280;
-    resetLevelFlags();
-    showLevelStart();
+    scoring.totalScore = 0;
+    scoring.levelscore = 0;
+    scoring.score_stickere = 280;
+    scoring.resetLevelFlags();
+    scoring.showLevelStart();
     clearAnswerMarks();
     if (multipleOf(gamelevel, 18) && rategamenow == 1) {
         show("review");
         countdown.stop();
     }
-    if (REALscore > 30000) {
+    if (scoring.REALscore > 30000) {
         if (rt::Clip* snail = game("alive.melc1"))
             p.stage.tweens().to(snail->shared_from_this(), 5000s, {{rt::Prop::X, -618}, {rt::Prop::Y, 953}});
     }

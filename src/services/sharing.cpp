@@ -39,15 +39,17 @@ void RootScreen::share(rt::Event& e, const std::string& url, double& flag, doubl
     p.links.open(url, "_blank");
     if (e.currentTarget) e.currentTarget->gotoAndStop(3);
     if (flag == 1) {
-        totalScore += bonus;
-        setText("text1", numberText(totalScore));
+        scoring.totalScore += bonus;
+        setText("text1", numberText(scoring.totalScore));
         flag = 2;
     }
 }
 
-void RootScreen::tweeter(rt::Event& e) { share(e, shareLinkTwitter(), tweeter_apasat, score_tweeter); }
-void RootScreen::facebook(rt::Event& e) { share(e, shareLinkFacebook(), facebook_apasat, score_facebook); }
-void RootScreen::google(rt::Event& e) { share(e, shareLinkGoogle(), google_apasat, score_google); }
+void RootScreen::tweeter(rt::Event& e) { share(e, shareLinkTwitter(), scoring.tweeter_apasat, scoring.score_tweeter); }
+void RootScreen::facebook(rt::Event& e) {
+    share(e, shareLinkFacebook(), scoring.facebook_apasat, scoring.score_facebook);
+}
+void RootScreen::google(rt::Event& e) { share(e, shareLinkGoogle(), scoring.google_apasat, scoring.score_google); }
 
 void RootScreen::gotocapitalPre(rt::Event&) { p.links.open(p.settings.MAKER_STORE_URL, "_blank"); }
 void RootScreen::gotocapital(rt::Event&) { p.links.open(p.settings.MAKER_STORE_URL, "_blank"); }

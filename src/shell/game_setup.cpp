@@ -91,7 +91,8 @@ void RootScreen::gameSetup() {
     later(5000ms, [this] { activatedez(); });
     root_->gotoAndStop(4);
     screen_.beginVisit();
-    shown_ = ShownValues{};  // the screen is built anew
+    scoring.shown = ShownValues{};  // the screen is built anew
+    questionView.newScreen();
     wireGameScreen();
 }
 
@@ -190,20 +191,20 @@ void RootScreen::wireGameScreen() {
     else
         hide("TUTORIAL");
 
-    greatjobSound = Sound(&p.sound, "great");
-    fiveSound = Sound(&p.sound, "fivestars");
-    oneSound = Sound(&p.sound, "onestar");
+    scoring.makeRatingSounds();
 
     const std::map<std::string, Handler> handlers = gameHandlers();
     for (const ControlWiring& w : controlWirings()) wireControl(game(w.path), w, handlers);
 
-    attach(root_.get(), rt::ev::EnterFrame, "star", &RootScreen::star);
-    attach(root_.get(), rt::ev::EnterFrame, "star_highscore", &RootScreen::star_highscore);
+    attachHandler(root_.get(), rt::ev::EnterFrame, "star", &scoring, &Scoring::star);
+    attachHandler(root_.get(), rt::ev::EnterFrame, "star_highscore", &scoring, &Scoring::star_highscore);
     // Both checks act only on a meter that plays (or must be emptied): a window lets its
     // frames rest while neither can change anything.
-    root_->setFrameQuiet("star", [this] { return starsBeyondReach(game("greatJob.stars"), starTarget()); });
-    root_->setFrameQuiet("star_highscore",
-                         [this] { return starsBeyondReach(game("stars_highscore"), starHighscoreTarget()); });
+    root_->setFrameQuiet("star",
+                         [this] { return Scoring::starsBeyondReach(game("greatJob.stars"), scoring.starTarget()); });
+    root_->setFrameQuiet("star_highscore", [this] {
+        return Scoring::starsBeyondReach(game("stars_highscore"), scoring.starHighscoreTarget());
+    });
 
     deck.displayRandomNum();
 
@@ -213,7 +214,7 @@ void RootScreen::wireGameScreen() {
 
     deck.setUpLayouts();
 
-    if (gamelevel == 0) writeTutorialQuestion();
+    if (gamelevel == 0) questionView.writeTutorialQuestion();
 
     wireCredits();
     wireSoundButton(game("info_help.sound_btn"));

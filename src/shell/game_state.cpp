@@ -12,26 +12,9 @@ void RootScreen::resetToDefaults() {
     gamelevel = 0;
     deck.myArray.clear();
     for (int i = 1; i <= 200; ++i) deck.myArray.push_back(i);
-    ghiciteConsecutiv = 0;
-    REALscore = 0;
-    score = 10;
-    score_hint = 50;
-    score_google = 50;
-    score_facebook = 50;
-    score_tweeter = 50;
-    score_variante_gresite = 50;
-    resetLevelFlags();
+    scoring.resetToDefaults();
     rategamenow = 1;
-    levelscore = 0;
-    totalScore = 0;
-    score_stickere = 280;
-    final_score = 0;
     deck.randomNum = 0;
-}
-
-void RootScreen::resetLevelFlags() {
-    google_apasat = facebook_apasat = tweeter_apasat = hint_apasat = 1;
-    varianta_gresita_apasata1 = varianta_gresita_apasata2 = varianta_gresita_apasata3 = 1;
 }
 
 namespace {
@@ -83,10 +66,10 @@ void RootScreen::loadStore() {
         {"storedREALscore", wholeNumber([](double d) {
              return d < -2147483648.0 || d > 2147483647.0 ? std::string("is out of range") : std::string();
          }),
-         [this](const StoreValue& v) { REALscore = std::get<double>(v); },
-         [this] { return StoreValue(double(REALscore)); }},
-        {"storedfinal_score", wholeNumber(), [this](const StoreValue& v) { final_score = std::get<double>(v); },
-         [this] { return StoreValue(final_score); }},
+         [this](const StoreValue& v) { scoring.REALscore = std::get<double>(v); },
+         [this] { return StoreValue(double(scoring.REALscore)); }},
+        {"storedfinal_score", wholeNumber(), [this](const StoreValue& v) { scoring.final_score = std::get<double>(v); },
+         [this] { return StoreValue(scoring.final_score); }},
         {"storedrategamenow",
          wholeNumber([](double d) { return d != 1 && d != 2 ? std::string("must be 1 or 2") : std::string(); }),
          [this](const StoreValue& v) { rategamenow = std::get<double>(v); },
@@ -122,7 +105,7 @@ void RootScreen::loadStore() {
 // The keys that place the player in the game are checked together: one bad key must not
 // leave a game nobody played (a level 0 with a deck of 194, say).
 void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
-    SavedPosition pos{deck.myArray, double(deck.randomGen.value()), gamelevel, double(REALscore.value())};
+    SavedPosition pos{deck.myArray, double(deck.randomGen.value()), gamelevel, double(scoring.REALscore.value())};
     const bool placedByTheStore =
         !badKeys.count("storedmyArray") && !badKeys.count("storedrandomGen") && !badKeys.count("storedLevel");
     const bool atLaunch = std::exchange(launchLoad_, false);
@@ -140,13 +123,13 @@ void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
     deck.myArray = pos.deck;
     deck.randomGen = pos.drawn;
     gamelevel = pos.level;
-    REALscore = pos.total;
+    scoring.REALscore = pos.total;
     p.log.write("kept from the saved game what agrees: " + changed +
                 (copy.empty() ? std::string() : "; the file as it was is kept as " + copy));
     cookie->set("storedmyArray", deck.myArray);
     cookie->set("storedrandomGen", double(deck.randomGen.value()));
     cookie->set("storedLevel", gamelevel);
-    cookie->set("storedREALscore", double(REALscore.value()));
+    cookie->set("storedREALscore", double(scoring.REALscore.value()));
     cookie->commit();
 }
 

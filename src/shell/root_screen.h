@@ -24,9 +24,9 @@
 #include "platform/sound.h"
 #include "platform/store.h"
 #include "play/countdown.h"
-#include "play/shown_values.h"
-#include "questions/catalogue.h"
+#include "play/scoring.h"
 #include "questions/deck.h"
+#include "questions/question_view.h"
 #include "runtime/clip.h"
 #include "runtime/event_loop.h"
 #include "runtime/library.h"
@@ -67,26 +67,7 @@ public:
     double adScaleFactor = kEmptyNumber;
     double Interstitial_variabila = kEmptyNumber;
     double gamelevel = kEmptyNumber;
-    double ghiciteConsecutiv = kEmptyNumber;
-    Int32 REALscore;
-    Int32 score;
-    Int32 score_hint;
-    Int32 score_google;
-    Int32 score_facebook;
-    Int32 score_tweeter;
-    Int32 score_variante_gresite;
-    double google_apasat = kEmptyNumber;
-    double facebook_apasat = kEmptyNumber;
-    double tweeter_apasat = kEmptyNumber;
-    double hint_apasat = kEmptyNumber;
-    double varianta_gresita_apasata1 = kEmptyNumber;
-    double varianta_gresita_apasata2 = kEmptyNumber;
-    double varianta_gresita_apasata3 = kEmptyNumber;
     double rategamenow = kEmptyNumber;
-    Int32 levelscore;
-    Int32 totalScore;
-    double score_stickere = kEmptyNumber;
-    double final_score = kEmptyNumber;
     Sound game_buttons;
     Sound wronganswer;
     Sound correctanswer;
@@ -95,9 +76,6 @@ public:
     Sound wind;
     std::shared_ptr<SoundChannel> stop_wind;
     Sound titlescreen_next;
-    Sound greatjobSound;
-    Sound fiveSound;
-    Sound oneSound;
 
     // ---- Screens and start-up ----
     void startUp();
@@ -154,35 +132,16 @@ public:
     void camera_shutter(rt::Event& e);
 
     // ---- Questions ----
-    void showQuestion(int n);
-    void writeTutorialQuestion();
-    void showCorrectName(const std::string& name);
     void gotogame(rt::Event& e);
     void gotogame_over(rt::Event& e);
     void gotogame_out(rt::Event& e);
     void nextF(rt::Event& e);
     void nextF_over(rt::Event& e);
     void nextF_out(rt::Event& e);
-    void movePictures(int picture);
 
     // ---- Play ----
-    void star(rt::Event& e);
-    void star_highscore(rt::Event& e);
-    static void stopStarsAt(rt::Clip& stars, double target);
-    // The frame each star check aims its clip at, from the score shown.
-    double starTarget() const;
-    double starHighscoreTarget() const;
-    // Whether a check aiming at target would leave the clip as it is (then its every-frame
-    // handler keeps no frames awake).
-    static bool starsBeyondReach(const rt::Clip* stars, double target);
     void delaycorrect();
-    // The result panel's list of what the level scored: leaves left, bonus and cost (the
-    // time and streak bonuses are written at the answer), and their sum.
-    void showLevelSums();
-    // The scoreboard of a fresh question: what the level starts with.
-    void showLevelStart();
     void showFinishedBoard();
-    void playRatingSoundLater();
     void variante(rt::Event& e);
     void variante_gresiteunu(rt::Event& e);
     void variante_gresitedoi(rt::Event& e);
@@ -268,8 +227,6 @@ public:
     void hoverPair(rt::Clip* c, const std::string& overName, const std::string& outName) {
         GameScreen::hoverPair(c, overName, outName);
     }
-    // The once-per-level flags back to "not used in this level yet".
-    void resetLevelFlags();
 
     // ---- The game screen's objects (all safe when the object is absent), as GameScreen has them ----
     GameScreen& screen() { return screen_; }
@@ -281,8 +238,6 @@ public:
     void showNumber(const std::string& path, double value, double& shownValue) {
         screen_.showNumber(path, value, shownValue);
     }
-    // What the rules that follow the screen read: the values behind its texts.
-    const ShownValues& shownValues() const { return shown_; }
     static void hoverFrame(rt::Event& e, int frame) { GameScreen::hoverFrame(e, frame); }
     void later(rt::Duration delay, std::function<void()> fn) { screen_.later(delay, std::move(fn)); }
     void laterInThisVisit(rt::Duration delay, std::function<void()> fn) {
@@ -310,11 +265,12 @@ private:
 public:
     // ---- The game's parts, each with the fields it owns ----
     Countdown countdown{screen_, p.loop, p.stage, p.sound};
+    Scoring scoring{screen_, p.sound};
     Deck deck{screen_, p.random, cookie};
+    QuestionView questionView{screen_, p.catalogue, deck};
 
 private:
     int creditsPage_ = 0;
-    ShownValues shown_;  // as the game screen's art starts, at each visit
 };
 
 template <class Arg>

@@ -65,11 +65,11 @@ void RootScreen::showTitleProgress() {
         line->setText("");  // a first game: the tutorial comes first
     else if (storedGameIsOver())
         // Short enough to keep clear of the music player beside it.
-        line->setText("Game finished with " + numberText(REALscore) + " points.\nPlay shows your trophy.");
-    else if (gamelevel == 1 && REALscore == 0)
+        line->setText("Game finished with " + numberText(scoring.REALscore) + " points.\nPlay shows your trophy.");
+    else if (gamelevel == 1 && scoring.REALscore == 0)
         line->setText("A new game starts at level 1");
     else
-        line->setText("Continue at level " + numberText(gamelevel) + " with " + numberText(REALscore) + " points");
+        line->setText("Continue at level " + numberText(gamelevel) + " with " + numberText(scoring.REALscore) + " points");
 }
 
 void RootScreen::preloaderSetup() {

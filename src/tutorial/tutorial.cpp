@@ -64,17 +64,17 @@ void RootScreen::click_close_tutorial5(rt::Event&) {
     readAloud(textOf("greatJob.ANIMALname_greatJob"));
     if (rt::Clip* s = game("greatJob.stars")) s->gotoAndPlay(1);
     laterInThisVisit(3500ms, [this] { show("greatJob.next_photo"); });
-    REALscore += double(totalScore);
-    REALscore += score_stickere;
-    storeNumber("storedREALscore", REALscore);
-    showNumber("realscore", REALscore, shown_.total);
-    setText("greatJob.realscore_greatJob", numberText(REALscore));
-    showNumber("scor_level", REALscore, shown_.levelScore);
-    levelscore += double(totalScore);
-    levelscore += score_stickere;
-    showNumber("scor_level", levelscore, shown_.levelScore);
-    showLevelSums();
-    playRatingSoundLater();
+    scoring.REALscore += double(scoring.totalScore);
+    scoring.REALscore += scoring.score_stickere;
+    storeNumber("storedREALscore", scoring.REALscore);
+    showNumber("realscore", scoring.REALscore, scoring.shown.total);
+    setText("greatJob.realscore_greatJob", numberText(scoring.REALscore));
+    showNumber("scor_level", scoring.REALscore, scoring.shown.levelScore);
+    scoring.levelscore += double(scoring.totalScore);
+    scoring.levelscore += scoring.score_stickere;
+    showNumber("scor_level", scoring.levelscore, scoring.shown.levelScore);
+    scoring.showLevelSums();
+    scoring.playRatingSoundLater();
 }
 
 }  // namespace tob

@@ -143,7 +143,7 @@ TEST(Levels, TheSnailMovesOnlyOnceTheTotalPasses30000) {
         Game g(freshDir(std::to_string(total)));
         g.toLevel1();
         g.answerRight();
-        g.root().REALscore = total;
+        g.root().scoring.REALscore = total;
         const double x = g.at("GAME.alive.melc1")->x();
         g.next();
         g.advance(20000ms);

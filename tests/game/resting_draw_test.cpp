@@ -60,7 +60,7 @@ TEST(RestingFrames, TheSnailsCrawlWakesFramesOnlyForItsNextPixel) {
     Game g(gamefix::freshDir("g"));
     g.toLevel1();
     g.answerRight();
-    g.root().REALscore = 31000;
+    g.root().scoring.REALscore = 31000;
     g.next();
     g.advance(7000ms);
     rt::Stage& stage = g.w().stage;

@@ -70,8 +70,8 @@ TEST(Screens, BackDuringTheSplashIsNotHandled) {
 TEST(Screens, BackOnThePreloaderReloadsTheStoreAndStartsTheTitleSound) {
     Game g(freshDir("a"));
     g.toPreloader();
-    g.root().ghiciteConsecutiv = 4;
-    g.root().score_stickere = 100;
+    g.root().scoring.ghiciteConsecutiv = 4;
+    g.root().scoring.score_stickere = 100;
     g.root().gamelevel = 33;  // not stored: the reload brings back the stored 0
     g.mark();
     g.key();

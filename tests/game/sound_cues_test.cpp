@@ -65,10 +65,10 @@ TEST(SoundCues, RatingSoundBandsChooseByTheLevelScoreAtTheTally) {
     for (const auto& b : bands) {
         Game g(freshDir(std::to_string(b.levelscore)));
         g.enterGame();
-        g.root().levelscore = b.levelscore;
+        g.root().scoring.levelscore = b.levelscore;
         g.mark();
-        g.root().playRatingSoundLater();
-        g.root().levelscore = 150;  // the choice is made at the tally, not when it sounds
+        g.root().scoring.playRatingSoundLater();
+        g.root().scoring.levelscore = 150;  // the choice is made at the tally, not when it sounds
         g.advance(999ms);
         EXPECT_TRUE(g.soundsSince().empty());
         g.advance(2ms);
