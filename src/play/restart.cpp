@@ -32,7 +32,7 @@ void RootScreen::endOfGame() {
 }
 
 void RootScreen::tryyes(rt::Event&) {
-    showAdInterfaces();
+    advertising.showAdInterfaces();
     countdown.stop();
     p.lifecycle.keyDown.detach("handleKeyDown");
     root_->off(rt::ev::EnterFrame, "star");

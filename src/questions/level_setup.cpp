@@ -20,7 +20,7 @@ void RootScreen::gotogame(rt::Event&) {
     services.games.requestSignIn();
     backNumber = 1;
     disarmExitOnDeactivation();
-    showINJOC();
+    advertising.showINJOC();
     root_->gotoAndStop("GAME");
     if (!(gamelevel > 0)) return;  // the tutorial takes over
     if (storedGameIsOver()) {
@@ -65,7 +65,7 @@ void RootScreen::nextF(rt::Event&) {
     onTap(game("variante.varianta_corecta"), "variante", &RootScreen::variante);
     if (multipleOf(gamelevel, 8)) {
         disarmExitOnDeactivation();
-        preloadInterstitialAd();
+        advertising.preloadInterstitialAd();
     }
     questionView.showQuestion(deck.randomGen.value());
     // The end test follows the level the result panel names on purpose, not gamelevel: when
@@ -107,13 +107,13 @@ void RootScreen::nextF(rt::Event&) {
         if (rt::Clip* b = game(share)) b->gotoAndStop(1);
     if (rt::Clip* hint = game("extra.hint_info")) {
         hint->gotoAndStop(1);
-        attach(hint, rt::ev::MouseOver, "in_idea_hint", &RootScreen::in_idea_hint);
-        attach(hint, rt::ev::MouseOut, "out_idea_hint", &RootScreen::out_idea_hint);
+        attachHandler(hint, rt::ev::MouseOver, "in_idea_hint", &hints, &HintAndStickers::in_idea_hint);
+        attachHandler(hint, rt::ev::MouseOut, "out_idea_hint", &hints, &HintAndStickers::out_idea_hint);
     }
     for (int i = 1; i <= 28; ++i) {
         rt::Clip* sticker = game("stichere.sticker" + std::to_string(i));
         if (!sticker) continue;
-        onTap(sticker, "dispare", &RootScreen::dispare);
+        attachHandler(sticker, rt::ev::Click, "dispare", &hints, &HintAndStickers::dispare);
         sticker->setVisible(true);
         if (rt::Clip* group = game("stichere")) group->useHandCursor = true;
         sticker->useHandCursor = true;

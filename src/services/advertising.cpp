@@ -1,68 +1,74 @@
 // The ad placements, the interstitial of every eighth level and the ad events.
-#include "shell/root_screen.h"
+#include "services/advertising.h"
 
 namespace tob {
 
-void RootScreen::showINJOC() {
-    services.ads.selectUnit(p.settings.AD_UNIT_IN_GAME);
-    if (services.ads.isSupported())
-        services.ads.showBanner(BannerKind::Standard, HAlign::Left, VAlign::Top);
-    else
-        p.log.write("reclama");
+void Advertising::start() {
+    ads_.init(PUBLISHER_ID);
+    ads_.onFailedToReceive = [this](const std::string& error) { onFailedReceiveAd(error); };
+    ads_.onScreenDismissed = [this] { onScreenDismissed(); };
 }
 
-void RootScreen::showAdBackbutton() {
-    services.ads.selectUnit(p.settings.AD_UNIT_BACK_BUTTON);
-    if (services.ads.isSupported())
-        services.ads.showBanner(BannerKind::MediumRectangle, HAlign::Right, VAlign::Top);
+void Advertising::showINJOC() {
+    ads_.selectUnit(settings_.AD_UNIT_IN_GAME);
+    if (ads_.isSupported())
+        ads_.showBanner(BannerKind::Standard, HAlign::Left, VAlign::Top);
     else
-        p.log.write("reclama");
+        log_.write("reclama");
 }
 
-void RootScreen::showAdInterfaces() {
-    services.ads.selectUnit(p.settings.AD_UNIT_INTERFACES);
-    if (!services.ads.isSupported()) return;
-    p.log.write("Smart Created");
-    if (p.screen.resolutionX < 728 * adScaleFactor)
-        services.ads.showBanner(BannerKind::Standard, HAlign::Center, VAlign::Top);
+void Advertising::showAdBackbutton() {
+    ads_.selectUnit(settings_.AD_UNIT_BACK_BUTTON);
+    if (ads_.isSupported())
+        ads_.showBanner(BannerKind::MediumRectangle, HAlign::Right, VAlign::Top);
     else
-        services.ads.showBanner(BannerKind::Leaderboard, HAlign::Left, VAlign::Top);
+        log_.write("reclama");
 }
 
-void RootScreen::showAdPre() {
-    p.log.write("Showing ad normal.");
+void Advertising::showAdInterfaces() {
+    ads_.selectUnit(settings_.AD_UNIT_INTERFACES);
+    if (!ads_.isSupported()) return;
+    log_.write("Smart Created");
+    if (screen_.resolutionX < 728 * adScaleFactor)
+        ads_.showBanner(BannerKind::Standard, HAlign::Center, VAlign::Top);
+    else
+        ads_.showBanner(BannerKind::Leaderboard, HAlign::Left, VAlign::Top);
+}
+
+void Advertising::showAdPre() {
+    log_.write("Showing ad normal.");
     try {
-        services.ads.showBanner(BannerKind::MediumRectangle, HAlign::Center, VAlign::Center);
+        ads_.showBanner(BannerKind::MediumRectangle, HAlign::Center, VAlign::Center);
     } catch (const std::exception& e) {
-        p.log.write(std::string("ERROR:") + e.what());
+        log_.write(std::string("ERROR:") + e.what());
     }
 }
 
-void RootScreen::destroyAd() {
-    p.log.write("Destroying ad.");
+void Advertising::destroyAd() {
+    log_.write("Destroying ad.");
     try {
-        services.ads.removeBanner();
+        ads_.removeBanner();
     } catch (const std::exception& e) {
-        p.log.write(std::string("ERROR:") + e.what());
+        log_.write(std::string("ERROR:") + e.what());
     }
 }
 
-void RootScreen::preloadInterstitialAd() {
-    p.log.write("Preoading interstitial..");
-    services.ads.requestInterstitial(p.settings.AD_UNIT_INTERSTITIAL, true);
-    countdown.stop();
-    p.log.write("Waiting for interstitial to preload.");
+void Advertising::preloadInterstitialAd() {
+    log_.write("Preoading interstitial..");
+    ads_.requestInterstitial(settings_.AD_UNIT_INTERSTITIAL, true);
+    countdown_.stop();
+    log_.write("Waiting for interstitial to preload.");
     Interstitial_variabila = 1;
 }
 
-void RootScreen::onFailedReceiveAd(const std::string&) {
-    p.log.write("error");
+void Advertising::onFailedReceiveAd(const std::string&) {
+    log_.write("error");
     if (Interstitial_variabila == 1) {
-        countdown.start();
+        countdown_.start();
         Interstitial_variabila = 2;
     }
 }
 
-void RootScreen::onScreenDismissed() { countdown.start(); }
+void Advertising::onScreenDismissed() { countdown_.start(); }
 
 }  // namespace tob

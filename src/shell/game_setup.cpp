@@ -101,7 +101,7 @@ std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
     auto of = [this](Method fn) -> Handler { return [this, fn](rt::Event& e) { (this->*fn)(e); }; };
     auto part = [](auto& owner, auto fn) -> Handler { return [&owner, fn](rt::Event& e) { (owner.*fn)(e); }; };
     return {
-        {"dispare", of(&RootScreen::dispare)},
+        {"dispare", part(hints, &HintAndStickers::dispare)},
         {"mouse_over_variante", of(&RootScreen::mouse_over_variante)},
         {"mouse_out_variante", of(&RootScreen::mouse_out_variante)},
         {"variante", of(&RootScreen::variante)},
@@ -114,9 +114,9 @@ std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
         {"camera_shutter", of(&RootScreen::camera_shutter)},
         {"shufflearray", part(deck, &Deck::shufflearray)},
         {"randomNumEvent", part(deck, &Deck::randomNumEvent)},
-        {"arata_hintul", of(&RootScreen::arata_hintul)},
-        {"in_idea_hint", of(&RootScreen::in_idea_hint)},
-        {"out_idea_hint", of(&RootScreen::out_idea_hint)},
+        {"arata_hintul", part(hints, &HintAndStickers::arata_hintul)},
+        {"in_idea_hint", part(hints, &HintAndStickers::in_idea_hint)},
+        {"out_idea_hint", part(hints, &HintAndStickers::out_idea_hint)},
         {"go_to_first_frame", of(&RootScreen::go_to_first_frame)},
         {"OVER_go_to_first_frame", of(&RootScreen::OVER_go_to_first_frame)},
         {"OUT_go_to_first_frame", of(&RootScreen::OUT_go_to_first_frame)},

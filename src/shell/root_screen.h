@@ -1,8 +1,9 @@
 #pragma once
-// RootScreen: the one object that lives for the whole run. It owns every field of
-// the game state and every handler of the game; its timeline's four frames are
-// the four screens (splash, title, preloader, game). The handlers are defined in
-// the files of the subsystem they belong to.
+// RootScreen: the one object that lives for the whole run. It composes the game's parts
+// (the countdown, the score, the hint and leaves, the ads, the deck and the question view),
+// each owning its fields, and keeps the fields and handlers not yet moved into a part of
+// their own; its timeline's four frames are the four screens (splash, title, preloader,
+// game). Its name table maps each field's name to the part that owns it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/sound.h"
 #include "platform/store.h"
 #include "play/countdown.h"
+#include "play/hint_stickers.h"
 #include "play/scoring.h"
 #include "questions/deck.h"
 #include "questions/question_view.h"
@@ -32,6 +34,7 @@
 #include "runtime/library.h"
 #include "runtime/stage.h"
 #include "screen/game_screen.h"
+#include "services/advertising.h"
 
 namespace tob {
 
@@ -63,9 +66,6 @@ public:
     double backNumber = kEmptyNumber;
     rt::ClipPtr confirmQuit_mc;
     double signInNUMBER = kEmptyNumber;
-    std::string PUBLISHER_ID;
-    double adScaleFactor = kEmptyNumber;
-    double Interstitial_variabila = kEmptyNumber;
     double gamelevel = kEmptyNumber;
     double rategamenow = kEmptyNumber;
     Sound game_buttons;
@@ -152,10 +152,6 @@ public:
     void mouse_over_variante(rt::Event& e);
     void mouse_out_variante(rt::Event& e);
     void delay_Gamelevel();
-    void arata_hintul(rt::Event& e);
-    void in_idea_hint(rt::Event& e);
-    void out_idea_hint(rt::Event& e);
-    void dispare(rt::Event& e);
     void go_to_first_frame(rt::Event& e);
     void OVER_go_to_first_frame(rt::Event& e);
     void OUT_go_to_first_frame(rt::Event& e);
@@ -175,14 +171,6 @@ public:
     void click_close_tutorial5(rt::Event& e);
 
     // ---- Services ----
-    void showINJOC();
-    void showAdBackbutton();
-    void showAdInterfaces();
-    void showAdPre();
-    void destroyAd();
-    void preloadInterstitialAd();
-    void onFailedReceiveAd(const std::string& error);
-    void onScreenDismissed();
     void onSignedIn();
     void onSignInFailed();
     void onSignedOut();
@@ -266,6 +254,8 @@ public:
     // ---- The game's parts, each with the fields it owns ----
     Countdown countdown{screen_, p.loop, p.stage, p.sound};
     Scoring scoring{screen_, p.sound};
+    HintAndStickers hints{screen_, p.sound, scoring, gamelevel};
+    Advertising advertising{services.ads, p.settings, p.log, p.screen, countdown};
     Deck deck{screen_, p.random, cookie};
     QuestionView questionView{screen_, p.catalogue, deck};
 

@@ -19,14 +19,12 @@ void RootScreen::startUp() {
         services.games.onSignInFailed = [this] { onSignInFailed(); };
         services.games.onSignedOut = [this] { onSignedOut(); };
     }
-    PUBLISHER_ID = p.settings.PUBLISHER_ID;
-    adScaleFactor = p.screen.dpi / 160.0;
+    advertising.PUBLISHER_ID = p.settings.PUBLISHER_ID;
+    advertising.adScaleFactor = p.screen.dpi / 160.0;
     armExitOnDeactivation();
     p.lifecycle.activate.attach("activare", [this](LifecycleEvent& e) { activare(e); });
     p.stage.scaleMode = "exactFit";
-    services.ads.init(PUBLISHER_ID);
-    services.ads.onFailedToReceive = [this](const std::string& error) { onFailedReceiveAd(error); };
-    services.ads.onScreenDismissed = [this] { onScreenDismissed(); };
+    advertising.start();
     p.lifecycle.setIdleMode(IdleMode::KeepAwake);
     loadSoundSettings();
     root_->gotoAndStop(1);
@@ -89,7 +87,7 @@ void RootScreen::preloaderSetup() {
 
 void RootScreen::playgame(rt::Event&) {
     root_->gotoAndStop("PRELOADER");
-    showAdPre();
+    advertising.showAdPre();
     if (stop_wind) stop_wind->stop();
 }
 
@@ -111,7 +109,7 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
         }
     }
     if (backNumber == 1) {
-        showAdBackbutton();
+        advertising.showAdBackbutton();
         p.lifecycle.keyDown.detach("handleKeyDown");
         if (!confirmQuit_mc->parent()) {
             root_->addChild(confirmQuit_mc);  // on top of everything the root shows
@@ -121,7 +119,7 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
             noTapped(nullptr);
         }
     } else {
-        destroyAd();
+        advertising.destroyAd();
         root_->gotoAndStop("Titlescreen");
     }
 }
@@ -132,9 +130,9 @@ void RootScreen::yesTapped(rt::Event&) {
 }
 
 void RootScreen::noTapped(rt::Event*) {
-    destroyAd();
+    advertising.destroyAd();
     p.lifecycle.keyDown.attach("handleKeyDown", [this](KeyEvent& e) { handleKeyDown(e); });
-    showINJOC();
+    advertising.showINJOC();
     if (confirmQuit_mc->parent()) confirmQuit_mc->parent()->removeChild(confirmQuit_mc.get());
 }
 
