@@ -36,7 +36,11 @@
 //   in fractions (the whole of it when left out), so the same colours elsewhere stay
 //   tint: [{ colour: "#rrggbb", within: [left, top, right, bottom], from }, ...]
 //   parts of the art painted in a colour (a crest red), with the gaps they
-//   enclose; with from: ["#rrggbb", ...] only the pixels near those colours
+//   enclose; with from: ["#rrggbb", ...] only the pixels near those colours,
+//   with gapsOnly: true only the gaps (down to the outline of a head)
+//   noGreenCast: true to take a photo's green cast out (grey fur lit through
+//   leaves: its greys made neutral, and no pixel greener than its red or blue)
+//   smoothEdge: N to round off a ragged cut-out edge over N pixels of the tile
 //   flatLook: false to keep a raster or gradient-shaded picture's own shading, or
 //   { colours, most, smoothing } to tune the flat look of raster art (see
 //   flat-look.mjs), or { sheens: true } to keep a gradient-shaded drawing's soft
@@ -65,7 +69,8 @@ import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, threadId, workerData } from 'node:worker_threads';
 import { readPng, writePng, nodeModules } from './png.mjs';
-import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets, paintOver, tint } from './raster.mjs';
+import { backdropColour, removeBackdrop, removeSpecks, subjectBox, crop, placeOnTile, stickerLook, enlarge, fillPockets, paintOver, tint,
+         dropGreenCast, smoothEdge } from './raster.mjs';
 import { flatLook } from './flat-look.mjs';
 import { flattenGradients, dropFaintShapes, gradients, usedGradients, onlyPaintedWith, mainColour } from './flat-vector.mjs';
 import { PICTURE_SIZE, MAX_ENLARGEMENT, checkPicture, checkEnlargement } from './check-pictures.mjs';
@@ -81,7 +86,7 @@ class PictureError extends Error {}
 
 function recordLabel(n) { return n === 0 ? 'tutorial' : `question ${n}`; }
 
-const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'lineScale', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook', 'gradientColours']);
+const PICTURE_FIELDS = new Set(['animal', 'why', 'package', 'path', 'crop', 'keepBackdrop', 'holes', 'dropFills', 'recolour', 'recolourLines', 'lineScale', 'dropBitmaps', 'removeColours', 'paintOver', 'tint', 'fillPockets', 'flatLook', 'gradientColours', 'noGreenCast', 'smoothEdge']);
 
 // `smaller` names the raster pictures shown at the largest enlargement allowed,
 // smaller than their tile, because no package has that animal any larger:
@@ -124,7 +129,7 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
     if (p.paintOver !== undefined && !validPaintOver(p.paintOver))
       throw new PictureError(`${item.label}: picture "paintOver" must be { "colours": ["#rrggbb", ...], "within": [left, top, right, bottom] } (within optional, fractions from 0 to 1)`);
     if (p.tint !== undefined && !(Array.isArray(p.tint) && p.tint.length > 0 && p.tint.every(validTint)))
-      throw new PictureError(`${item.label}: picture "tint" must be a list of { "colour": "#rrggbb", "within": [left, top, right, bottom], "from": ["#rrggbb", ...] } (fractions from 0 to 1, from optional)`);
+      throw new PictureError(`${item.label}: picture "tint" must be a list of { "colour": "#rrggbb", "within": [left, top, right, bottom], "from": ["#rrggbb", ...] } or with "gapsOnly": true in place of "from" (fractions from 0 to 1, from optional)`);
     if (p.lineScale !== undefined && !(typeof p.lineScale === 'number' && p.lineScale > 0 && p.lineScale <= 4))
       throw new PictureError(`${item.label}: picture "lineScale" must be a number above 0 and at most 4 (the factor for the width of its lines)`);
     const drawing = p.package.startsWith('npm:') || p.path.toLowerCase().endsWith('.svg');
@@ -135,6 +140,10 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
     if (p.gradientColours !== undefined && !(p.gradientColours && typeof p.gradientColours === 'object' && !Array.isArray(p.gradientColours) &&
         Object.keys(p.gradientColours).length > 0 && Object.values(p.gradientColours).every(c => /^#[0-9a-f]{6}$/i.test(String(c))) && drawing))
       throw new PictureError(`${item.label}: picture "gradientColours" must be { "<gradient id>": "#rrggbb", ... } on a drawing shaded with gradients`);
+    if (p.noGreenCast !== undefined && p.noGreenCast !== true)
+      throw new PictureError(`${item.label}: picture "noGreenCast" must be true when given`);
+    if (p.smoothEdge !== undefined && !(Number.isInteger(p.smoothEdge) && p.smoothEdge >= 1 && p.smoothEdge <= 8))
+      throw new PictureError(`${item.label}: picture "smoothEdge" must be a whole number of pixels from 1 to 8`);
     item.picture = p;
   }
   return list;
@@ -164,8 +173,9 @@ function validFlatDrawing(f) {
 
 function validTint(t) {
   const colour = c => /^#[0-9a-f]{6}$/i.test(String(c));
-  return Boolean(t) && typeof t === 'object' && Object.keys(t).every(k => ['colour', 'within', 'from'].includes(k)) &&
-         colour(t.colour) && validBox(t.within) && (t.from === undefined || (Array.isArray(t.from) && t.from.length > 0 && t.from.every(colour)));
+  return Boolean(t) && typeof t === 'object' && Object.keys(t).every(k => ['colour', 'within', 'from', 'gapsOnly'].includes(k)) &&
+         colour(t.colour) && validBox(t.within) && (t.from === undefined || (Array.isArray(t.from) && t.from.length > 0 && t.from.every(colour))) &&
+         (t.gapsOnly === undefined || (t.gapsOnly === true && t.from === undefined));
 }
 
 // A longer or shorter form of the animal's name counts as the same animal.
@@ -343,8 +353,10 @@ export async function makeTile(src, options, outDir, label) {
           within: pixelBox(options.paintOver.within || [0, 0, 1, 1], img) }))
       throw new PictureError(`${label}: "paintOver" found none of its colours on the animal`);
     for (const [k, part] of (options.tint || []).entries())
-      if (!tint(img, hexColour(part.colour, label), pixelBox(part.within, img), { from: part.from?.map(c => hexColour(c, label)) }))
-        throw new PictureError(`${label}: "tint" ${k + 1} found nothing to paint${part.from ? ' of its colours' : ''} within its box`);
+      if (!tint(img, hexColour(part.colour, label), pixelBox(part.within, img), { from: part.from?.map(c => hexColour(c, label)), gapsOnly: part.gapsOnly }))
+        throw new PictureError(`${label}: "tint" ${k + 1} found nothing to paint${part.from ? ' of its colours' : part.gapsOnly ? ' (no enclosed gap)' : ''} within its box`);
+    if (options.noGreenCast && !dropGreenCast(img))
+      throw new PictureError(`${label}: "noGreenCast" found no green to take out`);
     if (!src.vector) removeSpecks(img);
     return img;
   };
@@ -388,6 +400,7 @@ export async function makeTile(src, options, outDir, label) {
                         : await rasterise(rasterSvg('image/png', writePng(small), small.width, small.height, w, h), outDir, label);
   }
   let tile = placeOnTile(subject, SIZE, Math.round((SIZE - subject.width) / 2), Math.round((SIZE - subject.height) / 2));
+  if (options.smoothEdge) smoothEdge(tile, options.smoothEdge);
   if (options.fillPockets) fillPockets(tile);
   if (src.flattened) notes.push('its shading painted in flat colours');
   if (!src.vector && options.flatLook !== false) {
@@ -496,6 +509,8 @@ function changeNotes(options) {
   if (options.tint?.length) notes.push('part of it painted');
   if (options.fillPockets) notes.push('enclosed gaps closed');
   if (options.gradientColours) notes.push('some of its flat colours chosen by hand');
+  if (options.noGreenCast) notes.push('green cast taken out');
+  if (options.smoothEdge) notes.push('ragged edge smoothed');
   return notes;
 }
 

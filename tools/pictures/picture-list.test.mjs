@@ -26,6 +26,9 @@ test('a replacement takes the place of the catalogue source of its picture only'
     assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...art, flatLook } })[1].picture.flatLook, flatLook);
   const eye = { radialGradient8: '#202020' };
   assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...drawing, gradientColours: eye } })[1].picture.gradientColours, eye);
+  const cleaned = pictureList(catalogue, { 2: { animal: 'Frog', ...source('frog'), noGreenCast: true, smoothEdge: 3,
+                                               tint: [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], gapsOnly: true }] } });
+  assert.deepEqual([cleaned[1].picture.noGreenCast, cleaned[1].picture.smoothEdge, cleaned[1].picture.tint[0].gapsOnly], [true, 3, true]);
 });
 
 test('mistakes in pictures.json are refused, naming the picture', () => {
@@ -42,6 +45,10 @@ test('mistakes in pictures.json are refused, naming the picture', () => {
     [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000', within: [0, 0, 1, 1], from: [] }] } }, /question 2: picture "tint" must be a list/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), lineScale: 0 } }, /question 2: picture "lineScale" must be a number above 0/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), lineScale: '0.7' } }, /question 2: picture "lineScale" must be a number above 0/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), tint: [{ colour: '#ff0000', within: [0, 0, 1, 1], from: ['#000000'], gapsOnly: true }] } }, /question 2: picture "tint" must be a list/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), noGreenCast: 'yes' } }, /question 2: picture "noGreenCast" must be true/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), smoothEdge: 0 } }, /question 2: picture "smoothEdge" must be a whole number of pixels from 1 to 8/],
+    [{ 3: { animal: 'Dromedary', ...source('camel'), smoothEdge: 2.5 } }, /question 2: picture "smoothEdge" must be a whole number/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: true } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 1 } } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 12, most: 8 } } }, /question 2: picture "flatLook" must be false or/],

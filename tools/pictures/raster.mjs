@@ -294,10 +294,12 @@ function reachedFromEdge(w, h, passable) {
 // the box [x0, y0, x1, y1] in pixels the art keeps its opacity and takes the
 // colour, and the see-through gaps it encloses there are filled with it, also
 // where the art leaves an opening narrower than twice `gap` pixels (a crest
-// drawn as an outline that does not quite close). Given `from`, a list of
-// colours, only the pixels of the box near one of them are painted (an orange
-// beak made black) and no gap is filled. Returns how many pixels it painted.
-export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40 } = {}) {
+// drawn as an outline that does not quite close). With gapsOnly only those
+// gaps are filled and the art keeps its colours (the lower part of a crest,
+// down to the head's own outline, without painting the head). Given `from`, a
+// list of colours, only the pixels of the box near one of them are painted (an
+// orange beak made black) and no gap is filled. Returns how many pixels it painted.
+export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40, gapsOnly = false } = {}) {
   const { width: w, height: h, data: d } = img;
   if (from) {
     let painted = 0;
@@ -312,9 +314,10 @@ export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40 } = {}) 
   }
   const gap = Math.max(2, Math.round(Math.max(w, h) / 50));
   const n = w * h, g2 = gap * gap;
-  // The outside, as reached from the edge around the art thickened by `gap`, then widened back by as much.
+  // The outside, as reached from the edge around the art thickened by `gap`, then widened back by as much;
+  // a stroke an eighth opaque counts as art, so a thin smoothed line still closes the part it outlines.
   const art = new Uint8Array(n);
-  for (let p = 0; p < n; p++) art[p] = d[p * 4 + 3] >= 128 ? 1 : 0;
+  for (let p = 0; p < n; p++) art[p] = d[p * 4 + 3] >= 32 ? 1 : 0;
   const near = distanceSquared(art, w, h);
   const outside = distanceSquared(reachedFromEdge(w, h, p => near[p] > g2), w, h);
   let painted = 0;
@@ -322,12 +325,73 @@ export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40 } = {}) 
     for (let x = Math.max(0, x0); x < Math.min(w, x1); x++) {
       const p = y * w + x, i = p * 4;
       const enclosed = !art[p] && outside[p] > (gap + 1) * (gap + 1);
-      if (d[i + 3] === 0 && !enclosed) continue;
+      if ((gapsOnly || d[i + 3] === 0) && !enclosed) continue;
       d.set(rgb, i);
       if (enclosed) d[i + 3] = 255;
       painted++;
     }
   return painted;
+}
+
+// Takes a photo's green cast out (light through leaves on grey fur, leaf
+// scraps at the cut-out's edge): the green its greys carry (the median excess
+// of green over red and blue where those two are alike) is taken off every
+// pixel, and no pixel keeps more green than the larger of its red and blue,
+// so greys go neutral and browns warm again. For animals with no green on
+// them. Returns how many pixels it changed.
+export function dropGreenCast(img) {
+  const d = img.data;
+  const excess = [];
+  for (let i = 0; i < d.length; i += 4)
+    if (d[i + 3] >= 128 && Math.abs(d[i] - d[i + 2]) <= 16) excess.push(d[i + 1] - (d[i] + d[i + 2]) / 2);
+  const cast = Math.max(0, median(excess));
+  let changed = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i + 3] === 0) continue;
+    const g = Math.round(Math.max(0, Math.min(d[i + 1] - cast, Math.max(d[i], d[i + 2]))));
+    if (g !== d[i + 1]) { d[i + 1] = g; changed++; }
+  }
+  return changed;
+}
+
+// Smooths a ragged cut-out edge (a photo cut out by hand, then enlarged):
+// the outline of the art is blurred over `radius` pixels and drawn again
+// where the blur is half opaque, so teeth and notches a few pixels wide
+// round off while the shape stays. Where the edge moves out, the new pixels
+// take the colours of the art next to them. Returns how many pixels it
+// made more or less opaque by a half or more.
+export function smoothEdge(img, radius) {
+  const { width: w, height: h, data: d } = img;
+  const n = w * h;
+  const alpha = new Float64Array(n);
+  for (let p = 0; p < n; p++) alpha[p] = d[p * 4 + 3] / 255;
+  const soft = blur(alpha, w, h, radius);
+  const coloured = new Uint8Array(n);
+  for (let p = 0; p < n; p++) coloured[p] = d[p * 4 + 3] >= 128 ? 1 : 0;
+  let changed = 0;
+  const grown = [];
+  for (let p = 0; p < n; p++) {
+    const a = Math.min(1, Math.max(0, (soft[p] - 0.5) * 4 + 0.5));
+    if (Math.abs(a - alpha[p]) >= 0.5) changed++;
+    if (a > 0 && !coloured[p]) grown.push(p);
+    d[p * 4 + 3] = Math.round(a * 255);
+  }
+  // The pixels the edge moved out to take their colours from the art around them, ring by ring.
+  let todo = grown;
+  while (todo.length) {
+    const next = [], done = [];
+    for (const p of todo) {
+      const x = p % w, from = [];
+      for (const q of [x > 0 ? p - 1 : -1, x < w - 1 ? p + 1 : -1, p >= w ? p - w : -1, p < n - w ? p + w : -1])
+        if (q >= 0 && coloured[q]) from.push(q);
+      if (!from.length) { next.push(p); continue; }
+      done.push([p, [0, 1, 2].map(k => Math.round(from.reduce((t, q) => t + d[q * 4 + k], 0) / from.length))]);
+    }
+    if (!done.length) break;
+    for (const [p, rgb] of done) { d.set(rgb, p * 4); coloured[p] = 1; }
+    todo = next;
+  }
+  return changed;
 }
 
 // Closes the see-through pockets enclosed by the art (a gap between a paw and

@@ -4,7 +4,8 @@
 import test from 'node:test';
 import os from 'node:os';
 import assert from 'node:assert/strict';
-import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge, fillPockets, paintOver, tint } from './raster.mjs';
+import { makeImage, backdropColour, removeBackdrop, removeSpecks, subjectBox, stickerLook, measure, enlarge, fillPockets, paintOver, tint,
+         dropGreenCast, smoothEdge } from './raster.mjs';
 import { checkPicture, PICTURE_SIZE } from './check-pictures.mjs';
 
 const alphaAt = (img, x, y) => img.data[(y * img.width + x) * 4 + 3];
@@ -174,6 +175,54 @@ test('a part drawn as an outline is painted solid, a gap in its outline bridged;
   assert.deepEqual(rgbAt(img, 100, 150), [0, 0, 0], 'the body outside the box stays black');
 });
 
+test('a tint of gaps only fills the inside of an outlined part down to the art below it, and paints no art', () => {
+  // A black head with a wavy top and, above it, a crest drawn as an outline whose inside reaches down to the head.
+  const img = makeImage(200, 200);
+  const headTop = x => 120 + Math.round(6 * Math.sin(x / 9));
+  paint(img, (x, y) => x >= 20 && x < 180 && y >= headTop(x) && y < 190, [0, 0, 0, 255]);
+  paint(img, (x, y) => y < headTop(x) && (Math.abs(x - 60) < 3 || Math.abs(x - 140) < 3 || Math.abs(y - 30) < 3) && x > 57 && x < 143 && y > 27,
+        [0, 0, 0, 255]);
+  // a stroke thinner than half opaque along part of the crest's top still closes it
+  paint(img, (x, y) => Math.abs(y - 30) < 3 && x > 90 && x < 100, [0, 0, 0, 60]);
+  tint(img, [215, 38, 61], [0, 0, 200, 200], { gapsOnly: true });
+  for (const x of [70, 100, 130]) {
+    assert.deepEqual(rgbAt(img, x, headTop(x) - 1), [215, 38, 61], `the inside is filled down to the head at x ${x}`);
+    assert.deepEqual(rgbAt(img, x, headTop(x)), [0, 0, 0], `the head's own top stays black at x ${x}`);
+  }
+  assert.deepEqual(rgbAt(img, 60, 60), [0, 0, 0], 'the outline keeps its colour');
+  assert.equal(alphaAt(img, 100, 10), 0, 'above the crest stays clear');
+});
+
+test('a green cast goes: greys turn neutral, browns warm, no pixel stays greener than its red or blue', () => {
+  const img = makeImage(20, 20);
+  paint(img, (x, y) => y < 10, [120, 130, 121, 255]);     // grey fur with a green cast
+  paint(img, (x, y) => y >= 10 && x < 10, [110, 92, 60, 255]);   // brown fur, the same cast
+  paint(img, (x, y) => y >= 10 && x >= 10, [90, 140, 60, 255]);  // a leaf scrap
+  assert.ok(dropGreenCast(img) > 0);
+  const [r, g, b] = rgbAt(img, 5, 5);
+  assert.ok(Math.abs(g - (r + b) / 2) <= 1, `grey ${[r, g, b]} is neutral`);
+  assert.deepEqual(rgbAt(img, 5, 15), [110, 83, 60], 'the brown loses as much green as the grey did');
+  const leaf = rgbAt(img, 15, 15);
+  assert.ok(leaf[1] <= Math.max(leaf[0], leaf[2]), `leaf ${leaf} is no longer green`);
+  assert.equal(dropGreenCast(img), 0, 'nothing is left to change');
+});
+
+test('a ragged edge is smoothed: teeth and notches go, the shape and its colours stay', () => {
+  const img = makeImage(120, 120);
+  const ragged = (x, y) => x >= 20 && x < 100 && y >= 20 && y < 100;
+  paint(img, ragged, [150, 100, 60, 255]);
+  paint(img, (x, y) => y >= 14 && y < 20 && x >= 50 && x < 52, [150, 100, 60, 255]);    // a tooth 2 px wide
+  paint(img, (x, y) => y >= 20 && y < 26 && x >= 70 && x < 72, [0, 0, 0, 0]);           // a notch 2 px wide
+  smoothEdge(img, 2);
+  assert.ok(alphaAt(img, 50, 15) < 64, 'the tooth is gone');
+  assert.ok(alphaAt(img, 70, 24) > 192, 'the notch is filled');
+  assert.deepEqual(rgbAt(img, 70, 24), [150, 100, 60], 'with the colour around it');
+  assert.equal(alphaAt(img, 60, 60), 255, 'the inside stays');
+  assert.equal(alphaAt(img, 5, 5), 0, 'the outside stays clear');
+  const box = subjectBox(img, 127);
+  assert.ok(Math.abs(box.x - 20) <= 1 && Math.abs(box.width - 80) <= 2, `the shape keeps its size: ${JSON.stringify(box)}`);
+});
+
 test('a tint limited to some colours paints only those and fills no gap', () => {
   const img = makeImage(60, 60);
   paint(img, (x, y) => { const r = Math.hypot(x - 30, y - 30); return r < 20 && r >= 6; }, [230, 160, 100, 255]);
@@ -195,5 +244,6 @@ test('a paint step that finds nothing to paint stops the build, naming the pictu
                        /disc: "paintOver" found none of its colours/);
   await assert.rejects(makeTile(src, { tint: [{ colour: '#ff0000', within: [0, 0, 0.05, 0.05] }] }, os.tmpdir(), 'disc'),
                        /disc: "tint" 1 found nothing to paint within its box/);
+  await assert.rejects(makeTile(src, { noGreenCast: true }, os.tmpdir(), 'disc'), /disc: "noGreenCast" found no green to take out/);
   await assert.doesNotReject(makeTile(src, { tint: [{ colour: '#ff0000', within: [0.4, 0.4, 0.6, 0.6] }] }, os.tmpdir(), 'disc'));
 });
