@@ -486,6 +486,49 @@
     var audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(function () {});
   }
+
+  // Opening the page's audio holds a phone for a long moment, and nothing is heard before
+  // the first touch anyway: SDL is handed an audio context that opens the browser's own at
+  // that touch (the first resume), at 44.1 kHz, the rate the game's sounds are made at and
+  // the rate it tells SDL from the start. Until then its clock stands at 0, as a held
+  // context's does, so what the game started is heard from its start. (Where the browser
+  // has only webkitAudioContext, which takes no rate, SDL opens its own at the start.)
+  function audioOpenedAtFirstTouch() {
+    var Audio = window.AudioContext;
+    if (typeof Audio !== 'function') return undefined;
+    var RATE = 44100;
+    var output = null;  // SDL's processor node, until the real one is made
+    var real = null;
+    var sdl = {};
+    var waiting = {
+      sampleRate: RATE, currentTime: 0, state: 'suspended', destination: null,
+      createScriptProcessor: function (size, inputs, outputs) {
+        output = {size: size, inputs: inputs, outputs: outputs, onaudioprocess: null, gone: false,
+                  connect: function () {}, disconnect: function () { output.gone = true; }};
+        return output;
+      },
+      resume: function () {
+        if (waiting.state === 'closed') return Promise.resolve();
+        return open().resume();
+      },
+      suspend: function () { return Promise.resolve(); },
+      close: function () { waiting.state = 'closed'; return Promise.resolve(); }
+    };
+    function open() {
+      if (real) return real;
+      real = new Audio({sampleRate: RATE});
+      if (output && !output.gone && sdl.audio) {
+        var node = real.createScriptProcessor(output.size, output.inputs, output.outputs);
+        node.onaudioprocess = output.onaudioprocess;
+        node.connect(real.destination);
+        sdl.audio.scriptProcessorNode = node;
+      }
+      sdl.audioContext = real;
+      return real;
+    }
+    sdl.audioContext = waiting;
+    return sdl;
+  }
   ['touchend', 'pointerup', 'mouseup', 'click', 'keydown'].forEach(function (type) {
     document.addEventListener(type, letSoundPlay, true);
   });
@@ -511,6 +554,7 @@
   var fill = document.querySelector('#loading .fill');
   window.Module = {
     canvas: canvas,
+    SDL2: audioOpenedAtFirstTouch(),
     tobrennaPage: page,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },

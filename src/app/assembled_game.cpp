@@ -16,7 +16,10 @@ AssembledGame::AssembledGame(GameSetup setup, DebugLog& log)
         ownCatalogue_ = loadGameCatalogue(paths);
         catalogue = &ownCatalogue_;
     }
-    loadScreens(library, paths);
+    if (setup.screens)
+        library = std::move(*setup.screens);
+    else
+        loadScreens(library, paths);
     library.onError = [this](const std::string& m) { log_.write(m); };
     stores = std::make_unique<FileStoreProvider>(dataDir_, [this](const std::string& m) { log_.write(m); });
     loop.addAfterEventHook([this] { stores->flushAfterEvent(loop.now()); });

@@ -29,6 +29,7 @@ namespace tob {
 struct GameSetup {
     rt::ContentPaths paths;                // empty: the default content folders
     const Catalogue* catalogue = nullptr;  // null: the game's own catalogue, read from the content
+    std::optional<rt::Library> screens;    // the screens' art read and checked already; none: read now
     std::string dataDir;                   // where the saved progress lives
     std::uint64_t seed = 1;                // the random source's
     Settings settings;

@@ -23,14 +23,20 @@ rt::ContentPaths defaultContentPaths() {
     return paths;
 }
 
-void loadScreens(rt::Library& library, const rt::ContentPaths& paths) {
+std::vector<std::string> screenFiles(const rt::ContentPaths& paths) {
     const std::string dir = paths.find("screens");
     if (dir.empty()) throw rt::ContentError("the content folder has no screens/ folder");
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) library.loadFile(f.string());
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.string());
+    return names;
+}
+
+void loadScreens(rt::Library& library, const rt::ContentPaths& paths) {
+    for (const std::string& file : screenFiles(paths)) library.loadFile(file);
     library.checkStructure();  // before any clip of it is created
 }
 

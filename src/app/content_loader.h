@@ -2,6 +2,7 @@
 // Reading the game's content at start: the screens' clip library and the question
 // catalogue. Any fault stops the game with a message naming the file and the place.
 #include <string>
+#include <vector>
 
 #include "platform/platform_bundle.h"
 #include "questions/catalogue.h"
@@ -12,7 +13,10 @@ namespace tob {
 
 // The folder named by TOBRENNA_CONTENT_DIR, if set, then the content beside the executable.
 rt::ContentPaths defaultContentPaths();
-// Loads every content/screens/*.json in name order. Throws rt::ContentError.
+// The paths of content/screens/*.json in name order, the order they are loaded in.
+std::vector<std::string> screenFiles(const rt::ContentPaths& paths);
+// Loads every content/screens/*.json in name order, and checks how they fit together.
+// Throws rt::ContentError.
 void loadScreens(rt::Library& library, const rt::ContentPaths& paths);
 // The credits of the picture sets, each picture, the fonts and the sounds, for the
 // help panel, from pictures/credits.json. A missing or broken file gives one line saying so.

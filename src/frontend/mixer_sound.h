@@ -46,6 +46,9 @@ public:
     // asset: a file name in sounds/, with or without ".wav".
     std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) override;
     void stopAll() override;
+    // Reads a sound ahead of its first play (as its first play would), so that the play
+    // itself costs little: the browser's start reads the title's sounds in tasks of their own.
+    void prepare(const std::string& asset) { this->asset(asset); }
     // Delivers the completions of sounds that reached their end; call once per loop turn
     // on the main thread.
     void pump();

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "app/assembled_game.h"
+#include "app/content_loader.h"
 #include "app/stderr_log.h"
 #include "frontend/game_window.h"
 #include "frontend/mixer_sound.h"
@@ -129,82 +132,131 @@ std::set<std::string> lateFiles(const rt::ContentPaths& paths) {
 
 // The same game as the desktop window's, with the page's store, links and canvas.
 struct BrowserGame::World {
-    World(const char* dataDir, std::uint64_t seed) : game(setupOf(dataDir, seed), log), stores(*game.stores) {
-        game.loop.addAfterEventHook([this] { stores.afterEvent(); });
-        // Sounds keep the time of the page's audio: it stands still until the first touch
-        // lets the browser play, so what was started before is heard from its start then.
-        sound =
-            std::make_unique<MixerSoundSystem>(game.paths, log, MixerSoundSystem::Output::Device, page::soundClockMs);
-        links = std::make_unique<BrowserLinkOpener>(log);
-        game.assemble(PlatformParts{*sound, *links, &speech, queryScreenFacts()});
-    }
-    static GameSetup setupOf(const char* dataDir, std::uint64_t seed) {
-        GameSetup setup;
-        setup.dataDir = dataDir;
-        setup.seed = seed;
-        return setup;
-    }
+    World(const char* dataDir, std::uint64_t seed) : dataDir(dataDir), seed(seed) {}
+
+    // The start's pieces, in order. Each one is a task of the page's of its own, with the
+    // browser free to draw and answer in between.
+    std::vector<std::function<void()>> pieces();
+    void openWindow();
+    void putTogether();
+    void launch();
+
+    std::string dataDir;
+    std::uint64_t seed;
+    rt::ContentPaths paths = defaultContentPaths();
+    std::size_t nextPiece = 0;
+    std::vector<std::function<void()>> toDo;
+    // Read before the game is put together, a piece at a time.
+    Catalogue catalogue;
+    std::optional<rt::Library> screens = rt::Library{};
 
     StderrLog log;
     // The platform's parts go after the game.
     std::unique_ptr<MixerSoundSystem> sound;
     std::unique_ptr<BrowserLinkOpener> links;
     BrowserSpeech speech;
-    AssembledGame game;
-    PersistingStores stores;
-    rt::EventLoop& loop = game.loop;
-    rt::Stage& stage = game.stage;
-    Lifecycle& lifecycle = game.lifecycle;
-    std::unique_ptr<RootScreen>& root = game.root;
-    std::unique_ptr<rt::FrameClock>& frames = game.frames;
+    std::unique_ptr<AssembledGame> game;
+    std::unique_ptr<PersistingStores> stores;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<WindowLoop> turns;
+    bool ready = false;
     bool ended = false;
     std::uint64_t steps = 0, framesRun = 0, rectsDrawn = 0;
     std::string screenText;  // what the page's live text says
 
+    RootScreen& rootScreen() const { return *game->root; }
+    rt::FrameClock& frameClock() const { return *game->frames; }
+
     // Tells the page what shows when it changed.
     void describeScreen() {
-        std::string text = screenInWords(*root, stage);
+        std::string text = screenInWords(rootScreen(), game->stage);
         if (text == screenText) return;
         screenText = std::move(text);
         page::describeScreen(screenText);
     }
-    std::set<std::string> late = lateFiles(game.paths);  // on their way, by stem
+    std::set<std::string> late = lateFiles(paths);  // on their way, by stem
     std::string lastTap;
 };
 
-BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
-    World& w = *world_;
-    w.game.launch([&w] { ++w.framesRun; });
-    w.stage.root().on(rt::ev::EnterFrame, "page.titleTiming", [&w](rt::Event&) {
-        if (w.root->clip().currentFrame() != 2) return;
+std::vector<std::function<void()>> BrowserGame::World::pieces() {
+    std::vector<std::function<void()>> list;
+    // The canvas's WebGL context first: the browser readies it while the rest is read.
+    list.push_back([this] { openWindow(); });
+    list.push_back([this] { catalogue = loadGameCatalogue(paths); });
+    for (const std::string& file : screenFiles(paths)) list.push_back([this, file] { screens->loadFile(file); });
+    list.push_back([this] { screens->checkStructure(); });  // before any clip of it is created
+    list.push_back([this] { putTogether(); });
+    // The title's music and wind, which its set-up starts.
+    for (const char* name : {"music", "winds"}) list.push_back([this, name] { sound->prepare(name); });
+    list.push_back([this] { launch(); });
+    return list;
+}
+
+void BrowserGame::World::openWindow() {
+    const WindowAppOptions options;
+    window = GameWindow::open(options.title, options.width, options.height, paths);
+    if (!window) throw std::runtime_error("it needs WebGL, which this browser does not give it.");
+}
+
+void BrowserGame::World::putTogether() {
+    GameSetup setup;
+    setup.paths = paths;
+    setup.dataDir = dataDir;
+    setup.seed = seed;
+    setup.catalogue = &catalogue;
+    setup.screens = std::move(screens);
+    game = std::make_unique<AssembledGame>(std::move(setup), log);
+    stores = std::make_unique<PersistingStores>(*game->stores);
+    game->loop.addAfterEventHook([this] { stores->afterEvent(); });
+    // Sounds keep the time of the page's audio: it stands still until the first touch
+    // lets the browser play, so what was started before is heard from its start then.
+    sound = std::make_unique<MixerSoundSystem>(game->paths, log, MixerSoundSystem::Output::Device,
+                                               page::soundClockMs);
+    links = std::make_unique<BrowserLinkOpener>(log);
+    game->assemble(PlatformParts{*sound, *links, &speech, queryScreenFacts()});
+}
+
+void BrowserGame::World::launch() {
+    rt::Stage& stage = game->stage;
+    game->launch([this] { ++framesRun; });
+    stage.root().on(rt::ev::EnterFrame, "page.titleTiming", [this](rt::Event&) {
+        if (rootScreen().clip().currentFrame() != 2) return;
         page::titleShown();
-        w.stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
+        game->stage.root().off(rt::ev::EnterFrame, "page.titleTiming");
     });
-    w.stage.onTapped = [&w](const rt::ClipPtr& control) {
+    stage.onTapped = [this](const rt::ClipPtr& control) {
         std::string path = control ? control->path() : std::string();
-        const std::string root = w.root->clip().name + ".";
-        if (path.rfind(root, 0) == 0) path.erase(0, root.size());
-        w.lastTap = path;
+        const std::string rootName = rootScreen().clip().name + ".";
+        if (path.rfind(rootName, 0) == 0) path.erase(0, rootName.size());
+        lastTap = path;
     };
     // The page sizes the canvas; the window follows it. The house ads follow the page's
     // size in CSS pixels, the browser's density-independent pixels.
     WindowAppOptions options;
-    options.onResize = [&w](int width, int height) { w.game.localServices->houseAds().screenChanged(width, height); };
-    w.window = GameWindow::open(options.title, options.width, options.height, w.game.paths);
-    if (!w.window) throw std::runtime_error("it needs WebGL, which this browser does not give it.");
-    w.turns = std::make_unique<WindowLoop>(
-        *w.window, options, w.loop, w.stage, w.lifecycle, [&w] { w.game.afterEvent(); }, [&w] { w.sound->pump(); });
+    options.onResize = [this](int width, int height) { game->localServices->houseAds().screenChanged(width, height); };
+    turns = std::make_unique<WindowLoop>(
+        *window, options, game->loop, stage, game->lifecycle, [this] { game->afterEvent(); }, [this] { sound->pump(); });
     // As in the desktop window: while a frame would change nothing, frames rest.
-    w.turns->restFramesWhenStill(w.frames.get());
-    w.window->stageRenderer().setWaiting(
-        [&w](const std::string& relative) { return w.late.count(stemOf(relative)) > 0; });
+    turns->restFramesWhenStill(game->frames.get());
+    window->stageRenderer().setWaiting(
+        [this](const std::string& relative) { return late.count(stemOf(relative)) > 0; });
+    ready = true;
+}
+
+BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::make_unique<World>(dataDir, seed)) {
+    world_->toDo = world_->pieces();
+}
+
+bool BrowserGame::startSome() {
+    World& w = *world_;
+    if (w.nextPiece < w.toDo.size()) w.toDo[w.nextPiece++]();
+    if (w.nextPiece == w.toDo.size()) w.toDo.clear();
+    return w.ready;
 }
 
 BrowserGame::~BrowserGame() = default;
 
-bool BrowserGame::ended() const { return world_->ended || world_->lifecycle.ended(); }
+bool BrowserGame::ended() const { return world_->ended || (world_->game && world_->game->lifecycle.ended()); }
 
 bool BrowserGame::step() {
     World& w = *world_;
@@ -215,7 +267,7 @@ bool BrowserGame::step() {
     if (w.turns->draws() != drawsBefore) w.rectsDrawn += w.window->stageRenderer().drawnRects();
     w.describeScreen();
     if (ended()) {
-        w.stores.flush();
+        w.stores->flush();
         page::persistStore();
         return false;
     }
@@ -226,7 +278,7 @@ double BrowserGame::restMs() const {
     const World& w = *world_;
     if (ended()) return 0;
     if (w.turns && w.turns->held()) return 1000;  // nothing falls due while the clock stands still
-    if (!w.frames->resting()) return 0;
+    if (!w.frameClock().resting()) return 0;
     return w.turns->waitMs();
 }
 
@@ -240,9 +292,9 @@ void BrowserGame::back() {
     World& w = *world_;
     if (ended()) return;
     // What Back changes is drawn at the next frames, as after a key in the window.
-    w.frames->wake();
-    w.lifecycle.sendKey(Key::Back);
-    w.game.afterEvent();
+    w.frameClock().wake();
+    w.game->lifecycle.sendKey(Key::Back);
+    w.game->afterEvent();
     w.describeScreen();
 }
 
@@ -253,13 +305,13 @@ std::string BrowserGame::counts() const {
                              {"draws", w.turns ? w.turns->draws() : 0},
                              {"rects", w.rectsDrawn},
                              {"presents", w.turns ? w.turns->presents() : 0},
-                             {"resting", w.frames->resting()},
+                             {"resting", w.frameClock().resting()},
                              {"moving", nlohmann::json::array()},
                              {"waiting", nlohmann::json::array()}};
     if (w.window)
         for (const std::string& name : w.window->stageRenderer().shownWaiting()) answer["waiting"].push_back(name);
-    if (w.stage.tweens().active() > 0) answer["moving"].push_back("(tweens)");
-    moving(w.stage.root(), "", answer["moving"]);
+    if (w.game->stage.tweens().active() > 0) answer["moving"].push_back("(tweens)");
+    moving(w.game->stage.root(), "", answer["moving"]);
     return answer.dump();
 }
 
@@ -274,8 +326,8 @@ std::string BrowserGame::fetchOrder() const {
         if (w.late.count(name) && listed.insert(name).second) order.push_back(name);
     };
     // Picture n + 1 is question n's.
-    add(w.root->deck.randomGen.value() + 1);
-    for (double n : w.root->deck.myArray) add(int(n) + 1);
+    add(w.rootScreen().deck.randomGen.value() + 1);
+    for (double n : w.rootScreen().deck.myArray) add(int(n) + 1);
     for (const std::string& name : w.late)
         if (listed.insert(name).second) order.push_back(name);
     return order.dump();
@@ -287,7 +339,7 @@ void BrowserGame::fileArrived(const std::string& name) {
     if (!w.window || ended()) return;
     const size_t shownBefore = w.window->stageRenderer().shownWaiting().size();
     w.window->stageRenderer().arrived(name);
-    if (w.window->stageRenderer().shownWaiting().size() != shownBefore) w.frames->wake();
+    if (w.window->stageRenderer().shownWaiting().size() != shownBefore) w.frameClock().wake();
 }
 
 std::string BrowserGame::lastTap() const { return world_->lastTap; }
@@ -295,12 +347,12 @@ std::string BrowserGame::lastTap() const { return world_->lastTap; }
 std::string BrowserGame::describe(const std::string& path) const {
     const World& w = *world_;
     const size_t dot = path.find('.');
-    rt::ClipPtr top = w.root->rootObject(path.substr(0, dot));
-    if (!top) top = w.stage.root().childPtr(path.substr(0, dot));  // what the stand-ins show
+    rt::ClipPtr top = w.rootScreen().rootObject(path.substr(0, dot));
+    if (!top) top = w.game->stage.root().childPtr(path.substr(0, dot));  // what the stand-ins show
     const rt::Clip* c = top && dot != std::string::npos ? top->find(path.substr(dot + 1)) : top.get();
     nlohmann::json answer = {{"exists", c != nullptr}, {"shown", false}, {"frame", nullptr}, {"text", nullptr}};
     if (!c) return answer.dump();
-    bool shown = w.stage.root().contains(c);
+    bool shown = w.game->stage.root().contains(c);
     for (const rt::Clip* a = c; a && shown; a = a->parent()) shown = a->visible();
     answer["shown"] = shown;
     answer["frame"] = c->currentFrame();

@@ -3,7 +3,8 @@
 // page's canvas with WebGL, played by touch or mouse, with the browser's audio, the
 // saved progress in IndexedDB (through the page), and links in new tabs. The page
 // calls step() once per animation frame while anything moves, and rests between turns
-// as long as restMs() says when nothing does; nothing here blocks.
+// as long as restMs() says when nothing does; nothing here blocks. The start is made in
+// pieces (startSome), so that no one task of the page's holds the browser for long.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,11 +14,17 @@ namespace tob {
 class BrowserGame {
 public:
     // dataDir: the folder the page keeps in IndexedDB; seed: the random source's seed
-    // (tests give one to replay a game; players get a fresh one).
+    // (tests give one to replay a game; players get a fresh one). Nothing is read yet.
     BrowserGame(const char* dataDir, std::uint64_t seed);
     ~BrowserGame();
     BrowserGame(const BrowserGame&) = delete;
     BrowserGame& operator=(const BrowserGame&) = delete;
+
+    // One piece of the start (the window, the catalogue, one file of the screens' art,
+    // the game put together, its launch): true once the game is ready for its turns, and
+    // none of the calls below but this one may come before. Throws what the game cannot
+    // start with (broken content, no WebGL).
+    bool startSome();
 
     // One turn of the window's loop: the events that came in (the page hidden or shown
     // among them), the clock, sound completions, a drawing when something changed.

@@ -27,7 +27,9 @@
 
 namespace {
 
-std::unique_ptr<tob::BrowserGame> game;
+std::unique_ptr<tob::BrowserGame> game;      // ready for its turns
+std::unique_ptr<tob::BrowserGame> starting;  // on its way
+bool heldAtStart = false;  // the page covered the game before it was ready
 
 bool endShown = false;
 bool resting = false;  // the main loop is paused until something is due
@@ -89,6 +91,29 @@ int wakeOnEvent(void*, SDL_Event* e) {
     return 0;
 }
 
+// A piece of the start, then the next in a task of its own; the turns once all are done.
+void startSome(void*) {
+    try {
+        if (!starting->startSome()) {
+            emscripten_set_timeout(startSome, 0, nullptr);
+            return;
+        }
+    } catch (const std::exception& e) {
+        starting.reset();
+        std::cerr << "tobrenna: the game cannot start: " << e.what() << "\n";
+        EM_ASM(
+            {
+                if (Module.tobrennaPage) Module.tobrennaPage.failed(UTF8ToString($0));
+            },
+            e.what());
+        return;
+    }
+    game = std::move(starting);
+    if (heldAtStart) game->hold(true);
+    SDL_AddEventWatch(wakeOnEvent, nullptr);
+    emscripten_set_main_loop(stepOnce, 0, 0);
+}
+
 int runHeadless(int argc, char** argv) {
     tob::CommandLine cl;
     if (auto status = tob::readCommandLine(argc, argv, "node tobrenna.js", cl)) return *status;
@@ -110,31 +135,23 @@ int runHeadless(int argc, char** argv) {
 extern "C" {
 
 // seed: digits from the page's address (?seed=N), or empty for a fresh random game.
+// The game is made a piece at a time, one task each (see BrowserGame::startSome); its
+// turns begin once it is ready.
 EMSCRIPTEN_KEEPALIVE void tobrenna_start(const char* dataDir, const char* seed) {
-    if (game) return;
+    if (game || starting) return;
     std::uint64_t s = std::random_device{}();
     if (seed && *seed) {
         if (const std::optional<std::uint64_t> n = rt::readWholeNumber(seed)) s = *n;
     }
-    try {
-        game = std::make_unique<tob::BrowserGame>(dataDir, s);
-    } catch (const std::exception& e) {
-        std::cerr << "tobrenna: the game cannot start: " << e.what() << "\n";
-        EM_ASM(
-            {
-                if (Module.tobrennaPage) Module.tobrennaPage.failed(UTF8ToString($0));
-            },
-            e.what());
-        return;
-    }
-    SDL_AddEventWatch(wakeOnEvent, nullptr);
-    emscripten_set_main_loop(stepOnce, 0, 0);
+    starting = std::make_unique<tob::BrowserGame>(dataDir, s);
+    emscripten_set_timeout(startSome, 0, nullptr);
 }
 // A turn while the page is hidden (no animation frames then).
 EMSCRIPTEN_KEEPALIVE void tobrenna_step() { stepOnce(); }
 // The page covers the game (held 1) or shows it again (0): the game's clock stands still
 // meanwhile.
 EMSCRIPTEN_KEEPALIVE void tobrenna_hold(int held) {
+    heldAtStart = held != 0;  // for a game still on its way
     if (!game || endShown) return;
     game->hold(held != 0);
     keepTurning();
