@@ -378,35 +378,54 @@
     try {
       FS.readFile('/content/late-files.txt', {encoding: 'utf8'}).split('\n').forEach(function (line) {
         var bits = line.split(' ');
-        if (bits[0]) late.push({name: bits[0], version: bits[1] || ''});
+        if (bits[0]) late.push({name: bits[0], version: bits[1] || '', stem: bits[0].replace(/\.[^./]*$/, '')});
       });
     } catch (e) { /* no late files: everything came in the first download */ }
     // The game's order changes as it goes (the next question is drawn at each answer):
-    // it is asked again before each fetch.
-    var stem = function (n) { return n.replace(/\.[^./]*$/, ''); };
+    // it is asked again before each fetch, and the list sorted again when it changed. (Each
+    // file's place is looked up once a sort, not at each comparison: sorting at each fetch,
+    // with the places looked up at each comparison, cost a phone most of a second in all.)
+    var lastOrder = null;  // the game's order the rest of the list is in already
     function reorder(from) {
-      var rank = {};
+      var rank = {}, order;
       try {
-        JSON.parse(Module.ccall('tobrenna_fetch_order', 'string', [], [])).forEach(function (s, i) { rank[s] = i; });
+        order = Module.ccall('tobrenna_fetch_order', 'string', [], []);
+        if (order === lastOrder) return;
+        JSON.parse(order).forEach(function (s, i) { rank[s] = i; });
       } catch (e) { return; /* the game's order is unknown: the list's own order */ }
+      lastOrder = order;
       var rest = late.slice(from);
-      var at = function (f) { return stem(f.name) in rank ? rank[stem(f.name)] : late.length; };
-      rest.sort(function (a, b) { return at(a) - at(b); });
+      rest.forEach(function (f) { f.at = f.stem in rank ? rank[f.stem] : late.length; });
+      rest.sort(function (a, b) { return a.at - b.at; });
       for (var i = 0; i < rest.length; i++) late[from + i] = rest[i];
     }
     page.lateFiles = late.map(function (f) { return f.name; });
     var next = 0, running = 0, done = 0;
+    // Files that came in are handed to the game one a task: several answers that land
+    // together would otherwise all be written in the one task, holding the page.
+    var arrived = [], handing = false;
+    function handOne() {
+      var a = arrived.shift();
+      FS.createPath('/', 'content/' + a.file.name.replace(/\/?[^/]*$/, ''), true, true);
+      FS.writeFile('/content/' + a.file.name, new Uint8Array(a.bytes));
+      if (started) Module.ccall('tobrenna_file_arrived', null, ['string'], [a.file.name]);
+      done++;
+      handing = arrived.length > 0;
+      if (handing) setTimeout(handOne, 0);
+      more();
+    }
     function one(file, tries) {
       running++;
       fetch(file.version ? file.name + '?v=' + file.version : file.name).then(function (r) {
         if (!r.ok) throw new Error(String(r.status));
         return r.arrayBuffer();
       }).then(function (bytes) {
-        FS.createPath('/', 'content/' + file.name.replace(/\/?[^/]*$/, ''), true, true);
-        FS.writeFile('/content/' + file.name, new Uint8Array(bytes));
-        if (started) Module.ccall('tobrenna_file_arrived', null, ['string'], [file.name]);
         running--;
-        done++;
+        arrived.push({file: file, bytes: bytes});
+        if (!handing) {
+          handing = true;
+          setTimeout(handOne, 0);
+        }
         more();
       }, function () {
         running--;

@@ -175,6 +175,7 @@ struct BrowserGame::World {
         page::describeScreen(screenText);
     }
     std::set<std::string> late = lateFiles(paths);  // on their way, by stem
+    const std::set<std::string> allLate = late;     // arrived or not
     std::string lastTap;
 };
 
@@ -323,12 +324,12 @@ std::string BrowserGame::fetchOrder() const {
         if (picture < 1) return;
         char name[32];
         std::snprintf(name, sizeof name, "pictures/%03d", picture);
-        if (w.late.count(name) && listed.insert(name).second) order.push_back(name);
+        if (w.allLate.count(name) && listed.insert(name).second) order.push_back(name);
     };
     // Picture n + 1 is question n's.
     add(w.rootScreen().deck.randomGen.value() + 1);
     for (double n : w.rootScreen().deck.myArray) add(int(n) + 1);
-    for (const std::string& name : w.late)
+    for (const std::string& name : w.allLate)
         if (listed.insert(name).second) order.push_back(name);
     return order.dump();
 }

@@ -59,8 +59,9 @@ public:
     // The pictures the page fetches after the start (listed in the content's
     // late-files.txt): the order the game will need them in, as a JSON array of content
     // names without their extension ("pictures/037"): the drawn question's first, then
-    // the rest of the deck, then those already played. Until one arrives, its place
-    // shows the loading look.
+    // the rest of the deck, then those already played; those that arrived already
+    // among them, so that the order changes only when the deck does. Until one arrives,
+    // its place shows the loading look.
     std::string fetchOrder() const;
     // The page wrote a late file (a content name, "pictures/037.webp") into the content
     // folder: what showed it waiting is drawn again.
