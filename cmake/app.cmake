@@ -19,6 +19,12 @@ add_executable(app_tests tests/app/command_line_test.cpp tests/app/content_check
 target_link_libraries(app_tests PRIVATE tob_app GTest::gtest_main)
 gtest_discover_tests(app_tests)
 
+# The browser build's strtod against the C library's, linked in its place as it is there.
+add_executable(quick_strtod_tests tests/web/quick_strtod_test.cpp src/web/quick_strtod.cpp)
+target_link_libraries(quick_strtod_tests PRIVATE GTest::gtest_main)
+target_link_options(quick_strtod_tests PRIVATE -Wl,--wrap=strtod)
+gtest_discover_tests(quick_strtod_tests)
+
 # The built game as a process.
 add_executable(binary_tests tests/app/binary_test.cpp)
 target_link_libraries(binary_tests PRIVATE PkgConfig::SDL2 nlohmann_json::nlohmann_json GTest::gtest_main)

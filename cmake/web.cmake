@@ -45,7 +45,8 @@ add_executable(tobrenna_web
   src/web/browser_game.cpp
   src/web/browser_links.cpp
   src/web/browser_speech.cpp
-  src/web/page.cpp)
+  src/web/page.cpp
+  src/web/quick_strtod.cpp)
 set_target_properties(tobrenna_web PROPERTIES OUTPUT_NAME tobrenna SUFFIX ".js")
 target_link_libraries(tobrenna_web PRIVATE tob_driver)
 # Settings whose names carry '$' go through a file: ninja would eat the '$'.
@@ -76,6 +77,8 @@ add_custom_command(
 add_custom_target(web_data DEPENDS ${_web_data} ${_web_data_loader})
 target_link_options(tobrenna_web PRIVATE
   -Os -fwasm-exceptions --emit-symbol-map
+  # (the C library's strtod calls src/web/quick_strtod.cpp's first)
+  -Wl,--wrap=strtod
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web_link_settings}"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0

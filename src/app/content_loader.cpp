@@ -71,9 +71,15 @@ std::vector<CreditRow> loadCredits(const rt::ContentPaths& paths) {
 }
 
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths) {
+    Catalogue catalogue = loadGameCatalogueRecords(paths);
+    checkCatalogue(catalogue);
+    return catalogue;
+}
+
+Catalogue loadGameCatalogueRecords(const rt::ContentPaths& paths) {
     const std::string file = paths.find("catalogue.json");
     if (file.empty()) throw CatalogueError("the content folder has no catalogue.json");
-    return loadCatalogue(file);
+    return loadCatalogueRecords(file);
 }
 
 }  // namespace tob

@@ -23,5 +23,7 @@ void loadScreens(rt::Library& library, const rt::ContentPaths& paths);
 std::vector<CreditRow> loadCredits(const rt::ContentPaths& paths);
 // Loads and checks content/catalogue.json. Throws CatalogueError.
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths);
+// Its first half, the records as read; checkCatalogue is the second.
+Catalogue loadGameCatalogueRecords(const rt::ContentPaths& paths);
 
 }  // namespace tob

@@ -253,6 +253,12 @@ std::vector<std::string> validateCatalogue(const Catalogue& catalogue) {
 }
 
 Catalogue parseCatalogue(const std::string& jsonText) {
+    Catalogue catalogue = readCatalogueRecords(jsonText);
+    checkCatalogue(catalogue);
+    return catalogue;
+}
+
+Catalogue readCatalogueRecords(const std::string& jsonText) {
     json doc;
     try {
         // A catalogue is records of texts: values nested deeper than that are refused before it is read.
@@ -278,23 +284,30 @@ Catalogue parseCatalogue(const std::string& jsonText) {
         const std::string label = "question at position " + std::to_string(i + 1);
         catalogue.questions.push_back(readRecord((*qs)[i], label, false));
     }
-
-    const auto problems = validateCatalogue(catalogue);
-    if (!problems.empty()) {
-        std::string message = problems.front();
-        for (std::size_t i = 1; i < problems.size(); ++i) message += "\n" + problems[i];
-        throw CatalogueError(message);
-    }
     return catalogue;
 }
 
+void checkCatalogue(const Catalogue& catalogue) {
+    const auto problems = validateCatalogue(catalogue);
+    if (problems.empty()) return;
+    std::string message = problems.front();
+    for (std::size_t i = 1; i < problems.size(); ++i) message += "\n" + problems[i];
+    throw CatalogueError(message);
+}
+
 Catalogue loadCatalogue(const std::string& path) {
+    Catalogue catalogue = loadCatalogueRecords(path);
+    checkCatalogue(catalogue);
+    return catalogue;
+}
+
+Catalogue loadCatalogueRecords(const std::string& path) {
     // Read without blocking (a FIFO there is refused) and only up to a size no catalogue comes near.
     const tob::FileRead file = tob::readSmallFile(path, kMaxCatalogueBytes);
     if (file.outcome == tob::FileRead::Outcome::Missing) throw CatalogueError("catalogue: cannot open " + path);
     if (file.outcome == tob::FileRead::Outcome::Refused)
         throw CatalogueError("catalogue: cannot read " + path + ": " + file.why);
-    return parseCatalogue(file.text);
+    return readCatalogueRecords(file.text);
 }
 
 }  // namespace tob

@@ -38,6 +38,12 @@ Catalogue loadCatalogue(const std::string& path);
 constexpr std::size_t kMaxCatalogueBytes = 16 * 1024 * 1024;
 constexpr int kMaxCatalogueDepth = 16;
 Catalogue parseCatalogue(const std::string& jsonText);
+// parseCatalogue's two halves, for a start made in pieces: the records as they are
+// written (throws CatalogueError for what cannot be read), then their check (throws
+// CatalogueError with every rule broken, one a line).
+Catalogue readCatalogueRecords(const std::string& jsonText);
+Catalogue loadCatalogueRecords(const std::string& path);
+void checkCatalogue(const Catalogue& catalogue);
 
 // All rule violations found, each message as above; empty when the catalogue is sound.
 std::vector<std::string> validateCatalogue(const Catalogue& catalogue);

@@ -183,7 +183,8 @@ std::vector<std::function<void()>> BrowserGame::World::pieces() {
     std::vector<std::function<void()>> list;
     // The canvas's WebGL context first: the browser readies it while the rest is read.
     list.push_back([this] { openWindow(); });
-    list.push_back([this] { catalogue = loadGameCatalogue(paths); });
+    list.push_back([this] { catalogue = loadGameCatalogueRecords(paths); });
+    list.push_back([this] { checkCatalogue(catalogue); });
     for (const std::string& file : screenFiles(paths)) list.push_back([this, file] { screens->loadFile(file); });
     list.push_back([this] { screens->checkStructure(); });  // before any clip of it is created
     list.push_back([this] { putTogether(); });
