@@ -11,10 +11,10 @@ namespace tob {
 
 namespace {
 
-double millis(const std::string& flag, const std::string& v) {
+rt::Duration millis(const std::string& flag, const std::string& v) {
     const std::optional<double> d = rt::readNumber(v);
     if (!d || *d < 0) throw std::invalid_argument(flag + " needs a number of milliseconds, not \"" + v + "\"");
-    return *d;
+    return rt::Duration(*d);
 }
 
 std::uint64_t wholeNumber(const std::string& flag, const std::string& v) {
@@ -103,14 +103,14 @@ const std::vector<CommandLineOption>& commandLineOptions() {
          kWindowTests,
          "writes what the window shows to FILE.png MS milliseconds after the start",
          [](CommandLine& c, const std::vector<std::string>& v) {
-             c.screenshotAfterMs = millis("--screenshot-after", v[0]);
+             c.screenshotAfter = millis("--screenshot-after", v[0]);
              c.screenshotPath = v[1];
          }},
         {{"--quit-after"},
          {"MS"},
          kWindowTests,
          "ends the game MS milliseconds after the start",
-         [](CommandLine& c, const std::vector<std::string>& v) { c.quitAfterMs = millis("--quit-after", v[0]); }},
+         [](CommandLine& c, const std::vector<std::string>& v) { c.quitAfter = millis("--quit-after", v[0]); }},
         {{"--version"},
          {},
          kAbout,

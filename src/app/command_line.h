@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/duration.h"
+
 namespace tob {
 
 struct CommandLine {
@@ -19,9 +21,9 @@ struct CommandLine {
     bool renderSized = false;
     bool fullRedraw = false;
     bool localServices = false;
-    double screenshotAfterMs = -1;
+    std::optional<rt::Duration> screenshotAfter;
     std::string screenshotPath;
-    double quitAfterMs = -1;
+    std::optional<rt::Duration> quitAfter;
     bool help = false;
     bool version = false;
 };

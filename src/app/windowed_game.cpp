@@ -54,9 +54,9 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
         }
     });
     WindowAppOptions options;
-    options.screenshotAfterMs = cl.screenshotAfterMs;
+    options.screenshotAfter = cl.screenshotAfter;
     options.screenshotPath = cl.screenshotPath;
-    options.quitAfterMs = cl.quitAfterMs;
+    options.quitAfter = cl.quitAfter;
     options.fullRedraw = cl.fullRedraw;
     options.frames = game.frames.get();
     // The house ads follow the window's size, in density-independent pixels.

@@ -243,8 +243,8 @@ void ScriptDriver::advance(const std::string&, Args& args) {
     double ms = 0;
     if (!args.one(text) || !parseNumber(text, ms) || ms < 0)
         return error("advance needs a number of milliseconds, 0 or more");
-    if (ms > kLongestAdvanceMs)
-        return error("advance " + text + ": at most " + std::to_string(std::int64_t(kLongestAdvanceMs)) +
+    if (ms > kLongestAdvance.count())
+        return error("advance " + text + ": at most " + std::to_string(std::int64_t(kLongestAdvance.count())) +
                      " ms (a day) at a time");
     world_.advance(rt::Duration(ms));
 }

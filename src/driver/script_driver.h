@@ -28,7 +28,7 @@ public:
     // Runs one line; returns false once the app has ended.
     bool runLine(const std::string& line);
     // The longest advance of one line: a day of virtual time.
-    static constexpr double kLongestAdvanceMs = 24.0 * 60 * 60 * 1000;
+    static constexpr rt::Duration kLongestAdvance = std::chrono::hours(24);
 
     // What follows a command's name on its line.
     class Args {

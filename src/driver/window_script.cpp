@@ -53,7 +53,7 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
         // Until the game's clock itself has been moved past the end of the wait.
         const double until = turns.elapsedMs() + std::max(0.0, span.count());
         while (!HeldSignals::stopRequested() && turns.step() && turns.clockMovedToMs() < until)
-            turns.waitForNextTurn(until - turns.elapsedMs());
+            turns.waitForNextTurn(rt::Duration(until - turns.elapsedMs()));
     };
     ScriptDriver::Renderer screenshot = [&window](rt::Stage& stage, const std::string& file, std::string* why) {
         int w = 0, h = 0;

@@ -90,8 +90,11 @@ int main(int argc, char** argv) {
     tob::WindowAppOptions options;
     options.title = "Tobrenna front end demo";
     options.screenshotPath = textAfter(argc, argv, "--screenshot");
-    if (!options.screenshotPath.empty()) options.screenshotAfterMs = numberAfter(argc, argv, "--after", 500);
-    options.quitAfterMs = numberAfter(argc, argv, "--quit", -1);
+    if (!options.screenshotPath.empty()) {
+        const double after = numberAfter(argc, argv, "--after", 500);
+        if (after >= 0) options.screenshotAfter = rt::Duration(after);
+    }
+    if (const double quit = numberAfter(argc, argv, "--quit", -1); quit >= 0) options.quitAfter = rt::Duration(quit);
     const rt::ContentPaths paths = tob::contentBesideExecutable();
     return tob::runWindowApp(options, loop, stage, lifecycle, paths, [&] { loop.afterEvent(); }, {});
 }

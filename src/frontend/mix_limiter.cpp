@@ -8,8 +8,8 @@ namespace tob {
 
 MixLimiter::MixLimiter(int channels, int sampleRate)
     : channels_(std::max(1, channels)),
-      ahead_(std::max<std::size_t>(2, std::size_t(std::lround(kLookAheadMs * std::max(1, sampleRate) / 1000.0)))),
-      recovery_(std::exp(-1000.0 / (kRecoveryMs * std::max(1, sampleRate)))),
+      ahead_(std::max<std::size_t>(2, std::size_t(std::lround(kLookAhead.count() * std::max(1, sampleRate) / 1000.0)))),
+      recovery_(std::exp(-1000.0 / (kRecovery.count() * std::max(1, sampleRate)))),
       delayed_(ahead_ * std::size_t(channels_), 0.0f),
       needed_(ahead_, 1.0),
       lowest_(ahead_, 1.0) {}

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/duration.h"
+
 namespace tob {
 
 class MixLimiter {
@@ -19,14 +21,14 @@ public:
     // No sample goes above this share of full scale (-1 dBFS).
     static constexpr double kCeiling = 0.891;
     // How far ahead of a crest the gain starts to come down: the delay the limiter adds.
-    static constexpr double kLookAheadMs = 2.0;
+    static constexpr rt::Duration kLookAhead = std::chrono::milliseconds(2);
     // How long the gain takes to come most of the way back after a crest.
-    static constexpr double kRecoveryMs = 80.0;
+    static constexpr rt::Duration kRecovery = std::chrono::milliseconds(80);
 
     MixLimiter(int channels, int sampleRate);
 
     // Interleaved samples in place: `frames` frames of `channels` samples. The output is the
-    // input made up and limited, kLookAheadMs late (silence at the very start).
+    // input made up and limited, kLookAhead late (silence at the very start).
     void process(std::int16_t* samples, std::size_t frames);
 
     // The gain applied to the last frame put out (1 when nothing was limited).

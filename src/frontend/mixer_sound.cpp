@@ -19,16 +19,18 @@ namespace tob {
 
 namespace {
 
-constexpr double kMissingSoundMs = 500;  // a sound file that cannot be read plays this long, silently
+using namespace std::chrono_literals;
+
+constexpr rt::Duration kMissingSound = 500ms;  // a sound file that cannot be read plays this long, silently
 // A device that has not reported a sound's end this long after it was due (a lost or
 // stalled device) is not waited for any more.
-constexpr double kDeviceGraceMs = 1500;
+constexpr rt::Duration kDeviceGrace = 1500ms;
 // Sound files at least this large are played from the file as they go (the music, the
 // wind): only the stretch round what is playing stays in memory.
 constexpr std::uintmax_t kReadAsPlayedBytes = std::uintmax_t(1) << 20;
 // How often the stretches played are handed back, and how much round each position is kept.
-constexpr double kReleaseEveryMs = 250;
-constexpr double kKeepBehindMs = 250, kKeepAheadMs = 1000;
+constexpr rt::Duration kReleaseEvery = 250ms;
+constexpr rt::Duration kKeepBehind = 250ms, kKeepAhead = 1000ms;
 #ifdef __EMSCRIPTEN__
 // In the browser the device reads the samples between the page's turns, on the same
 // thread: an Ogg Vorbis sound (the browser's) is decoded as it plays, its next second
@@ -38,7 +40,7 @@ constexpr bool kDecodeAsPlayed = true;
 // A desktop's device reads from a thread of its own (and its sounds are WAVs): decoded whole.
 constexpr bool kDecodeAsPlayed = false;
 #endif
-constexpr double kDecodeLeadMs = 1000, kStartLeadMs = 250;  // ahead at each turn; at the start, until the next turn
+constexpr rt::Duration kDecodeLead = 1000ms, kStartLead = 250ms;  // ahead at each turn; at the start, until the next turn
 constexpr std::chrono::microseconds kDecodeTurn{2000};
 
 // What the audio thread tells the main thread: which plays reached their end (or were
@@ -90,14 +92,13 @@ public:
           duration_(duration),
           start_(system->now()) {}
 
-    double position() const override {
-        if (!playing_) return stoppedAt_;
-        if (!systemAlive_.alive()) return stoppedAt_;
-        return std::min(duration_, from_ + std::max(0.0, system_->now() - start_));
+    rt::Duration position() const override {
+        if (!playing_ || !systemAlive_.alive()) return rt::Duration(stoppedAt_);
+        return rt::Duration(std::min(duration_, from_ + std::max(0.0, system_->now() - start_)));
     }
     void stop() override {
         if (!playing_) return;
-        stoppedAt_ = position();
+        stoppedAt_ = position().count();
         playing_ = false;
         if (systemAlive_.alive() && mix_ >= 0) system_->halt(mix_, id_);
     }
@@ -131,12 +132,12 @@ public:
     bool due() const {
         if (!playing_) return false;
         const double late = system_->now() - start_ - (duration_ - from_);
-        return mix_ < 0 ? late >= 0 : late >= kDeviceGraceMs;
+        return mix_ < 0 ? late >= 0 : late >= kDeviceGrace.count();
     }
     std::uint64_t id() const { return id_; }
     void stopSilently() {
         if (!playing_) return;
-        stoppedAt_ = position();
+        stoppedAt_ = position().count();
         playing_ = false;
     }
     int mixChannel() const { return mix_; }
@@ -344,11 +345,11 @@ void MixerSoundSystem::freeFinishedChunks() {
     }
 }
 
-std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, double fromMs) {
+std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, rt::Duration from) {
     Asset& a = asset(name);
-    const double duration = a.clip ? a.clip->durationMs() : kMissingSoundMs;
-    if (!std::isfinite(fromMs) || fromMs < 0) fromMs = 0;
-    if (a.stream) decodeTo(a, size_t((fromMs + kStartLeadMs) * a.clip->sampleRate / 1000.0));
+    const double duration = a.clip ? a.clip->durationMs() : kMissingSound.count();
+    const double fromMs = std::isfinite(from.count()) && from.count() >= 0 ? from.count() : 0;
+    if (a.stream) decodeTo(a, size_t((fromMs + kStartLead.count()) * a.clip->sampleRate / 1000.0));
     const std::uint64_t id = nextId_++;
     int mix = -1;
     const size_t pcmBytes = a.pcmBytes();
@@ -437,7 +438,7 @@ void MixerSoundSystem::pump() {
 
 void MixerSoundSystem::releasePlayed() {
     const double t = now();
-    if (t - lastRelease_ < kReleaseEveryMs && t >= lastRelease_) return;
+    if (t - lastRelease_ < kReleaseEvery.count() && t >= lastRelease_) return;
     lastRelease_ = t;
     for (auto& [name, a] : assets_) {
         if (!a.clip || !a.clip->file) continue;
@@ -446,10 +447,12 @@ void MixerSoundSystem::releasePlayed() {
         std::vector<std::pair<size_t, size_t>> keep;
         for (const auto& [id, c] : live_) {
             if (!c->playing() || c->clip() != a.clip.get()) continue;
-            const double at = c->position();
-            auto frame = [&clip](double ms) { return size_t(std::max(0.0, ms) * clip.sampleRate / 1000.0); };
-            keep.emplace_back(frame(at - kKeepBehindMs), frame(at + kKeepAheadMs));
-            clip.prefetchFrames(frame(at), frame(at + kKeepAheadMs));
+            const rt::Duration at = c->position();
+            auto frame = [&clip](rt::Duration when) {
+                return size_t(std::max(0.0, when.count()) * clip.sampleRate / 1000.0);
+            };
+            keep.emplace_back(frame(at - kKeepBehind), frame(at + kKeepAhead));
+            clip.prefetchFrames(frame(at), frame(at + kKeepAhead));
         }
         std::sort(keep.begin(), keep.end());
         size_t from = 0;
@@ -479,7 +482,7 @@ void MixerSoundSystem::decodeAhead() {
         std::size_t needed = 0;
         for (const auto& [id, c] : live_)
             if (c->playing() && c->clip() == a.clip.get())
-                needed = std::max(needed, size_t((c->position() + kDecodeLeadMs) * a.clip->sampleRate / 1000.0));
+                needed = std::max(needed, size_t((c->position() + kDecodeLead).count() * a.clip->sampleRate / 1000.0));
         decodeTo(a, needed);
         // ...and the rest comes a few ms of work at a time, so that no turn is long.
         while (a.stream && std::chrono::steady_clock::now() - start < kDecodeTurn) {

@@ -44,7 +44,7 @@ public:
     MixerSoundSystem& operator=(const MixerSoundSystem&) = delete;
 
     // asset: a file name in sounds/, with or without ".wav".
-    std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) override;
+    std::shared_ptr<SoundChannel> play(const std::string& asset, rt::Duration from) override;
     void stopAll() override;
     // Reads a sound ahead of its first play (as its first play would), so that the play
     // itself costs little: the browser's start reads the title's sounds in tasks of their own.

@@ -1,6 +1,7 @@
 #pragma once
 // The game's desktop window: SDL events in, the stage drawn out.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/lifecycle.h"
@@ -14,9 +15,9 @@ namespace tob {
 struct WindowAppOptions {
     std::string title = "Tobrenna";
     int width = 1280, height = 800;
-    double screenshotAfterMs = -1;  // when >= 0, the window's pixels are saved once after this much real time
+    std::optional<rt::Duration> screenshotAfter;  // when given, the window's pixels are saved once after this much real time
     std::string screenshotPath;
-    double quitAfterMs = -1;           // when >= 0, the window closes after this much real time
+    std::optional<rt::Duration> quitAfter;  // when given, the window closes after this much real time
     bool fullRedraw = false;           // every frame draws the whole stage, changed or not
     rt::FrameClock* frames = nullptr;  // when given, rested while a frame would change nothing
     // Told the window's size in points at the first turn and whenever it changes (a

@@ -26,7 +26,7 @@ WindowLoop::WindowLoop(GameWindow& window, const WindowAppOptions& options, rt::
       previousIdle_(lifecycle.onIdleMode),
       input_(stage, lifecycle),
       root_(stage.rootPtr()),
-      screenshotDone_(options.screenshotAfterMs < 0),
+      screenshotDone_(!options.screenshotAfter),
       startTicks_(SDL_GetTicks64()),
       startLoop_(loop.now()) {
     lifecycle_.onIdleMode = [previous = previousIdle_](IdleMode mode) {
@@ -110,7 +110,7 @@ bool WindowLoop::step() {
     // A slow motion reached its next pixel: frames go on to draw it.
     if (frames_ && frames_->resting() && loopNow >= wakeFramesAt_) frames_->wake();
 
-    const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfterMs;
+    const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfter->count();
     if (inputSeen || frameRan_ || screenshotDue) window_.showHand(stage_.handCursor());
     if (frameRan_ || screenshotDue || mustPresent_) {
         frameRan_ = false;
@@ -137,7 +137,7 @@ bool WindowLoop::step() {
         }
         mustPresent_ = false;
     }
-    if (options_.quitAfterMs >= 0 && now >= options_.quitAfterMs) timedOut_ = true;
+    if (options_.quitAfter && now >= options_.quitAfter->count()) timedOut_ = true;
     // Nothing moves by a pixel before the next frame and nothing listens to frames: the
     // loop sleeps until the next timer or event, or until a slow motion's next pixel.
     if (frames_ && !frames_->resting() && !inputSeen) {
@@ -160,15 +160,15 @@ double WindowLoop::waitMs() const {
     // Until the next scheduled task (a frame at most one frame away), so sound and timers stay on time.
     const double now = elapsed();
     double wait = loop_.nextDue() - loop_.now();
-    if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfterMs - now);
-    if (options_.quitAfterMs >= 0) wait = std::min(wait, options_.quitAfterMs - now);
+    if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfter->count() - now);
+    if (options_.quitAfter) wait = std::min(wait, options_.quitAfter->count() - now);
     if (frames_ && frames_->resting()) wait = std::min(wait, wakeFramesAt_ - loop_.now());
     // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
     return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 17.0);
 }
 
-void WindowLoop::waitForNextTurn(double atMostMs) const {
-    const double wait = std::min(waitMs(), atMostMs);
+void WindowLoop::waitForNextTurn(rt::Duration atMost) const {
+    const double wait = std::min(waitMs(), atMost.count());
     // Rounded up: waking a little early would only turn the loop for nothing.
     if (wait > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
 }

@@ -30,8 +30,8 @@ public:
     bool over() const;
     // How long, in real ms, nothing needs a turn unless an event comes.
     double waitMs() const;
-    // Sleeps between turns: for waitMs(), or atMostMs if that is shorter, or until an event comes.
-    void waitForNextTurn(double atMostMs = std::numeric_limits<double>::infinity()) const;
+    // Sleeps between turns: for waitMs(), or atMost if that is shorter, or until an event comes.
+    void waitForNextTurn(rt::Duration atMost = rt::Duration(std::numeric_limits<double>::infinity())) const;
     // Real time since the loop began, in ms; and where the game's clock was last moved to.
     double elapsedMs() const { return elapsed(); }
     double clockMovedToMs() const { return clockMovedTo_; }

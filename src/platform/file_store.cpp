@@ -216,7 +216,7 @@ void FileStore::flush() {
 
 void FileStore::flushAfterEvent(double nowMs) {
     if (!dirty_) return;
-    if (failing_ && !retryDue_ && nowMs - lastTryMs_ < kRetryEveryMs) return;
+    if (failing_ && !retryDue_ && nowMs - lastTryMs_ < kRetryEvery.count()) return;
     retryDue_ = false;
     lastTryMs_ = nowMs;
     flush();

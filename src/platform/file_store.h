@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/safe_file.h"
+#include "runtime/duration.h"
 #include "store.h"
 
 namespace tob {
@@ -37,11 +38,11 @@ public:
     void flush() override;
     // The flush at the end of a handled event (nowMs: the event loop's time). After a failed
     // write it tries again only when the game committed since, when retryNext() asked, or
-    // kRetryEveryMs after the last try.
+    // kRetryEvery after the last try.
     void flushAfterEvent(double nowMs);
     // The next flushAfterEvent tries a failed write again whatever the time (a player's event).
     void retryNext() { retryDue_ = true; }
-    static constexpr double kRetryEveryMs = 5000;
+    static constexpr rt::Duration kRetryEvery = std::chrono::seconds(5);
     std::map<std::string, StoreValue> all() const override { return values_; }
     std::string keepCopy() override;
 

@@ -107,10 +107,10 @@ double PeakIndex::peak(int channel, double fromMs, double windowMs) const {
 
 std::size_t PeakIndex::bytes() const { return (blocks_.capacity() + runs_.capacity()) * sizeof(std::uint16_t); }
 
-double PeakMeter::read(const PeakIndex& peaks, double positionMs, int channel, double volume) const {
-    if (positionMs != at_) {
-        at_ = positionMs;
-        last_ = peaks.peaks(positionMs, kWindowMs);
+double PeakMeter::read(const PeakIndex& peaks, rt::Duration position, int channel, double volume) const {
+    if (position.count() != at_) {
+        at_ = position.count();
+        last_ = peaks.peaks(at_, kWindow.count());
     }
     return std::min(1.0, last_[std::size_t(channel)] * volume);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/wav_file.h"
+#include "runtime/duration.h"
 
 namespace tob {
 
@@ -54,12 +55,12 @@ private:
 };
 
 // What a playing sound's level meter reads, on the desktop's device and on the virtual
-// clock alike: the peaks of the kWindowMs window at the sound's position, times its
+// clock alike: the peaks of the kWindow window at the sound's position, times its
 // volume, at most 1.
 class PeakMeter {
 public:
-    static constexpr double kWindowMs = 50;
-    double read(const PeakIndex& peaks, double positionMs, int channel, double volume) const;
+    static constexpr rt::Duration kWindow = std::chrono::milliseconds(50);
+    double read(const PeakIndex& peaks, rt::Duration position, int channel, double volume) const;
 
 private:
     // Left and right are asked one after the other, often at the same position: both are

@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "runtime/duration.h"
+
 namespace tob {
 
 class SoundChannel {
 public:
     virtual ~SoundChannel() = default;
-    virtual double position() const = 0;  // ms from the sound's start
+    virtual rt::Duration position() const = 0;  // from the sound's start
     virtual void stop() = 0;
     virtual double leftPeak() const = 0;  // 0..1 while playing, 0 once stopped
     virtual double rightPeak() const = 0;
@@ -29,7 +31,7 @@ inline SoundGroup soundGroupOf(const std::string& asset) {
 class SoundSystem {
 public:
     virtual ~SoundSystem() = default;
-    virtual std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) = 0;
+    virtual std::shared_ptr<SoundChannel> play(const std::string& asset, rt::Duration from) = 0;
     virtual void stopAll() = 0;
 
     // A silenced group still plays every sound on time, with its position, volume and end,
@@ -54,8 +56,8 @@ class Sound {
 public:
     Sound() = default;
     Sound(SoundSystem* system, std::string asset) : system_(system), asset_(std::move(asset)) {}
-    std::shared_ptr<SoundChannel> play(double fromMs = 0) const {
-        return system_ ? system_->play(asset_, fromMs) : nullptr;
+    std::shared_ptr<SoundChannel> play(rt::Duration from = {}) const {
+        return system_ ? system_->play(asset_, from) : nullptr;
     }
     const std::string& asset() const { return asset_; }
     explicit operator bool() const { return system_ != nullptr; }

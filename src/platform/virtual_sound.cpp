@@ -34,8 +34,8 @@ public:
             }
         }));
     }
-    double position() const override {
-        return playing_ ? std::min(duration_, from_ + loop_.now() - start_) : stoppedAt_;
+    rt::Duration position() const override {
+        return rt::Duration(playing_ ? std::min(duration_, from_ + loop_.now() - start_) : stoppedAt_);
     }
     void stop() override {
         if (!playing_) return;
@@ -44,7 +44,7 @@ public:
     }
     void halt() {  // stopped with all the others: one sound-stop-all tells it
         if (!playing_) return;
-        stoppedAt_ = position();
+        stoppedAt_ = position().count();
         playing_ = false;
     }
     double peakOf(int ch) const {
@@ -73,10 +73,10 @@ VirtualSoundSystem::VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec,
                                        std::map<std::string, std::shared_ptr<PcmClip>> clips, rt::Duration silentFor)
     : loop_(loop), rec_(rec), clips_(std::move(clips)), silentFor_(silentFor) {}
 
-std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset, double fromMs) {
+std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset, rt::Duration from) {
     // A silenced sound is played all the same; the record says it was not heard.
     rec_.add(
-        {"sound", asset, silenced(asset) ? std::vector<std::string>{"muted"} : std::vector<std::string>{}, fromMs});
+        {"sound", asset, silenced(asset) ? std::vector<std::string>{"muted"} : std::vector<std::string>{}, from.count()});
     std::shared_ptr<const PeakIndex> peaks;
     if (auto it = clips_.find(asset); it != clips_.end() && it->second) {
         auto& index = peaks_[asset];
@@ -84,7 +84,7 @@ std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset,
         peaks = index;
     }
     const double duration = peaks ? peaks->clip().durationMs() : silentFor_.count();
-    auto ch = std::make_shared<Channel>(loop_, rec_, asset, peaks, fromMs, duration);
+    auto ch = std::make_shared<Channel>(loop_, rec_, asset, peaks, from.count(), duration);
     ch->arm();
     live_.erase(std::remove_if(live_.begin(), live_.end(), [](auto& c) { return !c->playing(); }), live_.end());
     live_.push_back(ch);

@@ -21,7 +21,7 @@ public:
     // clips: the decoded assets by name; an asset not there plays for silentFor, silent.
     VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec, std::map<std::string, std::shared_ptr<PcmClip>> clips,
                        rt::Duration silentFor = std::chrono::milliseconds(500));
-    std::shared_ptr<SoundChannel> play(const std::string& asset, double fromMs) override;
+    std::shared_ptr<SoundChannel> play(const std::string& asset, rt::Duration from) override;
     void stopAll() override;
     size_t playingCount() const;
 

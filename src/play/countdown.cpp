@@ -22,7 +22,7 @@ void Countdown::tick() {
     // Away from the game screen there is nothing to count for.
     if (!screen_.gameShowing()) return;
     timpul -= 1;
-    timer_sound.play(0);
+    timer_sound.play();
     screen_.setText("time_for_bonus.timeforbonus", numberText(timpul));
     // The pulse pops the coin a little larger and lets it settle back over the second: its
     // digit stays readable the whole time (grown from nothing, it would be a dot for a third of each second).

@@ -32,7 +32,7 @@ void HintAndStickers::dispare(rt::Event& e) {
     rt::Clip* sticker = e.currentTarget;
     if (!sticker) return;
     sticker->off(rt::ev::Click, "dispare");
-    Sound(&sound_, "stickersound").play(0);
+    Sound(&sound_, "stickersound").play();
     scoring_.score_stickere -= double(scoring_.score);
     screen_.setText("text2", numberText(scoring_.score_stickere));
     sticker->gotoAndPlay(1);

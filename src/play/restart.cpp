@@ -43,7 +43,7 @@ void RootScreen::tryyes(rt::Event&) {
     scoring.REALscore = 0;
     gamelevel = 1;
     p.sound.stopAll();
-    stop_wind = wind.play(0);
+    stop_wind = wind.play();
     deck.dealNewGame();
     showTitleProgress();
     services.games.newGame();

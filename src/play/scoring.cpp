@@ -61,7 +61,7 @@ void Scoring::playRatingSoundLater() {
         cue = &oneSound;
     if (!cue) return;
     const Sound chosen = *cue;
-    screen_.laterInThisVisit(1000ms, [chosen] { chosen.play(0); });
+    screen_.laterInThisVisit(1000ms, [chosen] { chosen.play(); });
 }
 
 // The two star checks follow the scores shown, not the fields, on purpose: a score is shown

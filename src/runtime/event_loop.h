@@ -10,11 +10,9 @@
 #include <queue>
 #include <vector>
 
-namespace rt {
+#include "duration.h"
 
-// A span of time on the loop's clock, which counts milliseconds in doubles: written with
-// its unit (250ms, 1.5s), it reaches the clock as the same number of ms as before.
-using Duration = std::chrono::duration<double, std::milli>;
+namespace rt {
 
 class EventLoop {
 public:

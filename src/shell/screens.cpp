@@ -49,7 +49,7 @@ void RootScreen::titleSetup() {
     if (play) play->buttonMode = true;
     onTap(play, "playgame", &RootScreen::playgame);
     wind = Sound(&p.sound, "winds");
-    stop_wind = wind.play(0);
+    stop_wind = wind.play();
     titlescreen_next = Sound(&p.sound, "titlescreennext");
     onTap(play, "titlescreen_next_sound", &RootScreen::titlescreen_next_sound);
     showTitleProgress();
@@ -91,7 +91,7 @@ void RootScreen::playgame(rt::Event&) {
     if (stop_wind) stop_wind->stop();
 }
 
-void RootScreen::titlescreen_next_sound(rt::Event&) { titlescreen_next.play(0); }
+void RootScreen::titlescreen_next_sound(rt::Event&) { titlescreen_next.play(); }
 
 void RootScreen::handleKeyDown(KeyEvent& e) {
     e.preventDefault();

@@ -5,18 +5,18 @@ namespace tob {
 
 using namespace std::chrono_literals;
 
-void RootScreen::gameclickbutton(rt::Event&) { game_buttons.play(0); }
+void RootScreen::gameclickbutton(rt::Event&) { game_buttons.play(); }
 
 void RootScreen::gamewrongbutton(rt::Event&) {
-    game_buttons.play(0);
-    later(200ms, [this] { wronganswer.play(0); });
+    game_buttons.play();
+    later(200ms, [this] { wronganswer.play(); });
 }
 
 void RootScreen::gamecorrectbutton(rt::Event&) {
-    game_buttons.play(0);
-    later(200ms, [this] { correctanswer.play(0); });
+    game_buttons.play();
+    later(200ms, [this] { correctanswer.play(); });
 }
 
-void RootScreen::camera_shutter(rt::Event&) { camera.play(0); }
+void RootScreen::camera_shutter(rt::Event&) { camera.play(); }
 
 }  // namespace tob

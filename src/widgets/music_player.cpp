@@ -58,7 +58,7 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     bool heardShown = true;
     bool AutoPlay = true;
     bool iPlaying = true;
-    double pausePosition = 0;
+    rt::Duration pausePosition{};
     Sound snd;
     std::shared_ptr<SoundChannel> channel;
     // The current channel as the stage's watch sees it, also after the player itself is gone.
@@ -83,8 +83,8 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
             if (auto me = self.lock()) me->onPlaybackComplete();
         };
     }
-    void playFrom(double ms) {
-        channel = snd.play(ms);
+    void playFrom(rt::Duration from) {
+        channel = snd.play(from);
         *watched = channel;
         iPlaying = true;
         if (rt::Clip* b = button()) b->gotoAndStop(heardShown ? 2 : 1);
@@ -94,14 +94,14 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
         if (!iPlaying) {
             playFrom(pausePosition);
         } else {
-            pausePosition = channel ? channel->position() : 0;
+            pausePosition = channel ? channel->position() : rt::Duration{};
             if (channel) channel->stop();
             if (rt::Clip* b = button()) b->gotoAndStop(1);
             iPlaying = false;
         }
     }
     void onPlaybackComplete() {
-        if (AutoPlay) playFrom(0);
+        if (AutoPlay) playFrom({});
     }
     void onEnterFrame() {
         rt::Clip* knob = parts.of(*clip).knob;
@@ -146,11 +146,11 @@ void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
     clip.behaviour = mp;
     mp->AutoPlay = true;
     mp->iPlaying = true;
-    mp->pausePosition = 0;
+    mp->pausePosition = {};
     mp->snd = Sound(&sound, "music");
     std::weak_ptr<MusicPlayer> weak = mp;
     if (mp->AutoPlay) {
-        mp->playFrom(0);
+        mp->playFrom({});
         clip.on(rt::ev::EnterFrame, "onEnterFrame", [weak](rt::Event&) {
             if (auto m = weak.lock()) m->onEnterFrame();
         });

@@ -29,9 +29,9 @@ TEST(CommandLine, OptionsFillTheirFields) {
     EXPECT_EQ(sized.renderHeight, 720);
 
     const CommandLine w = parseCommandLine({"--screenshot-after", "2500", "shot.png", "--quit-after", "3500.5"});
-    EXPECT_EQ(w.screenshotAfterMs, 2500);
+    EXPECT_EQ(w.screenshotAfter, rt::Duration(2500));
     EXPECT_EQ(w.screenshotPath, "shot.png");
-    EXPECT_EQ(w.quitAfterMs, 3500.5);
+    EXPECT_EQ(w.quitAfter, rt::Duration(3500.5));
     EXPECT_FALSE(w.headless);
 }
 

@@ -270,19 +270,19 @@ TEST_F(DiskMix, PeelsTogetherOrInQuickSuccessionAndTheTitleMusicWithTheWindNever
     {
         tob::MixerSoundSystem sys(paths, log, tob::MixerSoundSystem::Output::Device);
         ASSERT_TRUE(sys.hasDevice()) << (log.all.empty() ? "" : log.all.front());
-        sys.play("stickersound", 0);  // alone first
+        sys.play("stickersound", {});  // alone first
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         // Started together, between two of the device's blocks: they start on the same sample.
-        for (int i = 0; i < 6; ++i) sys.play("stickersound", 0);
+        for (int i = 0; i < 6; ++i) sys.play("stickersound", {});
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         for (int i = 0; i < 3; ++i) {
-            sys.play("stickersound", 0);
+            sys.play("stickersound", {});
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         const double title = loudestMusicWithWindMs();
-        sys.play("music", title - 300);
-        sys.play("winds", title - 300);
+        sys.play("music", rt::Duration(title - 300));
+        sys.play("winds", rt::Duration(title - 300));
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         sys.stopAll();
     }

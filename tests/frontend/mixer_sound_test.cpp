@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Output = tob::MixerSoundSystem::Output;
+using namespace std::chrono_literals;
 
 struct Lines : tob::DebugLog {
     std::vector<std::string> all;
@@ -104,12 +105,12 @@ TEST_P(MixerSoundTest, OpensTheDeviceUnderTheDummyDriverOrStaysSilent) {
 TEST_P(MixerSoundTest, PositionAndPeaksFollowTheClockFromTheStartOffset) {
     double now = 0;
     tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
-    auto ch = sys.play("tone", 200);
+    auto ch = sys.play("tone", 200ms);
     ASSERT_NE(ch, nullptr);
     EXPECT_TRUE(ch->playing());
-    EXPECT_DOUBLE_EQ(ch->position(), 200);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 200);
     now = 100;
-    EXPECT_DOUBLE_EQ(ch->position(), 300);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 300);
     EXPECT_NEAR(ch->leftPeak(), 0.5, 0.01);
     EXPECT_NEAR(ch->rightPeak(), 0.25, 0.01);
     ch->setVolume(0.5);
@@ -123,25 +124,25 @@ TEST_P(MixerSoundTest, PositionAndPeaksFollowTheClockFromTheStartOffset) {
     EXPECT_DOUBLE_EQ(ch->volume(), 1);
     ch->stop();
     EXPECT_FALSE(ch->playing());
-    EXPECT_DOUBLE_EQ(ch->position(), 700);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 700);
     EXPECT_EQ(ch->leftPeak(), 0);
     EXPECT_EQ(ch->rightPeak(), 0);
     now = 600;
-    EXPECT_DOUBLE_EQ(ch->position(), 700) << "a stopped channel stays where it stopped";
+    EXPECT_DOUBLE_EQ(ch->position().count(), 700) << "a stopped channel stays where it stopped";
 }
 
 TEST_P(MixerSoundTest, CompletesThroughPumpOnTheMainThread) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     int completions = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    auto ch = sys.play("blip", 0);
+    auto ch = sys.play("blip", {});
     ch->onComplete = [&] { ++completions; };
     EXPECT_EQ(completions, 0) << "nothing completes before a pump";
     ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return completions > 0; }));
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(took, 60) << "not before the sound could have played";
     EXPECT_FALSE(ch->playing());
-    EXPECT_DOUBLE_EQ(ch->position(), 120);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 120);
     pumpUntil(sys, 100, [] { return false; });
     EXPECT_EQ(completions, 1) << "once only";
     EXPECT_EQ(sys.playingCount(), 0u);
@@ -151,7 +152,7 @@ TEST_P(MixerSoundTest, StartOffsetShortensThePlayback) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     bool done = false;
     const auto t0 = std::chrono::steady_clock::now();
-    auto ch = sys.play("long", 3900);
+    auto ch = sys.play("long", 3900ms);
     ch->onComplete = [&] { done = true; };
     ASSERT_TRUE(pumpUntil(sys, 6000, [&] { return done; }));
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -161,9 +162,9 @@ TEST_P(MixerSoundTest, StartOffsetShortensThePlayback) {
 TEST_P(MixerSoundTest, StoppedSoundsNeverComplete) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     int completions = 0;
-    auto a = sys.play("blip", 0);
-    auto b = sys.play("blip", 0);
-    auto c = sys.play("blip", 0);
+    auto a = sys.play("blip", {});
+    auto b = sys.play("blip", {});
+    auto c = sys.play("blip", {});
     for (auto* ch : {&a, &b, &c}) (*ch)->onComplete = [&] { ++completions; };
     a->stop();
     EXPECT_EQ(sys.playingCount(), 2u);
@@ -175,7 +176,7 @@ TEST_P(MixerSoundTest, StoppedSoundsNeverComplete) {
     EXPECT_EQ(completions, 0);
     // The channels are free again for new sounds.
     bool done = false;
-    auto d = sys.play("blip", 0);
+    auto d = sys.play("blip", {});
     d->onComplete = [&] { done = true; };
     EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
 }
@@ -183,7 +184,7 @@ TEST_P(MixerSoundTest, StoppedSoundsNeverComplete) {
 TEST_P(MixerSoundTest, ASoundNobodyHoldsStillPlaysToItsEnd) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     bool done = false;
-    sys.play("blip", 0)->onComplete = [&] { done = true; };
+    sys.play("blip", {})->onComplete = [&] { done = true; };
     EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
 }
 
@@ -192,7 +193,7 @@ TEST_P(MixerSoundTest, ManySoundsAtOnceAllComplete) {
     int completions = 0;
     std::vector<std::shared_ptr<tob::SoundChannel>> held;
     for (int i = 0; i < 40; ++i) {
-        held.push_back(sys.play("blip", 0));
+        held.push_back(sys.play("blip", {}));
         held.back()->onComplete = [&] { ++completions; };
     }
     EXPECT_TRUE(pumpUntil(sys, 3000, [&] { return completions == 40; })) << completions;
@@ -203,7 +204,7 @@ TEST_P(MixerSoundTest, AStalledDeviceDoesNotHoldUpTheEnd) {
     double now = 0;
     tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
     int completions = 0;
-    auto ch = sys.play("long", 0);
+    auto ch = sys.play("long", {});
     ch->onComplete = [&] { ++completions; };
     now = 3990;
     sys.pump();
@@ -212,7 +213,7 @@ TEST_P(MixerSoundTest, AStalledDeviceDoesNotHoldUpTheEnd) {
     sys.pump();
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(ch->playing());
-    EXPECT_DOUBLE_EQ(ch->position(), 4000);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 4000);
     pumpUntil(sys, 100, [] { return false; });
     EXPECT_EQ(completions, 1);
 }
@@ -225,9 +226,9 @@ TEST_P(MixerSoundTest, MissingOrDamagedSoundPlaysSilentlyAndIsReported) {
     double now = 0;
     tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
     const size_t before = log.all.size();
-    auto a = sys.play("nothing-here", 0);
-    auto b = sys.play("bad", 0);
-    sys.play("nothing-here", 0);
+    auto a = sys.play("nothing-here", {});
+    auto b = sys.play("bad", {});
+    sys.play("nothing-here", {});
     ASSERT_EQ(log.all.size(), before + 2) << "each file is reported once";
     EXPECT_NE(log.all[before].find("sounds/nothing-here.wav"), std::string::npos);
     EXPECT_NE(log.all[before + 1].find("bad.wav"), std::string::npos);
@@ -248,14 +249,14 @@ TEST_P(MixerSoundTest, ALargeSoundPlaysFromItsFileAndHoldsOnlyWhatIsPlaying) {
     writeWav(dir / "sounds" / "big.wav", 7000, 0.3, 0.6, 44100);
     double now = 0;
     tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
-    auto ch = sys.play("big", 1000);
+    auto ch = sys.play("big", 1000ms);
     ASSERT_NE(ch, nullptr);
     now = 100;
     sys.pump();
 #ifdef __linux__
     EXPECT_LT(sys.heldSoundBytes(), size_t(400) << 10) << "about a second round the position, not 1.2 MB";
 #endif
-    EXPECT_DOUBLE_EQ(ch->position(), 1100);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 1100);
     EXPECT_NEAR(ch->leftPeak(), 0.3, 0.01);
     EXPECT_NEAR(ch->rightPeak(), 0.6, 0.01);
     now = 4000;  // position 5000: the left half has ended
@@ -263,15 +264,15 @@ TEST_P(MixerSoundTest, ALargeSoundPlaysFromItsFileAndHoldsOnlyWhatIsPlaying) {
     EXPECT_EQ(ch->leftPeak(), 0);
     EXPECT_NEAR(ch->rightPeak(), 0.6, 0.01);
     ch->stop();
-    EXPECT_DOUBLE_EQ(ch->position(), 5000);
+    EXPECT_DOUBLE_EQ(ch->position().count(), 5000);
 
     // From near its end it completes, once, and then nothing of it stays in memory.
     int completions = 0;
-    auto last = sys.play("big", 6900);
+    auto last = sys.play("big", 6900ms);
     last->onComplete = [&] { ++completions; };
     now += 150;
     ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return completions > 0; }));
-    EXPECT_DOUBLE_EQ(last->position(), 7000);
+    EXPECT_DOUBLE_EQ(last->position().count(), 7000);
     now += 1000;
     pumpUntil(sys, 50, [] { return false; });
     EXPECT_EQ(completions, 1);
@@ -297,7 +298,7 @@ TEST_P(MixerSoundTest, ASilencedGroupPlaysOnAtNoVolumeUntilSwitchedOnAgain) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     ASSERT_TRUE(sys.hasDevice());
     sys.setSilenced(tob::SoundGroup::Music, true);
-    auto music = sys.play("music", 0);
+    auto music = sys.play("music", {});
     EXPECT_EQ(deviceVolumeOfTheOnePlaying(), 0);
     music->setVolume(0.5);  // the game's volume is kept, the device stays silent
     EXPECT_DOUBLE_EQ(music->volume(), 0.5);

@@ -107,7 +107,7 @@ TEST(WindowAppTest, MapsInputAndLifecycleEventsToTheGame) {
     int iteration = 0;
     std::vector<bool> screenSaver;
     tob::WindowAppOptions options;  // 1280x800: twice the stage each way
-    options.quitAfterMs = 10000;
+    options.quitAfter = 10s;
     const int rc = app.run(options, [&] {
         ++iteration;
         if (iteration == 1) {
@@ -170,7 +170,7 @@ TEST(WindowAppTest, RunsTheLoopOnRealTimeAndEndsWhenTheGameExits) {
     app.loop.setTimeout(50ms, [&] { ++ticks; });
     app.loop.setTimeout(150ms, [&] { app.lifecycle.exitApp(); });
     tob::WindowAppOptions options;
-    options.quitAfterMs = 10000;
+    options.quitAfter = 10s;
     const Uint64 t0 = SDL_GetTicks64();
     EXPECT_EQ(app.run(options, {}), 0);
     const Uint64 took = SDL_GetTicks64() - t0;
@@ -183,9 +183,9 @@ TEST(WindowAppTest, SavesAScreenshotAndQuitsAfterTheirTimes) {
     App app;
     const fs::path png = fs::temp_directory_path() / ("tob-front-window-" + std::to_string(::getpid()) + ".png");
     tob::WindowAppOptions options;
-    options.screenshotAfterMs = 100;
+    options.screenshotAfter = 100ms;
     options.screenshotPath = png.string();
-    options.quitAfterMs = 300;
+    options.quitAfter = 300ms;
     EXPECT_EQ(app.run(options, {}), 0);
     EXPECT_FALSE(app.lifecycle.ended()) << "a timed quit is not the game's exit";
     SDL_Surface* shot = IMG_Load(png.c_str());
@@ -213,7 +213,7 @@ TEST(WindowAppTest, ClosingTheWindowEndsTheLoopEvenIfTheGameStaysUp) {
     rt::Stage stage(loop, 640, 400);
     KeepsRunning lifecycle;
     tob::WindowAppOptions options;
-    options.quitAfterMs = 10000;
+    options.quitAfter = 10s;
     int iteration = 0;
     const Uint64 t0 = SDL_GetTicks64();
     EXPECT_EQ(tob::runWindowApp(options, loop, stage, lifecycle, rt::ContentPaths{}, {},
