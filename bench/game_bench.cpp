@@ -371,7 +371,8 @@ void BM_MusicPeakOfAFrame(benchmark::State& state) {
     const double length = music->durationMs();
     double at = 0, sum = 0;
     for (auto _ : state) {
-        for (int ch = 0; ch < 2; ++ch) sum += indexed ? index.peak(ch, at, 50) : music->peak(ch, at, 50);
+        for (int ch = 0; ch < 2; ++ch)
+            sum += indexed ? index.peak(ch, rt::Duration(at), 50ms) : music->peak(ch, rt::Duration(at), 50ms);
         at += 1000.0 / 60;
         if (at > length) at = 0;
     }

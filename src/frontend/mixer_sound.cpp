@@ -40,7 +40,8 @@ constexpr bool kDecodeAsPlayed = true;
 // A desktop's device reads from a thread of its own (and its sounds are WAVs): decoded whole.
 constexpr bool kDecodeAsPlayed = false;
 #endif
-constexpr rt::Duration kDecodeLead = 1000ms, kStartLead = 250ms;  // ahead at each turn; at the start, until the next turn
+// Decoded ahead of what plays: at each turn, and at the start until the next turn.
+constexpr rt::Duration kDecodeLead = 1000ms, kStartLead = 250ms;
 constexpr std::chrono::microseconds kDecodeTurn{2000};
 
 // What the audio thread tells the main thread: which plays reached their end (or were

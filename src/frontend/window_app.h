@@ -15,7 +15,8 @@ namespace tob {
 struct WindowAppOptions {
     std::string title = "Tobrenna";
     int width = 1280, height = 800;
-    std::optional<rt::Duration> screenshotAfter;  // when given, the window's pixels are saved once after this much real time
+    // When given, the window's pixels are saved once after this much real time.
+    std::optional<rt::Duration> screenshotAfter;
     std::string screenshotPath;
     std::optional<rt::Duration> quitAfter;  // when given, the window closes after this much real time
     bool fullRedraw = false;           // every frame draws the whole stage, changed or not

@@ -82,9 +82,9 @@ void PeakIndex::loudestBlocks(std::size_t first, std::size_t last, Steps& best) 
     loudestOf(blocks_, endRun * kRunBlocks, last, best);
 }
 
-std::array<double, 2> PeakIndex::peaks(double fromMs, double windowMs) const {
+std::array<double, 2> PeakIndex::peaks(rt::Duration from, rt::Duration window) const {
     if (channels_ == 0) return {0.0, 0.0};
-    const PcmClip::FrameRange range = clip_->framesIn(fromMs, windowMs);
+    const PcmClip::FrameRange range = clip_->framesIn(from, window);
     Steps best{0, 0};
     // Whole blocks inside the window, and the frames before and after them.
     const std::size_t firstBlock = (range.first + kBlockFrames - 1) / kBlockFrames;
@@ -100,9 +100,9 @@ std::array<double, 2> PeakIndex::peaks(double fromMs, double windowMs) const {
     return {PcmClip::peakOfSteps(best[0]), PcmClip::peakOfSteps(best[1])};
 }
 
-double PeakIndex::peak(int channel, double fromMs, double windowMs) const {
+double PeakIndex::peak(int channel, rt::Duration from, rt::Duration window) const {
     if (channel < 0 || channel > 1) return 0.0;
-    return peaks(fromMs, windowMs)[static_cast<std::size_t>(channel)];
+    return peaks(from, window)[static_cast<std::size_t>(channel)];
 }
 
 std::size_t PeakIndex::bytes() const { return (blocks_.capacity() + runs_.capacity()) * sizeof(std::uint16_t); }
@@ -110,7 +110,7 @@ std::size_t PeakIndex::bytes() const { return (blocks_.capacity() + runs_.capaci
 double PeakMeter::read(const PeakIndex& peaks, rt::Duration position, int channel, double volume) const {
     if (position.count() != at_) {
         at_ = position.count();
-        last_ = peaks.peaks(at_, kWindow.count());
+        last_ = peaks.peaks(position, kWindow);
     }
     return std::min(1.0, last_[std::size_t(channel)] * volume);
 }

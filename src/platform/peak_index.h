@@ -29,10 +29,10 @@ public:
     // The clip's frames [first, last) changed (a sound decoded as it plays filled them
     // in): their blocks and runs are measured again.
     void refresh(std::size_t first, std::size_t last);
-    // The left and right peaks of the window, the same as clip().peak(0 and 1, fromMs, windowMs).
-    std::array<double, 2> peaks(double fromMs, double windowMs) const;
+    // The left and right peaks of the window, the same as clip().peak(0 and 1, from, window).
+    std::array<double, 2> peaks(rt::Duration from, rt::Duration window) const;
     // One channel's (0 left, 1 right; 0 for any other).
-    double peak(int channel, double fromMs, double windowMs) const;
+    double peak(int channel, rt::Duration from, rt::Duration window) const;
     const PcmClip& clip() const { return *clip_; }
     // The room the index takes beside the clip.
     std::size_t bytes() const;

@@ -75,8 +75,8 @@ VirtualSoundSystem::VirtualSoundSystem(rt::EventLoop& loop, Recorder& rec,
 
 std::shared_ptr<SoundChannel> VirtualSoundSystem::play(const std::string& asset, rt::Duration from) {
     // A silenced sound is played all the same; the record says it was not heard.
-    rec_.add(
-        {"sound", asset, silenced(asset) ? std::vector<std::string>{"muted"} : std::vector<std::string>{}, from.count()});
+    rec_.add({"sound", asset, silenced(asset) ? std::vector<std::string>{"muted"} : std::vector<std::string>{},
+              from.count()});
     std::shared_ptr<const PeakIndex> peaks;
     if (auto it = clips_.find(asset); it != clips_.end() && it->second) {
         auto& index = peaks_[asset];

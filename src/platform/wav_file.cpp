@@ -127,7 +127,8 @@ double PcmClip::durationMs() const {
     return static_cast<double>(frames()) * 1000.0 / sampleRate;
 }
 
-PcmClip::FrameRange PcmClip::framesIn(double fromMs, double windowMs) const {
+PcmClip::FrameRange PcmClip::framesIn(rt::Duration from, rt::Duration window) const {
+    const double fromMs = from.count(), windowMs = window.count();
     if (sampleRate <= 0 || channels <= 0) return {};
     if (!std::isfinite(fromMs) || !std::isfinite(windowMs) || windowMs <= 0.0) return {};
     const double n = static_cast<double>(frames());
@@ -138,9 +139,9 @@ PcmClip::FrameRange PcmClip::framesIn(double fromMs, double windowMs) const {
     return {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
 }
 
-double PcmClip::peak(int channel, double fromMs, double windowMs) const {
+double PcmClip::peak(int channel, rt::Duration from, rt::Duration window) const {
     if (channel < 0 || channel > 1) return 0.0;
-    const FrameRange range = framesIn(fromMs, windowMs);
+    const FrameRange range = framesIn(from, window);
     if (range.first == range.last) return 0.0;
     const auto stride = static_cast<std::size_t>(channels);
     const auto ch = static_cast<std::size_t>(std::min(channel, channels - 1));

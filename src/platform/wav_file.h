@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/duration.h"
+
 namespace tob {
 
 class MappedFile;
@@ -30,17 +32,17 @@ struct PcmClip {
 
     std::size_t frames() const { return channels > 0 ? sampleCount() / static_cast<std::size_t>(channels) : 0; }
     double durationMs() const;
-    // The frames whose time falls in the window [fromMs, fromMs + windowMs), clipped to the
+    // The frames whose time falls in the window [from, from + window), clipped to the
     // clip: frames first to last - 1 (none when first == last).
     struct FrameRange {
         std::size_t first = 0, last = 0;
     };
-    FrameRange framesIn(double fromMs, double windowMs) const;
+    FrameRange framesIn(rt::Duration from, rt::Duration window) const;
     // A peak on the 0..1 scale from the largest absolute sample in 16-bit steps (0 to 32768).
     static double peakOfSteps(int steps) { return static_cast<double>(static_cast<float>(steps) / 32768.0f); }
     // Highest absolute sample of one channel (0 = left, 1 = right; mono clips answer the same for both)
-    // in the window [fromMs, fromMs + windowMs), 0 outside the clip.
-    double peak(int channel, double fromMs, double windowMs) const;
+    // in the window [from, from + window), 0 outside the clip.
+    double peak(int channel, rt::Duration from, rt::Duration window) const;
     // A clip read from its file: the frames [from, to) leave memory until they are
     // touched again, or are read ahead for soon. Nothing for a clip held in memory.
     void releaseFrames(std::size_t from, std::size_t to) const;

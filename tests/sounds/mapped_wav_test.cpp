@@ -94,8 +94,12 @@ TEST_F(MappedWav, IsTheSameSoundAsReadingItWhole) {
     for (double from : {-20.0, 0.0, 13.7, 1000.0, 2990.0, 3000.0})
         for (int ch = 0; ch < 2; ++ch)
             for (double window : {0.01, 0.5, 50.0, 400.0}) {
-                EXPECT_EQ(mapped.peak(ch, from, window), read.peak(ch, from, window)) << ch << " at " << from;
-                EXPECT_EQ(mappedPeaks.peak(ch, from, window), readPeaks.peak(ch, from, window)) << ch << " at " << from;
+                EXPECT_EQ(mapped.peak(ch, rt::Duration(from), rt::Duration(window)),
+                          read.peak(ch, rt::Duration(from), rt::Duration(window)))
+                    << ch << " at " << from;
+                EXPECT_EQ(mappedPeaks.peak(ch, rt::Duration(from), rt::Duration(window)),
+                          readPeaks.peak(ch, rt::Duration(from), rt::Duration(window)))
+                    << ch << " at " << from;
             }
 }
 

@@ -10,6 +10,8 @@
 
 #include "platform/sound_file.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 TEST(OggReader, DecodesTheSameSoundAsItsWav) {
@@ -26,7 +28,9 @@ TEST(OggReader, DecodesTheSameSoundAsItsWav) {
     // Peaks drive the music player's meter: close enough to look the same.
     double largestGap = 0;
     for (double at = 0; at < wav.durationMs(); at += 50)
-        for (int ch : {0, 1}) largestGap = std::max(largestGap, std::abs(ogg.peak(ch, at, 50) - wav.peak(ch, at, 50)));
+        for (int ch : {0, 1})
+            largestGap = std::max(
+                largestGap, std::abs(ogg.peak(ch, rt::Duration(at), 50ms) - wav.peak(ch, rt::Duration(at), 50ms)));
     EXPECT_LT(largestGap, 0.1);
 #endif
 }

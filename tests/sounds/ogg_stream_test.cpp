@@ -13,6 +13,8 @@
 #include "platform/peak_index.h"
 #include "platform/sound_file.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 TEST(OggStream, FillsInToTheSoundDecodedWholeWithTheSamePeaks) {
@@ -43,8 +45,8 @@ TEST(OggStream, FillsInToTheSoundDecodedWholeWithTheSamePeaks) {
     const std::size_t in = stream.decodedFrames() * std::size_t(clip.channels);
     EXPECT_TRUE(std::equal(clip.samples.begin(), clip.samples.begin() + std::ptrdiff_t(in), whole.samples.begin()));
     EXPECT_TRUE(std::all_of(clip.samples.begin() + std::ptrdiff_t(in), clip.samples.end(), [](auto s) { return s == 0; }));
-    EXPECT_EQ(peaks->peaks(200, 50), wholePeaks.peaks(200, 50));
-    EXPECT_EQ(peaks->peaks(clip.durationMs() - 100, 50), (std::array<double, 2>{0, 0}));
+    EXPECT_EQ(peaks->peaks(200ms, 50ms), wholePeaks.peaks(200ms, 50ms));
+    EXPECT_EQ(peaks->peaks(rt::Duration(clip.durationMs() - 100), 50ms), (std::array<double, 2>{0, 0}));
 
     // The rest step by step, the peaks told of each step.
     while (!stream.done()) {
@@ -55,7 +57,8 @@ TEST(OggStream, FillsInToTheSoundDecodedWholeWithTheSamePeaks) {
     EXPECT_EQ(stream.decodedFrames(), whole.frames());
     EXPECT_EQ(clip.samples, whole.samples);
     EXPECT_EQ(clip.data(), samplesAtStart) << "the samples moved while the sound was playing from them";
-    for (double at = 0; at < whole.durationMs(); at += 37) EXPECT_EQ(peaks->peaks(at, 50), wholePeaks.peaks(at, 50)) << at;
+    for (double at = 0; at < whole.durationMs(); at += 37)
+        EXPECT_EQ(peaks->peaks(rt::Duration(at), 50ms), wholePeaks.peaks(rt::Duration(at), 50ms)) << at;
 #endif
 }
 

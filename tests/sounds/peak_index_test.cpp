@@ -12,6 +12,8 @@
 #include "platform/peak_index.h"
 #include "platform/sound_file.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr std::size_t kBlock = tob::PeakIndex::kBlockFrames;
@@ -56,12 +58,12 @@ std::shared_ptr<const tob::PcmClip> spikyStereo(std::size_t frames) {
 }
 
 void expectSameAsScan(const tob::PeakIndex& index, int channel, double fromMs, double windowMs) {
-    const double scanned = index.clip().peak(channel, fromMs, windowMs);
+    const double scanned = index.clip().peak(channel, rt::Duration(fromMs), rt::Duration(windowMs));
     // Exactly equal: the meter's bars must not move by a step.
-    EXPECT_EQ(index.peak(channel, fromMs, windowMs), scanned)
+    EXPECT_EQ(index.peak(channel, rt::Duration(fromMs), rt::Duration(windowMs)), scanned)
         << "channel " << channel << " from " << fromMs << " ms for " << windowMs << " ms";
     if (channel == 0 || channel == 1) {
-        EXPECT_EQ(index.peaks(fromMs, windowMs)[std::size_t(channel)], scanned)
+        EXPECT_EQ(index.peaks(rt::Duration(fromMs), rt::Duration(windowMs))[std::size_t(channel)], scanned)
             << "both channels, channel " << channel << " from " << fromMs << " ms for " << windowMs << " ms";
     }
 }
@@ -108,8 +110,8 @@ TEST(PeakIndex, AnswersAsTheSampleScanOverATableOfWindows) {
     for (int channel = -1; channel <= 2; ++channel)
         for (const auto& w : windows) expectSameAsScan(index, channel, w.from, w.window);
     // Both full-scale samples are found, from the index's blocks and from its exact ends.
-    EXPECT_EQ(index.peak(0, 0, clipMs), 1.0);
-    EXPECT_EQ(index.peak(1, clipMs - 0.125, 1), 1.0);
+    EXPECT_EQ(index.peak(0, 0ms, rt::Duration(clipMs)), 1.0);
+    EXPECT_EQ(index.peak(1, rt::Duration(clipMs - 0.125), 1ms), 1.0);
 }
 
 TEST(PeakIndex, AnswersAsTheSampleScanForEveryStartAndManySizes) {
@@ -134,16 +136,17 @@ TEST(PeakIndex, MonoAnswersTheSameOnBothSides) {
     for (double from : {0.0, 33.0, 70.5, 76.0, 77.0, 78.0, 250.0})
         for (double window : {1.0, 5.0, 50.0}) {
             expectSameAsScan(index, 0, from, window);
-            EXPECT_EQ(index.peak(1, from, window), index.peak(0, from, window));
+            EXPECT_EQ(index.peak(1, rt::Duration(from), rt::Duration(window)),
+                      index.peak(0, rt::Duration(from), rt::Duration(window)));
         }
 }
 
 TEST(PeakIndex, AClipWithoutSamplesIsSilent) {
     const tob::PeakIndex none(std::make_shared<tob::PcmClip>());
-    EXPECT_EQ(none.peak(0, 0, 50), 0.0);
-    EXPECT_EQ(none.peak(1, 0, 50), 0.0);
+    EXPECT_EQ(none.peak(0, 0ms, 50ms), 0.0);
+    EXPECT_EQ(none.peak(1, 0ms, 50ms), 0.0);
     const tob::PeakIndex missing(nullptr);
-    EXPECT_EQ(missing.peak(0, 0, 50), 0.0);
+    EXPECT_EQ(missing.peak(0, 0ms, 50ms), 0.0);
 }
 
 // The music the meter follows, at every display frame of one play: the windows the title

@@ -16,6 +16,8 @@
 
 #include "platform/wav_file.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,7 +173,7 @@ TEST(Music, IsALongStereoLoopWithDifferentSides) {
     int differing = 0, windows = 0;
     double leftLouder = 0, rightLouder = 0;
     for (double t = 0; t + 250 <= clip.durationMs(); t += 250, ++windows) {
-        const double d = clip.peak(0, t, 250) - clip.peak(1, t, 250);
+        const double d = clip.peak(0, rt::Duration(t), 250ms) - clip.peak(1, rt::Duration(t), 250ms);
         if (std::fabs(d) > 0.03) ++differing;
         leftLouder = std::max(leftLouder, d);
         rightLouder = std::max(rightLouder, -d);
@@ -180,7 +182,8 @@ TEST(Music, IsALongStereoLoopWithDifferentSides) {
     EXPECT_GT(leftLouder + rightLouder, 0.1);
     // And it keeps playing: no stretch of two seconds falls silent.
     for (double t = 0; t + 2000 <= clip.durationMs(); t += 2000)
-        EXPECT_GT(std::max(clip.peak(0, t, 2000), clip.peak(1, t, 2000)), 0.2) << "quiet at " << t << " ms";
+        EXPECT_GT(std::max(clip.peak(0, rt::Duration(t), 2000ms), clip.peak(1, rt::Duration(t), 2000ms)), 0.2)
+            << "quiet at " << t << " ms";
 }
 
 TEST(Music, LoopsOnExactlySixtyFourBeatsFromAFullFirstDownbeat) {
@@ -191,7 +194,7 @@ TEST(Music, LoopsOnExactlySixtyFourBeatsFromAFullFirstDownbeat) {
     // The kick of each downbeat over its first 2 ms: the loop's first is no softer than the rest.
     auto strike = [&clip](std::size_t bar) {
         const double ms = 1000.0 * static_cast<double>(bar * kBar) / clip.sampleRate;
-        return std::max(clip.peak(0, ms, 2), clip.peak(1, ms, 2));
+        return std::max(clip.peak(0, rt::Duration(ms), 2ms), clip.peak(1, rt::Duration(ms), 2ms));
     };
     std::vector<double> others;
     for (std::size_t bar = 1; bar < 16; ++bar) others.push_back(strike(bar));

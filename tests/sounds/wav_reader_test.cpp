@@ -15,6 +15,8 @@
 
 #include "platform/wav_file.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -342,21 +344,21 @@ TEST_F(ClipPeak, CoversHalfOpenWindowsPerChannel) {
         {0, 0, 0, 0.0},   {0, 0, -3, 0.0},  {2, 0, 4, 0.0},     {-1, 0, 4, 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(stereo.peak(c.channel, c.from, c.window), c.expected, kStep)
+        EXPECT_NEAR(stereo.peak(c.channel, rt::Duration(c.from), rt::Duration(c.window)), c.expected, kStep)
             << "channel " << c.channel << " from " << c.from << " for " << c.window;
 }
 
 TEST_F(ClipPeak, MonoAnswersTheSameForBothSides) {
-    EXPECT_NEAR(mono.peak(0, 0, 3), 0.7, kStep);
-    EXPECT_NEAR(mono.peak(1, 0, 3), 0.7, kStep);
-    EXPECT_NEAR(mono.peak(1, 2, 5), 0.4, kStep);
+    EXPECT_NEAR(mono.peak(0, 0ms, 3ms), 0.7, kStep);
+    EXPECT_NEAR(mono.peak(1, 0ms, 3ms), 0.7, kStep);
+    EXPECT_NEAR(mono.peak(1, 2ms, 5ms), 0.4, kStep);
     EXPECT_DOUBLE_EQ(mono.durationMs(), 3.0);
 }
 
 TEST(ClipPeakEmpty, DefaultClipIsSilentAndZeroLength) {
     const tob::PcmClip none;
     EXPECT_EQ(none.durationMs(), 0.0);
-    EXPECT_EQ(none.peak(0, 0, 100), 0.0);
+    EXPECT_EQ(none.peak(0, 0ms, 100ms), 0.0);
 }
 
 // The loudest 16-bit sample, -32768, is a full-scale peak; the peak of the stored samples equals
@@ -383,8 +385,9 @@ TEST(ClipPeakSixteenBit, MatchesTheFloatPeaksWithinOneStep) {
                 const std::size_t last = std::min<std::size_t>(first + frames, 2000);
                 const double fromMs = double(first) / 8.0;  // 8 frames a millisecond
                 const double windowMs = double(last - first) / 8.0;
-                EXPECT_NEAR(clip.peak(ch, fromMs, windowMs), floatPeak(ch, first, last), kStep)
+                EXPECT_NEAR(clip.peak(ch, rt::Duration(fromMs), rt::Duration(windowMs)), floatPeak(ch, first, last),
+                            kStep)
                     << "channel " << ch << " frames " << first << ".." << last;
             }
-    EXPECT_DOUBLE_EQ(clip.peak(0, 0, 1000), 1.0);  // -32768 at frame 617
+    EXPECT_DOUBLE_EQ(clip.peak(0, 0ms, 1000ms), 1.0);  // -32768 at frame 617
 }
