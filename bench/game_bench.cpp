@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 #include "app/headless_world.h"
 #include "driver/script_driver.h"
@@ -23,9 +25,20 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 namespace {
 
+// The folders the benchmarks' games save into, removed when the run ends.
+struct ScratchFolders {
+    std::vector<fs::path> made;
+    ~ScratchFolders() {
+        std::error_code ec;
+        for (const auto& dir : made) fs::remove_all(dir, ec);
+    }
+};
+
 std::string scratch(const std::string& tag) {
+    static ScratchFolders folders;
     fs::path dir = fs::temp_directory_path() / ("tobrenna-bench-" + std::to_string(::getpid()) + "-" + tag);
     fs::remove_all(dir);
+    folders.made.push_back(dir);
     return dir.string();
 }
 

@@ -7,7 +7,7 @@ add_dependencies(tobrenna content pictures sounds fonts content-manifest)
 
 file(GLOB TOBRENNA_GAME_TEST_SOURCES CONFIGURE_DEPENDS tests/game/*_test.cpp tests/standins/*_test.cpp)
 add_executable(game_tests ${TOBRENNA_GAME_TEST_SOURCES})
-target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/game)
+target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/game ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(game_tests PRIVATE tob_driver GTest::gtest_main)
 tobrenna_test_reads_content(game_tests)
 add_dependencies(game_tests sounds pictures)
@@ -27,6 +27,7 @@ gtest_discover_tests(quick_strtod_tests)
 
 # The built game as a process.
 add_executable(binary_tests tests/app/binary_test.cpp)
+target_include_directories(binary_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(binary_tests PRIVATE PkgConfig::SDL2 nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(binary_tests PRIVATE TOBRENNA_BINARY="$<TARGET_FILE:tobrenna>"
                                                 TOBRENNA_TEST_VERSION="${PROJECT_VERSION}")

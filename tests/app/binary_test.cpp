@@ -19,13 +19,14 @@
 #include <set>
 #include <sstream>
 
+#include "test_folders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path scratch(const std::string& tag) {
-    fs::path dir = fs::temp_directory_path() / ("tobrenna-binary-" + std::to_string(::getpid()) + "-" + tag);
-    fs::remove_all(dir);
+    fs::path dir = testfolders::fresh("tobrenna-binary-" + std::to_string(::getpid()) + "-" + tag);
     fs::create_directories(dir);
     return dir;
 }

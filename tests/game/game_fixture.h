@@ -11,6 +11,7 @@
 
 #include "app/headless_world.h"
 #include "platform/file_store.h"
+#include "test_folders.h"
 
 namespace gamefix {
 
@@ -21,9 +22,7 @@ inline std::string freshDir(const std::string& tag) {
     std::string name = std::string(info->test_suite_name()) + "-" + info->name() + "-" + tag;
     for (char& c : name)
         if (c == '/') c = '_';
-    auto dir = std::filesystem::temp_directory_path() / ("tobrenna-test-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir);
-    return dir.string();
+    return testfolders::fresh("tobrenna-test-" + std::to_string(::getpid()) + "-" + name).string();
 }
 
 class Game {
