@@ -54,7 +54,7 @@ void AssembledGame::assemble(const PlatformParts& parts) {
 
 void AssembledGame::launch(std::function<void()> beforeEachFrame) {
     root->launch();
-    frames = std::make_unique<rt::FrameClock>(loop, 60, [this, before = std::move(beforeEachFrame)] {
+    frames = std::make_unique<rt::FrameClock>(loop, rt::kDisplayFps, [this, before = std::move(beforeEachFrame)] {
         if (before) before();
         stage.frame();
     });

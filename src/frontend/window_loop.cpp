@@ -95,20 +95,17 @@ bool WindowLoop::step() {
     clockMovedTo_ = now;
     const std::uint64_t tasksBefore = loop_.tasksRun();
     const double loopNow = startLoop_ + now;
+    // The moment the frames rested for has come (a slow motion's next pixel, a meter's
+    // next bar): the frame due by now runs in this turn and draws it.
+    if (frames_ && frames_->resting() && loopNow >= wakeFramesAt_) frames_->wakeWithFrameDueBy(loopNow);
     loop_.runUntil(loopNow);
     if (over()) return false;
-    std::uint64_t tasks = loop_.tasksRun() - tasksBefore;
-    const auto passed = std::remove_if(restedFramesDue_.begin(), restedFramesDue_.end(),
-                                       [loopNow](double due) { return due <= loopNow; });
-    tasks -= std::min<std::uint64_t>(tasks, std::uint64_t(restedFramesDue_.end() - passed));
-    restedFramesDue_.erase(passed, restedFramesDue_.end());
+    const std::uint64_t tasks = loop_.tasksRun() - tasksBefore;
     // What a timer or a frame changed is drawn; a timer may have set something moving.
     if (tasks > 0) {
         frameRan_ = true;
         if (frames_) frames_->wake();
     }
-    // A slow motion reached its next pixel: frames go on to draw it.
-    if (frames_ && frames_->resting() && loopNow >= wakeFramesAt_) frames_->wake();
 
     const bool screenshotDue = !screenshotDone_ && now >= options_.screenshotAfter->count();
     if (inputSeen || frameRan_ || screenshotDue) window_.showHand(stage_.handCursor());
@@ -139,7 +136,8 @@ bool WindowLoop::step() {
     }
     if (options_.quitAfter && now >= options_.quitAfter->count()) timedOut_ = true;
     // Nothing moves by a pixel before the next frame and nothing listens to frames: the
-    // loop sleeps until the next timer or event, or until a slow motion's next pixel.
+    // loop sleeps until the next timer or event, or until a slow motion's next pixel or
+    // the next change an every-frame handler foresees.
     if (frames_ && !frames_->resting() && !inputSeen) {
         int ow = 0, oh = 0;
         window_.outputSize(ow, oh);
@@ -148,7 +146,6 @@ bool WindowLoop::step() {
         const double quietUntil = stage_.framesQuietUntil(pixel);
         if (quietUntil > nextFrame) {
             frames_->rest();
-            restedFramesDue_.push_back(nextFrame);
             wakeFramesAt_ = quietUntil;
         }
     }
@@ -156,15 +153,18 @@ bool WindowLoop::step() {
 }
 
 double WindowLoop::waitMs() const {
-    if (presented_) return 0;
+    // Right after a frame is shown the next turn follows at once (the showing waited for
+    // the display), unless the frames rest: then nothing is due before the usual wait.
+    const bool resting = frames_ && frames_->resting();
+    if (presented_ && !resting) return 0;
     // Until the next scheduled task (a frame at most one frame away), so sound and timers stay on time.
     const double now = elapsed();
     double wait = loop_.nextDue() - loop_.now();
     if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfter->count() - now);
     if (options_.quitAfter) wait = std::min(wait, options_.quitAfter->count() - now);
-    if (frames_ && frames_->resting()) wait = std::min(wait, wakeFramesAt_ - loop_.now());
+    if (resting) wait = std::min(wait, wakeFramesAt_ - loop_.now());
     // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
-    return std::clamp(wait, 0.0, frames_ && frames_->resting() ? 100.0 : 17.0);
+    return std::clamp(wait, 0.0, resting ? 100.0 : 17.0);
 }
 
 void WindowLoop::waitForNextTurn(rt::Duration atMost) const {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <vector>
 
 #include "frontend/game_window.h"
 #include "frontend/sdl_input.h"
@@ -62,9 +61,6 @@ private:
     SdlInput input_;
     rt::ClipPtr root_;
     rt::FrameClock* frames_ = nullptr;
-    // When each frame armed before a rest comes due: it runs then and does nothing, and
-    // is no sign that anything changed.
-    std::vector<double> restedFramesDue_;
     // While the frames rest: when (the loop's time) a slow motion's next pixel is due
     // and they go on (infinity for never).
     double wakeFramesAt_ = 0;

@@ -1,6 +1,7 @@
 #include "clip.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "damage.h"
 #include "library.h"
@@ -292,18 +293,26 @@ void Clip::off(const std::string& type, const std::string& handlerName) {
     if (type == ev::EnterFrame) frameQuiet_.erase(handlerName);
 }
 void Clip::setFrameQuiet(const std::string& handlerName, std::function<bool()> quiet) {
-    if (!hasListener(ev::EnterFrame, handlerName)) return;
-    frameQuiet_[handlerName] = std::move(quiet);
+    setFrameQuietUntil(handlerName, [quiet = std::move(quiet)] {
+        return quiet() ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    });
 }
-bool Clip::framesNeeded() const {
+void Clip::setFrameQuietUntil(const std::string& handlerName, std::function<double()> until) {
+    if (!hasListener(ev::EnterFrame, handlerName)) return;
+    frameQuiet_[handlerName] = std::move(until);
+}
+double Clip::framesQuietUntil() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
     auto it = listeners_.find(ev::EnterFrame);
-    if (it == listeners_.end() || it->second.empty()) return false;
-    if (frameQuiet_.empty()) return true;
+    if (it == listeners_.end() || it->second.empty()) return kNever;
+    if (frameQuiet_.empty()) return -kNever;
+    double until = kNever;
     for (const std::string& handler : it->second.names()) {
         auto q = frameQuiet_.find(handler);
-        if (q == frameQuiet_.end() || !q->second()) return true;
+        if (q == frameQuiet_.end()) return -kNever;
+        until = std::min(until, q->second());
     }
-    return false;
+    return until;
 }
 bool Clip::hasListener(const std::string& type, const std::string& handlerName) const {
     auto it = listeners_.find(type);

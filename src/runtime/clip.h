@@ -131,8 +131,14 @@ public:
     // every-frame handlers is quiet, they keep no window's frames awake. Dropped when the
     // handler is detached.
     void setFrameQuiet(const std::string& handlerName, std::function<bool()> quiet);
-    // This clip has every-frame handlers and one of them may change something now.
-    bool framesNeeded() const;
+    // The same for a handler that knows when it next has something to change: `until`
+    // gives that moment in the loop's time (infinity for not while things stay as they
+    // are; the loop's time now or earlier for at the next frame). A window's frames rest
+    // until then.
+    void setFrameQuietUntil(const std::string& handlerName, std::function<double()> until);
+    // Until when (the loop's time) this clip's every-frame handlers change nothing:
+    // infinity without any, minus infinity while one without a check listens.
+    double framesQuietUntil() const;
 
     // Geometry
     Matrix localMatrix() const { return Matrix::of(x_, y_, scaleX_, scaleY_, rotation_); }
@@ -222,7 +228,7 @@ private:
     bool playing_ = false;
     bool entered_ = false;
     std::map<std::string, Signal<Event>> listeners_;
-    std::map<std::string, std::function<bool()>> frameQuiet_;
+    std::map<std::string, std::function<double()>> frameQuiet_;
     std::map<int, std::function<void()>> codeScripts_;
 };
 

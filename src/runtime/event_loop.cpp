@@ -1,5 +1,6 @@
 #include "event_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -11,7 +12,20 @@ void EventLoop::setTimeout(Duration delay, Task fn) {
     scheduleAt(now_ + (ms < 0 ? 0 : ms), std::move(fn));
 }
 
-void EventLoop::scheduleAt(double t, Task fn) { queue_.push({t, seq_++, std::move(fn)}); }
+std::uint64_t EventLoop::scheduleAt(double t, Task fn) {
+    queue_.push({t, seq_, std::move(fn)});
+    return seq_++;
+}
+
+void EventLoop::cancel(std::uint64_t scheduled) {
+    if (scheduled >= seq_) return;
+    cancelled_.insert(scheduled);
+    dropCancelled();
+}
+
+void EventLoop::dropCancelled() {
+    while (!queue_.empty() && !cancelled_.empty() && cancelled_.erase(queue_.top().seq) > 0) queue_.pop();
+}
 
 double EventLoop::nextDue() const {
     return queue_.empty() ? std::numeric_limits<double>::infinity() : queue_.top().due;
@@ -27,6 +41,7 @@ void EventLoop::runUntil(double t) {
         // all the queue compares, stay in place for the pop.
         Entry e = std::move(const_cast<Entry&>(queue_.top()));
         queue_.pop();
+        dropCancelled();
         if (e.due > now_) now_ = e.due;
         ++tasksRun_;
         e.fn();
@@ -73,6 +88,7 @@ void FrameClock::rest() {
     if (resting_) return;
     resting_ = true;
     owner_.cancelPending();
+    loop_.cancel(armed_);
 }
 
 void FrameClock::wake() {
@@ -83,9 +99,21 @@ void FrameClock::wake() {
     arm();
 }
 
+void FrameClock::wakeWithFrameDueBy(double t) {
+    if (!resting_) return;
+    // The last frame due by t, found with the same sum arm() schedules by.
+    const auto at = [this](std::uint64_t frame) { return double(frame) * 1000.0 / fps_; };
+    auto due = std::uint64_t(std::max(0.0, std::floor(t * fps_ / 1000.0)));
+    while (at(due + 1) <= t) ++due;
+    while (due > 0 && at(due) > t) --due;
+    resting_ = false;
+    if (due > count_ + 1) count_ = due - 1;
+    arm();
+}
+
 void FrameClock::arm() {
     const double due = double(count_ + 1) * 1000.0 / fps_;
-    loop_.scheduleAt(due, owner_.guard([this] {
+    armed_ = loop_.scheduleAt(due, owner_.guard([this] {
         ++count_;
         arm();
         onFrame_();

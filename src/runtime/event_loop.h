@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <queue>
+#include <set>
 #include <vector>
 
 #include "duration.h"
@@ -33,9 +34,13 @@ public:
     bool stopped() const { return stopped_; }
     void stopAll() { stopped_ = true; }
 
-    // Schedules at an absolute time; used by timers and frames. Returns nothing: owners
-    // guard what they schedule with an OwnerToken to keep it from running late.
-    void scheduleAt(double t, Task fn);
+    // Schedules at an absolute time; used by timers and frames. Owners guard what they
+    // schedule with an OwnerToken to keep it from running late; the number returned lets
+    // the display frames take back the one they armed when they rest, so that a resting
+    // window's loop is not woken for it.
+    std::uint64_t scheduleAt(double t, Task fn);
+    // What is taken back never runs, counts as no task and is never the next due.
+    void cancel(std::uint64_t scheduled);
 
 private:
     struct Entry {
@@ -46,7 +51,10 @@ private:
     struct Later {
         bool operator()(const Entry& a, const Entry& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
+    // Drops the taken-back entries from the front of the queue.
+    void dropCancelled();
     std::priority_queue<Entry, std::vector<Entry>, Later> queue_;
+    std::set<std::uint64_t> cancelled_;  // taken back, still in the queue
     std::uint64_t seq_ = 0;
     double now_ = 0;
     bool stopped_ = false;
@@ -109,6 +117,9 @@ private:
     OwnerToken pending_;  // the next tick, cancelled when the timer stops
 };
 
+// The rate of the game's display frames.
+inline constexpr int kDisplayFps = 60;
+
 // Display frames at a fixed rate, frame k at k * (1000 / fps) ms.
 class FrameClock {
 public:
@@ -118,10 +129,15 @@ public:
     std::uint64_t frames() const { return count_; }
 
     // A window whose frames would change nothing lets them rest: nothing is scheduled
-    // until wake(), which goes on at the next frame from now (skipping those missed).
+    // (the frame armed is taken back) until wake(), which goes on at the next frame from
+    // now (skipping those missed).
     // The virtual clock never rests its frames.
     void rest();
     void wake();
+    // Wakes for a moment planned at the rest: the frame due last by t (the loop's time,
+    // which the loop has not reached yet) still runs, as soon as the loop gets there,
+    // instead of the one after it.
+    void wakeWithFrameDueBy(double t);
     bool resting() const { return resting_; }
 
 private:
@@ -131,7 +147,8 @@ private:
     std::function<void()> onFrame_;
     std::uint64_t count_ = 0;
     bool resting_ = false;
-    OwnerToken owner_;  // the next frame, cancelled when the frames rest
+    OwnerToken owner_;         // the next frame, cancelled when the frames rest
+    std::uint64_t armed_ = 0;  // the loop's entry for the next frame, taken back too
 };
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rt {
 
@@ -95,19 +96,26 @@ void Stage::frame() {
 }
 
 namespace {
-bool stillBelow(const Clip& c) {
-    if ((c.isPlaying() && c.totalFrames() > 1) || c.framesNeeded()) return false;
-    for (const auto& ch : c.children())
-        if (!stillBelow(*ch)) return false;
-    return true;
+// Until when nothing below c (c too) changes at a frame: minus infinity while a timeline
+// plays or an every-frame handler without a check listens.
+double quietBelow(const Clip& c) {
+    if (c.isPlaying() && c.totalFrames() > 1) return -std::numeric_limits<double>::infinity();
+    double until = c.framesQuietUntil();
+    for (const auto& ch : c.children()) {
+        if (until == -std::numeric_limits<double>::infinity()) break;
+        until = std::min(until, quietBelow(*ch));
+    }
+    return until;
 }
 }  // namespace
 
-bool Stage::framesChangeNothing() const { return tweens_.active() == 0 && stillBelow(*root_); }
+bool Stage::framesChangeNothing() const { return tweens_.active() == 0 && quietBelow(*root_) > loop_.now(); }
 
 double Stage::framesQuietUntil(double pixel) const {
-    if (!stillBelow(*root_)) return loop_.now();
-    return tweens_.quietUntil(pixel);
+    const double now = loop_.now();
+    const double tree = quietBelow(*root_);
+    if (tree <= now) return now;
+    return std::min(tree, tweens_.quietUntil(pixel));
 }
 
 void Stage::send(const char* type, const ClipPtr& target, Point p) {

@@ -30,13 +30,13 @@ public:
     // One display frame.
     void frame();
     // Whether a display frame now would change nothing: no timeline plays, no
-    // every-frame handler listens (or every one that does is quiet), no tween runs.
+    // every-frame handler listens (or every one that does is quiet now), no tween runs.
     bool framesChangeNothing() const;
     // Until when (the loop's time) display frames would change nothing that shows, for a
     // window whose pixels are `pixel` stage units wide: infinity while all is still, the
     // loop's time now while something moves by the next frame, and between the two the
     // time a slow tween (one that moves a clip by less than a pixel a frame) reaches its
-    // next pixel.
+    // next pixel, or an every-frame handler has its next change (a meter's next bar).
     double framesQuietUntil(double pixel) const;
 
     // Pointer input in stage coordinates.

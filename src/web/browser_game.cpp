@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -240,6 +241,10 @@ void BrowserGame::World::launch() {
         *window, options, game->loop, stage, game->lifecycle, [this] { game->afterEvent(); }, [this] { sound->pump(); });
     // As in the desktop window: while a frame would change nothing, frames rest.
     turns->restFramesWhenStill(game->frames.get());
+    // The page's canvas keeps its pixels from frame to frame (web/shell.js has WebGL
+    // preserve its drawing buffer): what changed is drawn into it straight, without a
+    // picture of the whole stage kept aside and copied over all of it at every frame.
+    window->stageRenderer().setKeptCanvas(false);
     window->stageRenderer().setWaiting(
         [this](const std::string& relative) { return late.count(stemOf(relative)) > 0; });
     ready = true;
@@ -281,7 +286,9 @@ double BrowserGame::restMs() const {
     if (ended()) return 0;
     if (w.turns && w.turns->held()) return 1000;  // nothing falls due while the clock stands still
     if (!w.frameClock().resting()) return 0;
-    return w.turns->waitMs();
+    // Whole ms, rounded up as the desktop's wait is: the loop's clock counts whole ms, and
+    // a turn a fraction early would find nothing due and only set another wait.
+    return std::ceil(w.turns->waitMs());
 }
 
 void BrowserGame::hold(bool held) {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "widgets/widgets.h"
@@ -50,9 +52,26 @@ private:
     std::uint64_t generation_ = 0;
 };
 
+// A bar's frame for a peak: the whole number nearest to the peak times its multiplier (a
+// half goes up); 0 on its first frame, and values past its last frame on its last.
+int barFrame(const rt::Clip& bar, const Bar& b, const std::array<double, 2>& peaks) {
+    const int n = int(std::floor(peaks[std::size_t(b.channel)] * b.multiplier + 0.5));
+    return std::clamp(n, 1, bar.totalFrames());
+}
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr double kFrameMs = 1000.0 / rt::kDisplayFps;
+// How far ahead the meter looks for its next change, in display frames: no further than
+// the part of a sound decoded as it plays is sure to be in.
+constexpr int kLookAheadFrames = 15;
+// A sound clock that has not moved for this long stands still (a page's audio before the
+// first touch lets it play): the meter looks again this much later.
+constexpr double kStandingMs = 250;
+
 struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
     rt::Clip* clip = nullptr;
     SoundSystem* system = nullptr;
+    rt::EventLoop* loop = nullptr;
     // What the player shows is what is heard: with the music switched off in the sound
     // settings it plays on unheard, and the player shows it resting, dimmed and saying so.
     bool heardShown = true;
@@ -118,11 +137,50 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
             if (!parts.current(*clip)) found = &parts.of(*clip);
             rt::Clip* bar = found->bars[i];
             if (!bar) continue;
-            const int n = int(std::floor(peaks[kBars[i].channel] * kBars[i].multiplier + 0.5));
-            // A bar shows 0 on its first frame, and values past its last frame on its last.
-            bar->gotoAndStop(std::clamp(n, 1, bar->totalFrames()));
+            bar->gotoAndStop(barFrame(*bar, kBars[i], {peaks[0], peaks[1]}));
         }
     }
+
+    // The every-frame handlers' own word on when they next change something, so that a
+    // window's frames rest in between (none of it changes what the handlers do).
+    // onEnterFrame: only when the knob has moved (a drag, which wakes the frames itself).
+    double volumeQuietUntil() {
+        rt::Clip* knob = parts.of(*clip).knob;
+        return channel && knob && channel->volume() != std::clamp(knob->x() / 100, 0.0, 1.0) ? -kNever : kNever;
+    }
+    // Update: at the first display frame whose bars differ from those shown, the bars
+    // looked at a frame apart as the frames would look at them.
+    double meterQuietUntil() {
+        if (heard() != heardShown) return -kNever;
+        const FrameParts::Found& found = parts.of(*clip);
+        if (!found.equalizer) return kNever;
+        auto shown = [&found](const std::array<double, 2>& peaks) {
+            for (std::size_t i = 0; i < std::size(kBars); ++i)
+                if (const rt::Clip* bar = found.bars[i]; bar && bar->currentFrame() != barFrame(*bar, kBars[i], peaks))
+                    return false;
+            return true;
+        };
+        const bool moving = channel && heardShown && channel->playing();
+        if (!shown(moving ? channel->peaksAhead(0) : std::array<double, 2>{0, 0})) return -kNever;
+        if (!moving) return kNever;  // stopped or unheard, the bars stay down
+        const double now = loop->now();
+        const double remaining = channel->remainingMs();
+        if (remaining <= 0) return -kNever;  // at the end, until the next playback starts
+        const double position = channel->position();
+        if (position != clockSeen.position) clockSeen = {position, now};
+        if (now - clockSeen.since >= kStandingMs) return now + kStandingMs;
+        for (int k = 1; k <= kLookAheadFrames; ++k) {
+            const double ahead = k * kFrameMs;
+            if (ahead >= remaining) return now + remaining;
+            if (!shown(channel->peaksAhead(ahead))) return now + ahead;
+        }
+        return now + kLookAheadFrames * kFrameMs;
+    }
+    // The sound's position as the meter last saw it move, and when (the loop's time).
+    struct {
+        double position = -1;
+        double since = 0;
+    } clockSeen;
 };
 
 // Each frame, the stage checks that the player is still on it; when it is not, its track stops.
@@ -137,12 +195,19 @@ void watchFromStage(const std::shared_ptr<MusicPlayer>& mp, rt::Stage& stage) {
         if (auto c = track->lock(); c && c->playing()) c->stop();
         root->off(rt::ev::EnterFrame, name);
     });
+    // The player leaves the stage only by a change of the tree, and the event or timer
+    // that makes it wakes the frames.
+    root->setFrameQuiet(name, [weak, root] {
+        auto m = weak.lock();
+        return m && root->contains(m->clip);
+    });
 }
 
 void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
     auto mp = std::make_shared<MusicPlayer>();
     mp->clip = &clip;
     mp->system = &sound;
+    mp->loop = &stage.loop();
     clip.behaviour = mp;
     mp->AutoPlay = true;
     mp->iPlaying = true;
@@ -154,6 +219,10 @@ void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
         clip.on(rt::ev::EnterFrame, "onEnterFrame", [weak](rt::Event&) {
             if (auto m = weak.lock()) m->onEnterFrame();
         });
+        clip.setFrameQuietUntil("onEnterFrame", [weak] {
+            auto m = weak.lock();
+            return m ? m->volumeQuietUntil() : kNever;
+        });
     }
     if (rt::Clip* b = mp->button()) {
         b->buttonMode = true;
@@ -164,6 +233,10 @@ void startMusicPlayer(rt::Clip& clip, SoundSystem& sound, rt::Stage& stage) {
     if (!mp->heard()) mp->showWhatIsHeard();
     clip.on(rt::ev::EnterFrame, "Update", [weak](rt::Event&) {
         if (auto m = weak.lock()) m->Update();
+    });
+    clip.setFrameQuietUntil("Update", [weak] {
+        auto m = weak.lock();
+        return m ? m->meterQuietUntil() : kNever;
     });
     watchFromStage(mp, stage);
 }

@@ -276,7 +276,7 @@ TEST(WindowAppTest, AHeldClockStandsStillAndGoesOnFromTheSameMoment) {
 }
 
 // On a still stage the frames rest: the turns that follow run no frame and draw nothing
-// (the frame armed before the rest comes due and wakes nothing), and the loop may sleep
+// (the frame armed before the rest is taken back and wakes nothing), and the loop may sleep
 // longer than a frame; a touch sets the frames going again.
 TEST(WindowAppTest, AStillStageRestsItsFramesUntilSomethingComes) {
     App app;
@@ -343,6 +343,56 @@ TEST(WindowAppTest, ASlowMotionWakesTheFramesForItsNextPixelOnly) {
     EXPECT_LE(frames - framesBefore, 10);
     EXPECT_GE(turns.draws() - drawsBefore, 2u) << "each pixel is drawn";
     EXPECT_LE(pad->x(), x - 2) << "the clip moved as its tween says";
+}
+
+// An every-frame handler that foresees its next change (a level meter's next bar) rests
+// the frames until then: the loop sleeps until that moment, and the turn that reaches it
+// runs the frame due then and draws it, without waiting for another turn.
+TEST(WindowAppTest, AForeseenChangeWakesTheFramesInTheTurnItComesDue) {
+    App app;
+    int frames = 0;
+    rt::FrameClock clock(app.loop, 60, [&] {
+        ++frames;
+        app.stage.frame();
+    });
+    auto window = tob::GameWindow::open("meter", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+    ASSERT_NE(window, nullptr);
+    tob::WindowAppOptions options;
+    tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
+    turns.restFramesWhenStill(&clock);
+    rt::ClipPtr pad = app.top->childPtr("pad");
+    double nextChange = app.loop.now() + 150;
+    int changes = 0;
+    pad->on(rt::ev::EnterFrame, "meter", [&](rt::Event&) {
+        if (app.loop.now() < nextChange) return;
+        pad->setX(pad->x() + 5);  // a change that shows
+        ++changes;
+        nextChange = app.loop.now() + 150;
+    });
+    pad->setFrameQuietUntil("meter", [&] { return nextChange; });
+    EXPECT_TRUE(turns.step());
+    ASSERT_TRUE(clock.resting()) << "nothing changes before the foreseen moment";
+    EXPECT_GT(turns.waitMs(), 50) << "the loop sleeps towards it";
+    const int framesBefore = frames;
+    const std::uint64_t drawsBefore = turns.draws();
+    const double start = turns.elapsedMs();
+    int turnsRun = 0;
+    while (turns.elapsedMs() - start < 700) {
+        const int changesBefore = changes;
+        const std::uint64_t drawn = turns.draws();
+        SDL_Delay(Uint32(std::clamp(std::ceil(turns.waitMs()), 1.0, 200.0)));
+        EXPECT_TRUE(turns.step());
+        ++turnsRun;
+        if (changes != changesBefore) {
+            EXPECT_EQ(turns.draws(), drawn + 1) << "the change is drawn in the turn that made it";
+            EXPECT_TRUE(clock.resting()) << "and the frames rest again at once";
+        }
+    }
+    EXPECT_GE(changes, 3);
+    EXPECT_LE(changes, 5);
+    EXPECT_LE(frames - framesBefore, changes + 2) << "about one frame a change, not one every 16.7 ms";
+    EXPECT_LE(turns.draws() - drawsBefore, std::uint64_t(changes + 2));
+    EXPECT_LE(turnsRun, 3 * (changes + 2)) << "the loop sleeps between the changes";
 }
 
 // What the window shows after each change, read back once presented, is what drawing

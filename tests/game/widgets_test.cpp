@@ -1,5 +1,7 @@
 // The music player and the volume slider, as they run on the title screen.
+#include <limits>
 #include <set>
+#include <vector>
 
 #include "game_fixture.h"
 
@@ -87,6 +89,58 @@ TEST_F(WidgetTest, TheMeterAndTheVolumeFollowABarAndAKnobPutInPlaceOfTheOldOnes)
         silent.insert(g.frame("Titlescreen.musicPlayer._equalizer._eq1"));
     }
     EXPECT_EQ(silent, std::set<int>{1});  // the new knob's volume holds the peaks at nothing
+}
+
+// A window's frames rest between the meter's changes: at each frame the meter tells when
+// its bars next differ, every frame before then shows the same bars, and the frame then
+// shows new ones (unless it only looked as far ahead as it does).
+TEST_F(WidgetTest, TheMeterForeseesTheFrameItsBarsNextChangeAt) {
+    rt::EventLoop& loop = g.w().loop;
+    rt::Stage& stage = g.w().stage;
+    rt::Clip* eq = player()->child("_equalizer");
+    auto bars = [eq] {
+        std::vector<int> heights;
+        for (const auto& bar : eq->children()) heights.push_back(bar->currentFrame());
+        return heights;
+    };
+    auto frameAt = [](std::uint64_t k) { return double(k) * 1000.0 / rt::kDisplayFps; };
+    std::uint64_t k = g.w().frames->frames();
+    loop.runUntil(frameAt(k));
+    int framesRun = 0, wakes = 0, changedAtWake = 0;
+    while (framesRun < 600) {  // ten seconds of music
+        const std::vector<int> shown = bars();
+        const double until = stage.framesQuietUntil(1);
+        ASSERT_GT(until, loop.now()) << "the bars show the music's level at " << loop.now();
+        ASSERT_LT(until, loop.now() + 1000) << "the meter looks again within a second";
+        while (frameAt(k + 1) < until - 1e-6) {
+            loop.runUntil(frameAt(++k));
+            ++framesRun;
+            ASSERT_EQ(bars(), shown) << "a frame before the foreseen change changed the bars at " << loop.now();
+        }
+        loop.runUntil(frameAt(++k));
+        ++framesRun;
+        ++wakes;
+        if (bars() != shown) ++changedAtWake;
+    }
+    EXPECT_LT(wakes, framesRun / 2) << "most frames would change nothing";
+    EXPECT_GE(changedAtWake * 10, wakes * 8) << "the bars change at the frames foreseen";
+}
+
+// Paused, the meter rests for good; a move of the knob needs a frame (for the volume),
+// and after it the player rests again.
+TEST_F(WidgetTest, ThePausedPlayerLetsFramesRestUntilTheKnobMoves) {
+    rt::Stage& stage = g.w().stage;
+    g.tap("Titlescreen.musicPlayer.play_btn");
+    g.advance(50ms);
+    EXPECT_EQ(stage.framesQuietUntil(1), std::numeric_limits<double>::infinity());
+    rt::Clip* knob = player()->find("volumeSlider.sliderKnob");
+    knob->setX(knob->x() - 10);
+    EXPECT_EQ(stage.framesQuietUntil(1), g.now()) << "the volume follows the knob at the next frame";
+    g.advance(20ms);
+    EXPECT_EQ(stage.framesQuietUntil(1), std::numeric_limits<double>::infinity());
+    g.tap("Titlescreen.musicPlayer.play_btn");
+    g.advance(20ms);
+    EXPECT_LT(stage.framesQuietUntil(1), g.now() + 1000) << "playing again, the meter moves";
 }
 
 TEST_F(WidgetTest, StoppedFromOutsideThePlayerStillThinksItPlays) {

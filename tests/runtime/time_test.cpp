@@ -122,7 +122,10 @@ TEST(EventLoopTest, RestingFramesLeaveNothingDueAndGoOnFromNowWhenWoken) {
     clock.rest();
     clock.rest();
     loop.setTimeout(900ms, [] {});
-    loop.advance(20ms);  // the frame armed before the rest comes due and does nothing
+    EXPECT_DOUBLE_EQ(loop.nextDue(), 1000) << "the frame armed before the rest is taken back";
+    const std::uint64_t tasks = loop.tasksRun();
+    loop.advance(20ms);
+    EXPECT_EQ(loop.tasksRun(), tasks) << "nothing ran in its place";
     EXPECT_EQ(frames, 6);
     EXPECT_DOUBLE_EQ(loop.nextDue(), 1000) << "only the timer is due";
     loop.advance(1980ms);
@@ -172,6 +175,91 @@ TEST(StageTest, QuietEveryFrameHandlersLetFramesRest) {
     EXPECT_FALSE(stage.framesChangeNothing()) << "the check went with the handler";
     c->setFrameQuiet("elsewhere", [] { return true; });
     EXPECT_FALSE(stage.framesChangeNothing()) << "a check for no attached handler is not kept";
+}
+
+// A handler that tells when it next changes something lets the frames rest until the
+// earliest of those moments, among its clip's handlers and all the others on the stage.
+TEST(StageTest, EveryFrameHandlersThatForeseeTheirNextChangeRestFramesUntilTheFirst) {
+    EventLoop loop;
+    Stage stage(loop, 100, 100);
+    ClipPtr a = Clip::createEmpty("a"), b = Clip::createEmpty("b");
+    stage.root().addChild(a);
+    a->addChild(b);
+    loop.advance(100ms);
+    double meter = 250, other = 400, below = std::numeric_limits<double>::infinity();
+    a->on(ev::EnterFrame, "meter", [](Event&) {});
+    a->setFrameQuietUntil("meter", [&] { return meter; });
+    a->on(ev::EnterFrame, "other", [](Event&) {});
+    a->setFrameQuietUntil("other", [&] { return other; });
+    b->on(ev::EnterFrame, "below", [](Event&) {});
+    b->setFrameQuietUntil("below", [&] { return below; });
+    EXPECT_DOUBLE_EQ(stage.framesQuietUntil(1), 250);
+    EXPECT_TRUE(stage.framesChangeNothing());
+    below = 180;
+    EXPECT_DOUBLE_EQ(stage.framesQuietUntil(1), 180) << "a child's handler counts";
+    meter = 50;
+    EXPECT_DOUBLE_EQ(stage.framesQuietUntil(1), 100) << "a moment passed: the next frame";
+    EXPECT_FALSE(stage.framesChangeNothing());
+    meter = std::numeric_limits<double>::infinity();
+    ClipPtr slow = Clip::createEmpty("slow");
+    stage.root().addChild(slow);
+    stage.tweens().to(slow, Seconds(80), {{Prop::X, 10}});  // a pixel in 8 s
+    EXPECT_DOUBLE_EQ(stage.framesQuietUntil(1), 180) << "the earlier of a handler's moment and a tween's pixel";
+    b->off(ev::EnterFrame, "below");
+    EXPECT_DOUBLE_EQ(stage.framesQuietUntil(1), 400);
+}
+
+// Woken for a moment planned at the rest, the frame due last by then runs as soon as the
+// loop gets there (not the one after it); a moment already passed by a frame that ran
+// before the rest wakes the frames on the usual beat.
+TEST(EventLoopTest, FramesWokenForAPlannedMomentRunTheFrameDueByThen) {
+    struct Case {
+        const char* what;
+        double restAt, wakeFor;  // ms
+        double firstFrame;       // when the first frame after the wake is due
+    };
+    const Case cases[] = {
+        {"between two frames", 100, 260, 250},
+        {"on a frame's beat", 100, 250, 250},
+        {"a moment before the next frame", 100, 110, 100 + 100.0 / 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EventLoop loop;
+        std::vector<double> ran;
+        FrameClock clock(loop, 60, [&] { ran.push_back(loop.now()); });
+        loop.advance(Duration(k.restAt));
+        clock.rest();
+        clock.wakeWithFrameDueBy(k.wakeFor);
+        EXPECT_FALSE(clock.resting());
+        ran.clear();
+        loop.advance(Duration(k.wakeFor + 40 - loop.now()));
+        ASSERT_FALSE(ran.empty());
+        EXPECT_NEAR(ran[0], k.firstFrame, 1e-6);
+        for (size_t i = 1; i < ran.size(); ++i) EXPECT_NEAR(ran[i] - ran[i - 1], 100.0 / 6, 1e-6) << "on the beat";
+    }
+}
+
+// What is taken back never runs nor counts, whether it is next due or further on.
+TEST(EventLoopTest, ScheduledWorkTakenBackNeverRuns) {
+    EventLoop loop;
+    std::vector<int> ran;
+    const std::uint64_t first = loop.scheduleAt(10, [&] { ran.push_back(1); });
+    loop.scheduleAt(20, [&] { ran.push_back(2); });
+    const std::uint64_t third = loop.scheduleAt(30, [&] { ran.push_back(3); });
+    loop.scheduleAt(40, [&] { ran.push_back(4); });
+    loop.cancel(third);
+    EXPECT_DOUBLE_EQ(loop.nextDue(), 10);
+    loop.cancel(first);
+    EXPECT_DOUBLE_EQ(loop.nextDue(), 20) << "the next due is one that runs";
+    loop.advance(25ms);
+    EXPECT_DOUBLE_EQ(loop.nextDue(), 40) << "the one taken back further on is passed over";
+    loop.advance(100ms);
+    EXPECT_EQ(ran, (std::vector<int>{2, 4}));
+    EXPECT_EQ(loop.tasksRun(), 2u);
+    loop.cancel(first);  // again, or long after: nothing
+    loop.cancel(1000);
+    EXPECT_EQ(loop.tasksRun(), 2u);
 }
 
 // How long frames may rest under a tween: a motion of less than a pixel a frame wakes
