@@ -443,6 +443,22 @@ void MixerSoundSystem::pump() {
         }
 }
 
+void MixerSoundSystem::prepare(const std::string& name) {
+    if (assets_.count(name) || std::find(toReady_.begin(), toReady_.end(), name) != toReady_.end()) return;
+    toReady_.push_back(name);
+}
+
+void MixerSoundSystem::readyOne() {
+    while (!toReady_.empty()) {
+        const std::string name = toReady_.front();
+        toReady_.pop_front();
+        if (assets_.count(name)) continue;  // played meanwhile
+        Asset& a = asset(name);
+        if (a.stream) decodeTo(a, a.clip->frames());
+        return;
+    }
+}
+
 void MixerSoundSystem::releasePlayed() {
     const double t = now();
     if (t - lastRelease_ < kReleaseEvery.count() && t >= lastRelease_) return;

@@ -6,6 +6,7 @@
 // channels run silently on real time, with the same positions, peaks and completions.
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,11 @@ public:
     // Delivers the completions of sounds that reached their end; call once per loop turn
     // on the main thread.
     void pump();
+    // Put off: the sound is readied by readyOne() at a quiet turn.
+    void prepare(const std::string& asset) override;
+    // Readies the next sound put off by prepare(), if any (a cue, decoded whole): for a
+    // turn of the window's loop in which nothing moves.
+    void readyOne();
 
     bool hasDevice() const { return device_; }
     // Bytes of sound samples in memory: those of sounds held whole, converted copies, and
@@ -103,6 +109,7 @@ private:
     int deviceChannels_ = 2;
     std::unique_ptr<MixLimiter> limiter_;  // after the mix, on the audio thread
     std::map<std::string, Asset> assets_;
+    std::deque<std::string> toReady_;  // sounds prepare() put off, first asked first
     Slot slots_[kChannels];
     std::uint64_t nextId_ = 1;
     // Playing channels are kept here, so a sound the game did not hold on to still

@@ -24,6 +24,9 @@ struct WindowAppOptions {
     // Told the window's size in points at the first turn and whenever it changes (a
     // resize, a phone turned).
     std::function<void(int w, int h)> onResize;
+    // Work put off until nothing moves (sounds readied ahead of their first play): one
+    // piece at each turn in which the frames rest and nothing is drawn.
+    std::function<void()> restingWork;
 };
 
 // Opens the window (GameWindow) and turns its loop (WindowLoop) until the app ends

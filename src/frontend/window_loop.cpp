@@ -59,6 +59,7 @@ bool WindowLoop::over() const { return input_.closed() || lifecycle_.ended() || 
 
 bool WindowLoop::step() {
     presented_ = false;
+    const std::uint64_t drawsBefore = draws_;
     if (over()) return false;
     bool inputSeen = false;
     SDL_Event e;
@@ -149,6 +150,8 @@ bool WindowLoop::step() {
             wakeFramesAt_ = quietUntil;
         }
     }
+    // A turn at rest that drew nothing takes on a piece of the work put off for such a moment.
+    if (options_.restingWork && frames_ && frames_->resting() && draws_ == drawsBefore) options_.restingWork();
     return !over();
 }
 

@@ -40,6 +40,10 @@ public:
     virtual ~SoundSystem() = default;
     virtual std::shared_ptr<SoundChannel> play(const std::string& asset, rt::Duration from) = 0;
     virtual void stopAll() = 0;
+    // Readies a sound ahead of its first play (read, decoded, made ready for the device),
+    // so that the first play, often the answer to a tap, costs what the later ones do. A
+    // system may put it off to a quiet moment; one without a device has nothing to do.
+    virtual void prepare(const std::string& asset) { (void)asset; }
 
     // A silenced group still plays every sound on time, with its position, volume and end,
     // only without output; the game cannot tell.

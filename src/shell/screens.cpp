@@ -41,6 +41,11 @@ void RootScreen::titleSetup() {
     wronganswer = Sound(&p.sound, "aaawrong");
     correctanswer = Sound(&p.sound, "aaacorrect");
     camera = Sound(&p.sound, "shutter");
+    // The sounds taps play, readied ahead so that the first of each costs a tap no more
+    // than the others (the music and the wind start with their screens).
+    for (const char* cue : {"gamebuttons", "titlescreennext", "timersound", "aaacorrect", "aaawrong", "stickersound",
+                            "great", "fivestars", "onestar", "shutter"})
+        p.sound.prepare(cue);
     cookie = p.stores.open("tobrenna-");
     loadStore();
     root_->off(rt::ev::EnterFrame, "star");

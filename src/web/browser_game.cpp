@@ -236,6 +236,8 @@ void BrowserGame::World::launch() {
     // The page sizes the canvas; the window follows it. The house ads follow the page's
     // size in CSS pixels, the browser's density-independent pixels.
     WindowAppOptions options;
+    // The cue sounds are readied while nothing moves, so that no tap waits for its sound.
+    options.restingWork = [this] { sound->readyOne(); };
     options.onResize = [this](int width, int height) { game->localServices->houseAds().screenChanged(width, height); };
     turns = std::make_unique<WindowLoop>(
         *window, options, game->loop, stage, game->lifecycle, [this] { game->afterEvent(); }, [this] { sound->pump(); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -129,6 +130,56 @@ TEST_P(MixerSoundTest, PositionAndPeaksFollowTheClockFromTheStartOffset) {
     EXPECT_EQ(ch->rightPeak(), 0);
     now = 600;
     EXPECT_DOUBLE_EQ(ch->position().count(), 700) << "a stopped channel stays where it stopped";
+}
+
+// What a level meter foresees: the peaks a playback will give further on are those it
+// gives when it gets there; stopped, it foresees nothing.
+TEST_P(MixerSoundTest, PeaksAheadAreThoseThePlaybackGivesWhenItGetsThere) {
+    double now = 0;
+    tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
+    auto ch = sys.play("tone", 200);
+    ASSERT_NE(ch, nullptr);
+    ch->setVolume(0.5);
+    EXPECT_DOUBLE_EQ(ch->remainingMs(), 800);
+    for (const double ahead : {0.0, 150.0, 290.0, 320.0, 600.0}) {
+        SCOPED_TRACE(ahead);
+        const std::array<double, 2> foreseen = ch->peaksAhead(ahead);
+        now = ahead;
+        EXPECT_DOUBLE_EQ(foreseen[0], ch->leftPeak());
+        EXPECT_DOUBLE_EQ(foreseen[1], ch->rightPeak());
+        now = 0;
+    }
+    EXPECT_NEAR(ch->peaksAhead(150)[0], 0.25, 0.01);
+    EXPECT_NEAR(ch->peaksAhead(400)[0], 0, 1e-9) << "the left half is over by then";
+    now = 300;
+    EXPECT_DOUBLE_EQ(ch->remainingMs(), 500);
+    ch->stop();
+    EXPECT_EQ(ch->peaksAhead(100), (std::array<double, 2>{0, 0}));
+    EXPECT_EQ(ch->remainingMs(), 0);
+}
+
+// Sounds asked to be readied wait for a quiet turn, one a turn, first asked first; one
+// already played, or asked for twice, is readied once.
+TEST_P(MixerSoundTest, PreparedSoundsAreReadiedOneAQuietTurnAtATime) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    sys.play("blip", 0);
+    const size_t played = sys.heldSoundBytes();
+    sys.prepare("tone");
+    sys.prepare("blip");
+    sys.prepare("long");
+    sys.prepare("tone");
+    EXPECT_EQ(sys.heldSoundBytes(), played) << "nothing is read before a quiet turn";
+    sys.readyOne();
+    const size_t afterTone = sys.heldSoundBytes();
+    EXPECT_GT(afterTone, played);
+    sys.readyOne();
+    const size_t afterLong = sys.heldSoundBytes();
+    EXPECT_GT(afterLong, afterTone) << "the blip, played already, was passed over";
+    sys.readyOne();
+    EXPECT_EQ(sys.heldSoundBytes(), afterLong) << "nothing more to ready";
+    auto ch = sys.play("tone", 0);
+    EXPECT_EQ(sys.heldSoundBytes(), afterLong) << "its first play reads nothing more";
+    EXPECT_TRUE(ch->playing());
 }
 
 TEST_P(MixerSoundTest, CompletesThroughPumpOnTheMainThread) {

@@ -288,6 +288,8 @@ TEST(WindowAppTest, AStillStageRestsItsFramesUntilSomethingComes) {
     auto window = tob::GameWindow::open("rest", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
     ASSERT_NE(window, nullptr);
     tob::WindowAppOptions options;
+    int piecesOfRestingWork = 0;
+    options.restingWork = [&] { ++piecesOfRestingWork; };
     tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
     turns.restFramesWhenStill(&clock);
     EXPECT_TRUE(turns.step());
@@ -302,9 +304,11 @@ TEST(WindowAppTest, AStillStageRestsItsFramesUntilSomethingComes) {
     EXPECT_EQ(frames, framesAtRest);
     EXPECT_EQ(turns.draws(), drawsAtRest) << "200 ms at rest drew nothing";
     EXPECT_GT(turns.waitMs(), 17) << "with the frames resting the loop sleeps longer than a frame";
+    EXPECT_EQ(piecesOfRestingWork, 10) << "a piece of the work put off at each turn at rest, none at the first draw";
     pushMouse(SDL_MOUSEBUTTONDOWN, 100, 60);
     EXPECT_TRUE(turns.step());
     EXPECT_FALSE(clock.resting());
+    EXPECT_EQ(piecesOfRestingWork, 10) << "none while the frames go on";
     SDL_Delay(40);
     EXPECT_TRUE(turns.step());
     EXPECT_GT(frames, framesAtRest) << "frames go on after the touch";
