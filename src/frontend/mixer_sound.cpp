@@ -443,7 +443,7 @@ void MixerSoundSystem::pump() {
         }
 }
 
-void MixerSoundSystem::prepare(const std::string& name) {
+void MixerSoundSystem::prepareLater(const std::string& name) {
     if (assets_.count(name) || std::find(toReady_.begin(), toReady_.end(), name) != toReady_.end()) return;
     toReady_.push_back(name);
 }

@@ -54,8 +54,8 @@ public:
     // on the main thread.
     void pump();
     // Put off: the sound is readied by readyOne() at a quiet turn.
-    void prepare(const std::string& asset) override;
-    // Readies the next sound put off by prepare(), if any (a cue, decoded whole): for a
+    void prepareLater(const std::string& asset) override;
+    // Readies the next sound put off by prepareLater(), if any (a cue, decoded whole): for a
     // turn of the window's loop in which nothing moves.
     void readyOne();
 
@@ -109,7 +109,7 @@ private:
     int deviceChannels_ = 2;
     std::unique_ptr<MixLimiter> limiter_;  // after the mix, on the audio thread
     std::map<std::string, Asset> assets_;
-    std::deque<std::string> toReady_;  // sounds prepare() put off, first asked first
+    std::deque<std::string> toReady_;  // sounds prepareLater() put off, first asked first
     Slot slots_[kChannels];
     std::uint64_t nextId_ = 1;
     // Playing channels are kept here, so a sound the game did not hold on to still

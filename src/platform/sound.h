@@ -43,7 +43,7 @@ public:
     // Readies a sound ahead of its first play (read, decoded, made ready for the device),
     // so that the first play, often the answer to a tap, costs what the later ones do. A
     // system may put it off to a quiet moment; one without a device has nothing to do.
-    virtual void prepare(const std::string& asset) { (void)asset; }
+    virtual void prepareLater(const std::string& asset) { (void)asset; }
 
     // A silenced group still plays every sound on time, with its position, volume and end,
     // only without output; the game cannot tell.

@@ -45,7 +45,7 @@ void RootScreen::titleSetup() {
     // than the others (the music and the wind start with their screens).
     for (const char* cue : {"gamebuttons", "titlescreennext", "timersound", "aaacorrect", "aaawrong", "stickersound",
                             "great", "fivestars", "onestar", "shutter"})
-        p.sound.prepare(cue);
+        p.sound.prepareLater(cue);
     cookie = p.stores.open("tobrenna-");
     loadStore();
     root_->off(rt::ev::EnterFrame, "star");

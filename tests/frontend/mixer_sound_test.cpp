@@ -164,10 +164,10 @@ TEST_P(MixerSoundTest, PreparedSoundsAreReadiedOneAQuietTurnAtATime) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     sys.play("blip", 0);
     const size_t played = sys.heldSoundBytes();
-    sys.prepare("tone");
-    sys.prepare("blip");
-    sys.prepare("long");
-    sys.prepare("tone");
+    sys.prepareLater("tone");
+    sys.prepareLater("blip");
+    sys.prepareLater("long");
+    sys.prepareLater("tone");
     EXPECT_EQ(sys.heldSoundBytes(), played) << "nothing is read before a quiet turn";
     sys.readyOne();
     const size_t afterTone = sys.heldSoundBytes();
