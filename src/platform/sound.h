@@ -16,12 +16,12 @@ public:
     virtual void stop() = 0;
     virtual double leftPeak() const = 0;  // 0..1 while playing, 0 once stopped
     virtual double rightPeak() const = 0;
-    // The left and right peaks this playback will give aheadMs from now if it plays on:
+    // The left and right peaks this playback will give `ahead` from now if it plays on:
     // what leftPeak and rightPeak will say then (0 while stopped). A level meter sees its
     // next change coming with it.
-    virtual std::array<double, 2> peaksAhead(double aheadMs) const = 0;
+    virtual std::array<double, 2> peaksAhead(rt::Duration ahead) const = 0;
     // How long the playback has to go to the end of the sound (0 once there, or stopped).
-    virtual double remainingMs() const = 0;
+    virtual rt::Duration remaining() const = 0;
     virtual double volume() const = 0;
     virtual void setVolume(double v) = 0;
     virtual bool playing() const = 0;

@@ -52,12 +52,14 @@ public:
     }
     double leftPeak() const override { return peakOf(0); }
     double rightPeak() const override { return peakOf(1); }
-    std::array<double, 2> peaksAhead(double aheadMs) const override {
+    std::array<double, 2> peaksAhead(rt::Duration ahead) const override {
         if (!playing_ || !peaks_) return {0.0, 0.0};
-        const double at = std::min(duration_, position() + std::max(0.0, aheadMs));
+        const rt::Duration at = std::min(rt::Duration(duration_), position() + std::max(rt::Duration{}, ahead));
         return {meter_.read(*peaks_, at, 0, volume_), meter_.read(*peaks_, at, 1, volume_)};
     }
-    double remainingMs() const override { return playing_ ? std::max(0.0, duration_ - position()) : 0.0; }
+    rt::Duration remaining() const override {
+        return playing_ ? std::max(rt::Duration{}, rt::Duration(duration_) - position()) : rt::Duration{};
+    }
     double volume() const override { return volume_; }
     void setVolume(double v) override { volume_ = std::clamp(v, 0.0, 1.0); }
     bool playing() const override { return playing_; }

@@ -161,18 +161,18 @@ struct MusicPlayer : std::enable_shared_from_this<MusicPlayer> {
             return true;
         };
         const bool moving = channel && heardShown && channel->playing();
-        if (!shown(moving ? channel->peaksAhead(0) : std::array<double, 2>{0, 0})) return -kNever;
+        if (!shown(moving ? channel->peaksAhead({}) : std::array<double, 2>{0, 0})) return -kNever;
         if (!moving) return kNever;  // stopped or unheard, the bars stay down
         const double now = loop->now();
-        const double remaining = channel->remainingMs();
+        const double remaining = channel->remaining().count();
         if (remaining <= 0) return -kNever;  // at the end, until the next playback starts
-        const double position = channel->position();
+        const double position = channel->position().count();
         if (position != clockSeen.position) clockSeen = {position, now};
         if (now - clockSeen.since >= kStandingMs) return now + kStandingMs;
         for (int k = 1; k <= kLookAheadFrames; ++k) {
             const double ahead = k * kFrameMs;
             if (ahead >= remaining) return now + remaining;
-            if (!shown(channel->peaksAhead(ahead))) return now + ahead;
+            if (!shown(channel->peaksAhead(rt::Duration(ahead)))) return now + ahead;
         }
         return now + kLookAheadFrames * kFrameMs;
     }

@@ -137,32 +137,32 @@ TEST_P(MixerSoundTest, PositionAndPeaksFollowTheClockFromTheStartOffset) {
 TEST_P(MixerSoundTest, PeaksAheadAreThoseThePlaybackGivesWhenItGetsThere) {
     double now = 0;
     tob::MixerSoundSystem sys(paths, log, GetParam(), [&] { return now; });
-    auto ch = sys.play("tone", 200);
+    auto ch = sys.play("tone", 200ms);
     ASSERT_NE(ch, nullptr);
     ch->setVolume(0.5);
-    EXPECT_DOUBLE_EQ(ch->remainingMs(), 800);
+    EXPECT_DOUBLE_EQ(ch->remaining().count(), 800);
     for (const double ahead : {0.0, 150.0, 290.0, 320.0, 600.0}) {
         SCOPED_TRACE(ahead);
-        const std::array<double, 2> foreseen = ch->peaksAhead(ahead);
+        const std::array<double, 2> foreseen = ch->peaksAhead(rt::Duration(ahead));
         now = ahead;
         EXPECT_DOUBLE_EQ(foreseen[0], ch->leftPeak());
         EXPECT_DOUBLE_EQ(foreseen[1], ch->rightPeak());
         now = 0;
     }
-    EXPECT_NEAR(ch->peaksAhead(150)[0], 0.25, 0.01);
-    EXPECT_NEAR(ch->peaksAhead(400)[0], 0, 1e-9) << "the left half is over by then";
+    EXPECT_NEAR(ch->peaksAhead(150ms)[0], 0.25, 0.01);
+    EXPECT_NEAR(ch->peaksAhead(400ms)[0], 0, 1e-9) << "the left half is over by then";
     now = 300;
-    EXPECT_DOUBLE_EQ(ch->remainingMs(), 500);
+    EXPECT_DOUBLE_EQ(ch->remaining().count(), 500);
     ch->stop();
-    EXPECT_EQ(ch->peaksAhead(100), (std::array<double, 2>{0, 0}));
-    EXPECT_EQ(ch->remainingMs(), 0);
+    EXPECT_EQ(ch->peaksAhead(100ms), (std::array<double, 2>{0, 0}));
+    EXPECT_EQ(ch->remaining().count(), 0);
 }
 
 // Sounds asked to be readied wait for a quiet turn, one a turn, first asked first; one
 // already played, or asked for twice, is readied once.
 TEST_P(MixerSoundTest, PreparedSoundsAreReadiedOneAQuietTurnAtATime) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
-    sys.play("blip", 0);
+    sys.play("blip", {});
     const size_t played = sys.heldSoundBytes();
     sys.prepareLater("tone");
     sys.prepareLater("blip");
@@ -177,7 +177,7 @@ TEST_P(MixerSoundTest, PreparedSoundsAreReadiedOneAQuietTurnAtATime) {
     EXPECT_GT(afterLong, afterTone) << "the blip, played already, was passed over";
     sys.readyOne();
     EXPECT_EQ(sys.heldSoundBytes(), afterLong) << "nothing more to ready";
-    auto ch = sys.play("tone", 0);
+    auto ch = sys.play("tone", {});
     EXPECT_EQ(sys.heldSoundBytes(), afterLong) << "its first play reads nothing more";
     EXPECT_TRUE(ch->playing());
 }
