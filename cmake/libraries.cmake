@@ -90,7 +90,11 @@ endif()
 
 # The game screen as the game's parts reach it: its objects by path, and timeouts that
 # end with their owner or with the visit of the game screen.
-add_library(tob_screen STATIC src/screen/game_screen.cpp)
+add_library(tob_screen STATIC
+  src/screen/game_screen.cpp
+  src/screen/exit_on_deactivation.cpp
+  src/screen/sound_cues.cpp
+  src/screen/read_aloud.cpp)
 target_link_libraries(tob_screen PUBLIC tob_platform)
 
 # The game's subsystems.
@@ -100,10 +104,8 @@ add_library(tob_game STATIC
   src/shell/game_state.cpp
   src/shell/saved_game_check.cpp
   src/shell/game_setup.cpp
-  src/shell/sound_cues.cpp
   src/shell/keyboard_play.cpp
   src/shell/sound_settings.cpp
-  src/shell/read_aloud.cpp
   src/questions/question_view.cpp
   src/questions/deck.cpp
   src/questions/level_setup.cpp
@@ -118,6 +120,7 @@ add_library(tob_game STATIC
   src/services/game_services.cpp
   src/services/sharing.cpp
   src/services/credits.cpp
+  src/services/review_prompt.cpp
   src/widgets/music_player.cpp
   src/widgets/volume_slider.cpp)
 target_link_libraries(tob_game PUBLIC tob_screen tob_catalogue)

@@ -93,7 +93,7 @@ void RootScreen::nextF(rt::Event&) {
     scoring.resetLevelFlags();
     scoring.showLevelStart();
     clearAnswerMarks();
-    if (multipleOf(gamelevel, 18) && rategamenow == 1) {
+    if (multipleOf(gamelevel, 18) && review.rategamenow == 1) {
         show("review");
         countdown.stop();
     }

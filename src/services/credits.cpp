@@ -1,7 +1,8 @@
-// The credits of the pictures, fonts and sounds, read page by page from the help panel.
-#include <algorithm>
+#include "services/credits.h"
 
-#include "shell/root_screen.h"
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace tob {
 
@@ -25,47 +26,55 @@ std::vector<size_t> pageStarts(const std::vector<CreditRow>& rows) {
 }
 }  // namespace
 
-void RootScreen::wireCredits() {
+void Credits::wireCredits() {
     auto wire = [this](const char* path, std::function<void()> fn) {
-        rt::Clip* c = game(path);
+        rt::Clip* c = screen_.game(path);
         if (!c) return;
         c->buttonMode = true;
         c->on(rt::ev::Click, "credits", [fn](rt::Event&) { fn(); });  // a step of the view, not a handler
-        onTap(c, "gameclickbutton", &RootScreen::gameclickbutton);
-        hoverPair(c, "over", "out");
+        cues_.clickOn(c);
+        GameScreen::hoverPair(c, "over", "out");
     };
-    hide("info_help.credits_view");
+    screen_.hide("info_help.credits_view");
     wire("info_help.credits_btn", [this] {
-        show("info_help.credits_view");
+        screen_.show("info_help.credits_view");
         showCreditsPage(0);
     });
     wire("info_help.credits_view.prev", [this] { showCreditsPage(creditsPage_ - 1); });
     wire("info_help.credits_view.next", [this] { showCreditsPage(creditsPage_ + 1); });
-    wire("info_help.credits_view.close", [this] { hide("info_help.credits_view"); });
+    wire("info_help.credits_view.close", [this] { screen_.hide("info_help.credits_view"); });
 }
 
-void RootScreen::showCreditsPage(int page) {
-    const std::vector<CreditRow>& rows = p.credits;
+void Credits::showCreditsPage(int page) {
+    const std::vector<CreditRow>& rows = rows_;
     const std::vector<size_t> starts = pageStarts(rows);
     const int pages = int(starts.size());
     creditsPage_ = std::clamp(page, 0, pages - 1);
     const size_t from = starts[size_t(creditsPage_)];
     const size_t to = creditsPage_ + 1 < pages ? starts[size_t(creditsPage_) + 1] : rows.size();
     const bool sets = from < rows.size() && rows[from].wholeSet;
-    setText("info_help.credits_view.head_what", sets ? "Pictures, fonts, sounds" : "Picture");
+    screen_.setText("info_help.credits_view.head_what", sets ? "Pictures, fonts, sounds" : "Picture");
     for (int r = 0; r < kCreditRowsPerPage; ++r) {
         const std::string row = "info_help.credits_view.row" + std::to_string(r + 1);
         const CreditRow* c = from + size_t(r) < to ? &rows[from + size_t(r)] : nullptr;
-        show(row, c != nullptr);  // a short page ends with its last entry, no empty stripes
-        setText(row + ".what", c ? c->what : "");
-        setText(row + ".author", c ? c->author : "");
-        setText(row + ".licence", c ? c->licence : "");
-        setText(row + ".package", c ? c->package : "");
+        screen_.show(row, c != nullptr);  // a short page ends with its last entry, no empty stripes
+        screen_.setText(row + ".what", c ? c->what : "");
+        screen_.setText(row + ".author", c ? c->author : "");
+        screen_.setText(row + ".licence", c ? c->licence : "");
+        screen_.setText(row + ".package", c ? c->package : "");
     }
-    setText("info_help.credits_view.page_number",
+    screen_.setText("info_help.credits_view.page_number",
             "Page " + std::to_string(creditsPage_ + 1) + " of " + std::to_string(pages));
-    show("info_help.credits_view.prev", creditsPage_ > 0);
-    show("info_help.credits_view.next", creditsPage_ + 1 < pages);
+    screen_.show("info_help.credits_view.prev", creditsPage_ > 0);
+    screen_.show("info_help.credits_view.next", creditsPage_ + 1 < pages);
+}
+
+bool Credits::closeIfShown() {
+    rt::Clip* help = screen_.game("info_help");
+    rt::Clip* credits = screen_.game("info_help.credits_view");
+    if (!help || !help->visible() || !credits || !credits->visible()) return false;
+    credits->setVisible(false);
+    return true;
 }
 
 }  // namespace tob

@@ -1,5 +1,8 @@
-// The share buttons, the outbound links, the help panel and the review prompt.
-#include "shell/root_screen.h"
+#include "services/sharing.h"
+
+#include <cctype>
+
+#include "platform/number_text.h"
 
 namespace tob {
 
@@ -23,58 +26,45 @@ std::string encoded(const std::string& s) {
 
 }  // namespace
 
-std::string RootScreen::shareLinkTwitter() const {
-    return p.settings.SHARE_HOST_TWITTER + "/home?status=" + encoded(p.settings.MAKER_STORE_URL + " Play Tobrenna");
+std::string Sharing::shareLinkTwitter() const {
+    return settings_.SHARE_HOST_TWITTER + "/home?status=" + encoded(settings_.MAKER_STORE_URL + " Play Tobrenna");
 }
-std::string RootScreen::shareLinkFacebook() const {
-    return p.settings.SHARE_HOST_FACEBOOK + "/sharer/sharer.php?u=" + encoded(p.settings.MAKER_STORE_URL) +
+std::string Sharing::shareLinkFacebook() const {
+    return settings_.SHARE_HOST_FACEBOOK + "/sharer/sharer.php?u=" + encoded(settings_.MAKER_STORE_URL) +
            "&t=My+Title";
 }
-std::string RootScreen::shareLinkGoogle() const {
-    return p.settings.SHARE_HOST_GOOGLE + "/share?url=" + encoded(p.settings.MAKER_STORE_URL);
+std::string Sharing::shareLinkGoogle() const {
+    return settings_.SHARE_HOST_GOOGLE + "/share?url=" + encoded(settings_.MAKER_STORE_URL);
 }
 
-void RootScreen::share(rt::Event& e, const std::string& url, double& flag, double bonus) {
-    disarmExitOnDeactivation();
-    p.links.open(url, "_blank");
+void Sharing::share(rt::Event& e, const std::string& url, double& flag, double bonus) {
+    exit_.disarm();
+    links_.open(url, "_blank");
     if (e.currentTarget) e.currentTarget->gotoAndStop(3);
     if (flag == 1) {
-        scoring.totalScore += bonus;
-        setText("text1", numberText(scoring.totalScore));
+        scoring_.totalScore += bonus;
+        screen_.setText("text1", numberText(scoring_.totalScore));
         flag = 2;
     }
 }
 
-void RootScreen::tweeter(rt::Event& e) { share(e, shareLinkTwitter(), scoring.tweeter_apasat, scoring.score_tweeter); }
-void RootScreen::facebook(rt::Event& e) {
-    share(e, shareLinkFacebook(), scoring.facebook_apasat, scoring.score_facebook);
+void Sharing::tweeter(rt::Event& e) { share(e, shareLinkTwitter(), scoring_.tweeter_apasat, scoring_.score_tweeter); }
+void Sharing::facebook(rt::Event& e) {
+    share(e, shareLinkFacebook(), scoring_.facebook_apasat, scoring_.score_facebook);
 }
-void RootScreen::google(rt::Event& e) { share(e, shareLinkGoogle(), scoring.google_apasat, scoring.score_google); }
+void Sharing::google(rt::Event& e) { share(e, shareLinkGoogle(), scoring_.google_apasat, scoring_.score_google); }
 
-void RootScreen::gotocapitalPre(rt::Event&) { p.links.open(p.settings.MAKER_STORE_URL, "_blank"); }
-void RootScreen::gotocapital(rt::Event&) { p.links.open(p.settings.MAKER_STORE_URL, "_blank"); }
-void RootScreen::gotoflag(rt::Event&) { p.links.open(p.settings.OTHER_GAME_STORE_URL, "_blank"); }
-void RootScreen::gomoregames(rt::Event&) { p.links.open(p.settings.MAKER_STORE_URL, "_blank"); }
+void Sharing::gotocapitalPre(rt::Event&) { links_.open(settings_.MAKER_STORE_URL, "_blank"); }
+void Sharing::gotocapital(rt::Event&) { links_.open(settings_.MAKER_STORE_URL, "_blank"); }
+void Sharing::gotoflag(rt::Event&) { links_.open(settings_.OTHER_GAME_STORE_URL, "_blank"); }
+void Sharing::gomoregames(rt::Event&) { links_.open(settings_.MAKER_STORE_URL, "_blank"); }
 
-void RootScreen::likefbpage(rt::Event&) {
-    disarmExitOnDeactivation();
-    p.links.open(p.settings.SOCIAL_PAGE_URL, "_blank");
-}
-
-void RootScreen::duteinhelp(rt::Event&) { show("info_help"); }
-void RootScreen::iesidinhelp(rt::Event&) { hide("info_help"); }
-
-void RootScreen::ratenow(rt::Event&) {
-    disarmExitOnDeactivation();
-    p.links.open(p.settings.MAKER_STORE_URL, "");
-    hide("review");
-    rategamenow = 2;
-    storeNumber("storedrategamenow", rategamenow);
+void Sharing::likefbpage(rt::Event&) {
+    exit_.disarm();
+    links_.open(settings_.SOCIAL_PAGE_URL, "_blank");
 }
 
-void RootScreen::ratelater(rt::Event&) {
-    hide("review");
-    countdown.start();
-}
+void Sharing::duteinhelp(rt::Event&) { screen_.show("info_help"); }
+void Sharing::iesidinhelp(rt::Event&) { screen_.hide("info_help"); }
 
 }  // namespace tob

@@ -108,10 +108,10 @@ std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
         {"variante_gresiteunu", of(&RootScreen::variante_gresiteunu)},
         {"variante_gresitedoi", of(&RootScreen::variante_gresitedoi)},
         {"variante_gresitetrei", of(&RootScreen::variante_gresitetrei)},
-        {"gamecorrectbutton", of(&RootScreen::gamecorrectbutton)},
-        {"gamewrongbutton", of(&RootScreen::gamewrongbutton)},
-        {"gameclickbutton", of(&RootScreen::gameclickbutton)},
-        {"camera_shutter", of(&RootScreen::camera_shutter)},
+        {"gamecorrectbutton", part(cues, &SoundCues::gamecorrectbutton)},
+        {"gamewrongbutton", part(cues, &SoundCues::gamewrongbutton)},
+        {"gameclickbutton", part(cues, &SoundCues::gameclickbutton)},
+        {"camera_shutter", part(cues, &SoundCues::camera_shutter)},
         {"shufflearray", part(deck, &Deck::shufflearray)},
         {"randomNumEvent", part(deck, &Deck::randomNumEvent)},
         {"arata_hintul", part(hints, &HintAndStickers::arata_hintul)},
@@ -122,35 +122,35 @@ std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
         {"OUT_go_to_first_frame", of(&RootScreen::OUT_go_to_first_frame)},
         {"tryyes", of(&RootScreen::tryyes)},
         {"tryno", of(&RootScreen::tryno)},
-        {"click_close_tutorial1", of(&RootScreen::click_close_tutorial1)},
-        {"click_close_tutorial2", of(&RootScreen::click_close_tutorial2)},
-        {"click_close_tutorial3", of(&RootScreen::click_close_tutorial3)},
-        {"click_close_tutorial5", of(&RootScreen::click_close_tutorial5)},
+        {"click_close_tutorial1", part(tutorial, &Tutorial::click_close_tutorial1)},
+        {"click_close_tutorial2", part(tutorial, &Tutorial::click_close_tutorial2)},
+        {"click_close_tutorial3", part(tutorial, &Tutorial::click_close_tutorial3)},
+        {"click_close_tutorial5", part(tutorial, &Tutorial::click_close_tutorial5)},
         {"nextF", of(&RootScreen::nextF)},
         {"nextF_over", of(&RootScreen::nextF_over)},
         {"nextF_out", of(&RootScreen::nextF_out)},
-        {"ratenow", of(&RootScreen::ratenow)},
-        {"ratelater", of(&RootScreen::ratelater)},
-        {"likefbpage", of(&RootScreen::likefbpage)},
-        {"gotocapital", of(&RootScreen::gotocapital)},
-        {"gotoflag", of(&RootScreen::gotoflag)},
-        {"duteinhelp", of(&RootScreen::duteinhelp)},
-        {"iesidinhelp", of(&RootScreen::iesidinhelp)},
-        {"tweeter", of(&RootScreen::tweeter)},
-        {"facebook", of(&RootScreen::facebook)},
-        {"google", of(&RootScreen::google)},
-        {"gomoregames", of(&RootScreen::gomoregames)},
-        {"gotoLeaderboards", of(&RootScreen::gotoLeaderboards)},
-        {"gotoachievements", of(&RootScreen::gotoachievements)},
+        {"ratenow", part(review, &ReviewPrompt::ratenow)},
+        {"ratelater", part(review, &ReviewPrompt::ratelater)},
+        {"likefbpage", part(sharing, &Sharing::likefbpage)},
+        {"gotocapital", part(sharing, &Sharing::gotocapital)},
+        {"gotoflag", part(sharing, &Sharing::gotoflag)},
+        {"duteinhelp", part(sharing, &Sharing::duteinhelp)},
+        {"iesidinhelp", part(sharing, &Sharing::iesidinhelp)},
+        {"tweeter", part(sharing, &Sharing::tweeter)},
+        {"facebook", part(sharing, &Sharing::facebook)},
+        {"google", part(sharing, &Sharing::google)},
+        {"gomoregames", part(sharing, &Sharing::gomoregames)},
+        {"gotoLeaderboards", part(gameServices, &GameServices::gotoLeaderboards)},
+        {"gotoachievements", part(gameServices, &GameServices::gotoachievements)},
     };
 }
 
 void RootScreen::wireControl(rt::Clip* c, const ControlWiring& w, const std::map<std::string, Handler>& handlers) {
     if (!c) return;
     if (w.button) c->buttonMode = true;
-    const bool tutorial = gamelevel == 0;
+    const bool inTutorial = gamelevel == 0;
     for (const TapStep& step : w.taps)
-        if (tutorial || !step.tutorialOnly) c->on(rt::ev::Click, step.name, handlers.at(step.name));
+        if (inTutorial || !step.tutorialOnly) c->on(rt::ev::Click, step.name, handlers.at(step.name));
     if (!w.over) return;
     if (w.hoverHandlers) {
         c->on(rt::ev::MouseOver, w.over, handlers.at(w.over));
@@ -187,7 +187,7 @@ void RootScreen::wireGameScreen() {
                              "greatJob.next_photo"})
         hide(path);
     if (gamelevel == 0)
-        armTutorial();
+        tutorial.armTutorial();
     else
         hide("TUTORIAL");
 
@@ -216,9 +216,9 @@ void RootScreen::wireGameScreen() {
 
     if (gamelevel == 0) questionView.writeTutorialQuestion();
 
-    wireCredits();
-    wireSoundButton(game("info_help.sound_btn"));
-    wireHoldToRead();
+    credits.wireCredits();
+    soundSettings.wireSoundButton(game("info_help.sound_btn"));
+    reader.wireHoldToRead();
 }
 
 }  // namespace tob

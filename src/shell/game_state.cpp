@@ -13,7 +13,7 @@ void RootScreen::resetToDefaults() {
     deck.myArray.clear();
     for (int i = 1; i <= 200; ++i) deck.myArray.push_back(i);
     scoring.resetToDefaults();
-    rategamenow = 1;
+    review.rategamenow = 1;
     deck.randomNum = 0;
 }
 
@@ -72,8 +72,8 @@ void RootScreen::loadStore() {
          [this] { return StoreValue(scoring.final_score); }},
         {"storedrategamenow",
          wholeNumber([](double d) { return d != 1 && d != 2 ? std::string("must be 1 or 2") : std::string(); }),
-         [this](const StoreValue& v) { rategamenow = std::get<double>(v); },
-         [this] { return StoreValue(rategamenow); }},
+         [this](const StoreValue& v) { review.rategamenow = std::get<double>(v); },
+         [this] { return StoreValue(review.rategamenow); }},
         {"storedrandomGen", wholeNumber([](double d) {
              return d < 0 || d > 200 ? "holds " + numberText(d) + ", not 0 to 200" : std::string();
          }),
@@ -81,9 +81,9 @@ void RootScreen::loadStore() {
          [this] { return StoreValue(double(deck.randomGen)); }},
     };
     std::set<std::string> badKeys;
-    const bool storeHeldKeys = !cookie->all().empty();
+    const bool storeHeldKeys = !progress.cookie->all().empty();
     for (const StoredKey& k : keys) {
-        std::optional<StoreValue> v = cookie->get(k.name);
+        std::optional<StoreValue> v = progress.cookie->get(k.name);
         if (v) {
             std::string problem = k.problemWith(*v);
             if (problem.empty()) {
@@ -96,8 +96,8 @@ void RootScreen::loadStore() {
             // Lost from a store that holds other keys: as untrustworthy as a damaged value.
             badKeys.insert(k.name);
         }
-        cookie->set(k.name, k.current());
-        cookie->commit();
+        progress.cookie->set(k.name, k.current());
+        progress.cookie->commit();
     }
     checkSavedPosition(badKeys);
 }
@@ -113,30 +113,24 @@ void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
         // Left in the second between a correct answer and its level's advance: the advance is made
         // now. (Only at launch: later in a run that advance may still be on its way, as after a restart.)
         gamelevel = pos.level;
-        cookie->set("storedLevel", gamelevel);
-        cookie->commit();
+        progress.cookie->set("storedLevel", gamelevel);
+        progress.cookie->commit();
         return;
     }
     const std::string changed = makeConsistent(pos, badKeys, p.random);
     if (changed.empty()) return;
-    const std::string copy = cookie->keepCopy();
+    const std::string copy = progress.cookie->keepCopy();
     deck.myArray = pos.deck;
     deck.randomGen = pos.drawn;
     gamelevel = pos.level;
     scoring.REALscore = pos.total;
     p.log.write("kept from the saved game what agrees: " + changed +
                 (copy.empty() ? std::string() : "; the file as it was is kept as " + copy));
-    cookie->set("storedmyArray", deck.myArray);
-    cookie->set("storedrandomGen", double(deck.randomGen.value()));
-    cookie->set("storedLevel", gamelevel);
-    cookie->set("storedREALscore", double(scoring.REALscore.value()));
-    cookie->commit();
-}
-
-void RootScreen::storeNumber(const std::string& key, double value) {
-    if (!cookie) return;
-    cookie->set(key, value);
-    cookie->commit();
+    progress.cookie->set("storedmyArray", deck.myArray);
+    progress.cookie->set("storedrandomGen", double(deck.randomGen.value()));
+    progress.cookie->set("storedLevel", gamelevel);
+    progress.cookie->set("storedREALscore", double(scoring.REALscore.value()));
+    progress.cookie->commit();
 }
 
 }  // namespace tob

@@ -25,9 +25,6 @@ RootScreen::~RootScreen() {
     // guarded by screen_.
     p.lifecycle.keyDown.detach("handleKeyDown");
     p.lifecycle.playKey.detach("keyboardPlay");
-    p.lifecycle.activate.detach("activare");
-    p.lifecycle.deactivate.detach("deactivare");
-    services.games.onSignedIn = services.games.onSignInFailed = services.games.onSignedOut = nullptr;
     services.ads.onFailedToReceive = nullptr;
     services.ads.onScreenDismissed = nullptr;
 }
@@ -51,7 +48,7 @@ rt::ClipPtr RootScreen::PRELOADER() const { return root_ ? root_->childPtr("PREL
 
 rt::ClipPtr RootScreen::rootObject(const std::string& name) const {
     if (name == "confirmQuit_mc") return confirmQuit_mc;
-    if (name == "soundSettings_mc") return soundSettings_mc;
+    if (name == "soundSettings_mc") return soundSettings.soundSettings_mc;
     return root_ ? root_->childPtr(name) : nullptr;
 }
 
@@ -96,7 +93,7 @@ const std::vector<Field>& fields() {
         {"PRELOADER", [](const R& r) { return asJson(r.PRELOADER()); }},
         field("backNumber", &R::backNumber),
         field("confirmQuit_mc", &R::confirmQuit_mc),
-        field("signInNUMBER", &R::signInNUMBER),
+        field("signInNUMBER", &R::gameServices, &GameServices::signInNUMBER),
         field("PUBLISHER_ID", &R::advertising, &Advertising::PUBLISHER_ID),
         field("adScaleFactor", &R::advertising, &Advertising::adScaleFactor),
         field("Interstitial_variabila", &R::advertising, &Advertising::Interstitial_variabila),
@@ -118,17 +115,17 @@ const std::vector<Field>& fields() {
         field("varianta_gresita_apasata1", &R::scoring, &Scoring::varianta_gresita_apasata1),
         field("varianta_gresita_apasata2", &R::scoring, &Scoring::varianta_gresita_apasata2),
         field("varianta_gresita_apasata3", &R::scoring, &Scoring::varianta_gresita_apasata3),
-        field("rategamenow", &R::rategamenow),
+        field("rategamenow", &R::review, &ReviewPrompt::rategamenow),
         field("levelscore", &R::scoring, &Scoring::levelscore),
         field("totalScore", &R::scoring, &Scoring::totalScore),
         field("score_stickere", &R::scoring, &Scoring::score_stickere),
         field("final_score", &R::scoring, &Scoring::final_score),
         field("randomNum", &R::deck, &Deck::randomNum),
-        field("game_buttons", &R::game_buttons),
-        field("wronganswer", &R::wronganswer),
-        field("correctanswer", &R::correctanswer),
-        field("camera", &R::camera),
-        {"cookie", [](const R& r) { return r.cookie ? json("tobrenna-") : json(nullptr); }},
+        field("game_buttons", &R::cues, &SoundCues::game_buttons),
+        field("wronganswer", &R::cues, &SoundCues::wronganswer),
+        field("correctanswer", &R::cues, &SoundCues::correctanswer),
+        field("camera", &R::cues, &SoundCues::camera),
+        {"cookie", [](const R& r) { return r.progress.cookie ? json(SavedProgress::kStoreName) : json(nullptr); }},
         field("wind", &R::wind),
         {"stop_wind", [](const R& r) { return r.stop_wind ? json(r.wind.asset()) : json(nullptr); }},
         field("titlescreen_next", &R::titlescreen_next),

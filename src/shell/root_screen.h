@@ -1,6 +1,8 @@
 #pragma once
 // RootScreen: the one object that lives for the whole run. It composes the game's parts
-// (the countdown, the score, the hint and leaves, the ads, the deck and the question view),
+// (the saved progress, the exit on deactivation, the sound cues and settings, names read
+// aloud, the countdown, the score, the hint and leaves, the deck and the question view,
+// the tutorial, the ads, the game services, sharing, the review prompt and the credits),
 // each owning its fields, and keeps the fields and handlers not yet moved into a part of
 // their own; its timeline's four frames are the four screens (splash, title, preloader,
 // game). Its name table maps each field's name to the part that owns it.
@@ -33,8 +35,18 @@
 #include "runtime/event_loop.h"
 #include "runtime/library.h"
 #include "runtime/stage.h"
+#include "screen/exit_on_deactivation.h"
 #include "screen/game_screen.h"
+#include "screen/read_aloud.h"
+#include "screen/saved_progress.h"
+#include "screen/sound_cues.h"
 #include "services/advertising.h"
+#include "services/credits.h"
+#include "services/game_services.h"
+#include "services/review_prompt.h"
+#include "services/sharing.h"
+#include "shell/sound_settings.h"
+#include "tutorial/tutorial.h"
 
 namespace tob {
 
@@ -65,14 +77,7 @@ public:
     rt::ClipPtr PRELOADER() const;
     double backNumber = kEmptyNumber;
     rt::ClipPtr confirmQuit_mc;
-    double signInNUMBER = kEmptyNumber;
     double gamelevel = kEmptyNumber;
-    double rategamenow = kEmptyNumber;
-    Sound game_buttons;
-    Sound wronganswer;
-    Sound correctanswer;
-    Sound camera;
-    std::shared_ptr<KeyValueStore> cookie;
     Sound wind;
     std::shared_ptr<SoundChannel> stop_wind;
     Sound titlescreen_next;
@@ -86,50 +91,21 @@ public:
     void handleKeyDown(KeyEvent& e);
     void yesTapped(rt::Event& e);
     void noTapped(rt::Event* e);
-    void deactivare(LifecycleEvent& e);
-    void activare(LifecycleEvent& e);
     void activatedez();
     void playgame(rt::Event& e);
     void titlescreen_next_sound(rt::Event& e);
-    void armExitOnDeactivation();
-    void disarmExitOnDeactivation();
-    bool exitArmed() const;
+    void armExitOnDeactivation() { exitOnDeactivation.arm(); }
+    void disarmExitOnDeactivation() { exitOnDeactivation.disarm(); }
+    bool exitArmed() const { return exitOnDeactivation.armed(); }
 
     // ---- Game state and saved progress ----
     void resetToDefaults();
     void loadStore();
     void checkSavedPosition(const std::set<std::string>& badKeys);
     bool launchLoad_ = true;  // the store has not been read yet in this run
-    void storeNumber(const std::string& key, double value);
+    void storeNumber(const std::string& key, double value) { progress.storeNumber(key, value); }
 
-    // ---- Sound settings: the player's switches, kept in a store of their own ----
-    static constexpr const char* kSoundSettingsStore = "tobrenna-settings";
-    bool soundCuesOn = true;
-    bool musicOn = true;
-    bool readAloudOn = true;
-    std::shared_ptr<KeyValueStore> soundSettings;
-    rt::ClipPtr soundSettings_mc;  // the panel, put over the screen while open
-    void loadSoundSettings();
-    void applySoundSettings();
-    void showSoundSettings();
-    void wireSoundButton(rt::Clip* button);
-    void openSoundSettings(rt::Event& e);
-    void closeSoundSettings(rt::Event& e);
-    // Takes the panel off the screen; returns whether it was open (Back closes it first).
-    bool closeSoundSettingsIfOpen();
-    void toggleSoundSwitch(rt::Event& e);
-    // Names read aloud: an answer held for kHoldToRead, and the result panel's animal.
-    static constexpr rt::Duration kHoldToRead = std::chrono::milliseconds(500);
-    std::uint64_t holdPresses = 0;  // tells a press from the next one on the same answer
-    void readAloud(const std::string& text);
-    void wireHoldToRead();
-    void holdToRead(rt::Event& e);
-
-    // ---- Sound cues ----
-    void gameclickbutton(rt::Event& e);
-    void gamewrongbutton(rt::Event& e);
-    void gamecorrectbutton(rt::Event& e);
-    void camera_shutter(rt::Event& e);
+    void readAloud(const std::string& text) { reader.readAloud(text); }
 
     // ---- Questions ----
     void gotogame(rt::Event& e);
@@ -162,46 +138,7 @@ public:
     // The title screen's line on the saved game: the level to continue from, or that it is finished.
     void showTitleProgress();
 
-    // ---- Tutorial ----
-    void armTutorial();
-    void showHint1();
-    void click_close_tutorial1(rt::Event& e);
-    void click_close_tutorial2(rt::Event& e);
-    void click_close_tutorial3(rt::Event& e);
-    void click_close_tutorial5(rt::Event& e);
-
-    // ---- Services ----
-    void onSignedIn();
-    void onSignInFailed();
-    void onSignedOut();
-    void gotoLeaderboards(rt::Event& e);
-    void gotoachievements(rt::Event& e);
-    // The card that says the best scores are on their way, over the game from the tap on
-    // their button (shown pressed meanwhile) until they are asked for; Back takes it away
-    // and with it the view still to come.
-    void showOpening(const std::string& text, const std::string& button);
-    void hideOpening();
-    bool closeOpeningIfShown();
-    std::uint64_t viewsAsked = 0;  // the last asked for; a later tap or Back makes an older one stale
-    void unlockAchievementOf(const std::string& correctName);
-    void tweeter(rt::Event& e);
-    void facebook(rt::Event& e);
-    void google(rt::Event& e);
-    void share(rt::Event& e, const std::string& url, double& flag, double bonus);
-    void gotocapitalPre(rt::Event& e);
-    void gotocapital(rt::Event& e);
-    void gotoflag(rt::Event& e);
-    void gomoregames(rt::Event& e);
-    void likefbpage(rt::Event& e);
-    void duteinhelp(rt::Event& e);
-    void iesidinhelp(rt::Event& e);
-    void ratenow(rt::Event& e);
-    void ratelater(rt::Event& e);
-    std::string shareLinkTwitter() const;
-    std::string shareLinkFacebook() const;
-    std::string shareLinkGoogle() const;
-    void wireCredits();
-    void showCreditsPage(int page);
+    void unlockAchievementOf(const std::string& correctName) { gameServices.unlockAchievementOf(correctName); }
 
     // ---- Attaching handlers, the one way: under the handler's own name, so attaching it again
     // has no effect and detaching names it; nothing happens when the object is absent ----
@@ -252,15 +189,23 @@ private:
 
 public:
     // ---- The game's parts, each with the fields it owns ----
+    SavedProgress progress{p.stores};
+    ExitOnDeactivation exitOnDeactivation{p.lifecycle, screen_};
+    SoundCues cues{p.sound, screen_};
+    SoundSettings soundSettings{p.stores, p.sound, p.library, screen_, cues};
+    ReadAloud reader{p.speech, p.stage, screen_, soundSettings.readAloudOn};
     Countdown countdown{screen_, p.loop, p.stage, p.sound};
     Scoring scoring{screen_, p.sound};
     HintAndStickers hints{screen_, p.sound, scoring, gamelevel};
     Advertising advertising{services.ads, p.settings, p.log, p.screen, countdown};
-    Deck deck{screen_, p.random, cookie};
+    Deck deck{screen_, p.random, progress.cookie};
     QuestionView questionView{screen_, p.catalogue, deck};
-
-private:
-    int creditsPage_ = 0;
+    Tutorial tutorial{screen_, countdown, scoring, reader, progress};
+    GameServices gameServices{services.games, p.log, p.settings, p.catalogue, screen_, exitOnDeactivation,
+                              confirmQuit_mc};
+    Sharing sharing{screen_, p.links, p.settings, scoring, exitOnDeactivation};
+    ReviewPrompt review{screen_, p.links, p.settings, countdown, exitOnDeactivation, progress};
+    Credits credits{screen_, p.credits, cues};
 };
 
 template <class Arg>

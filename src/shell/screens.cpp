@@ -1,5 +1,4 @@
-// The four screens' set-ups, the Back key with the quit dialog, and the exit on
-// deactivation.
+// The four screens' set-ups and the Back key with the quit dialog.
 #include "shell/root_screen.h"
 
 #include "shell/keyboard_play.h"
@@ -11,22 +10,15 @@ using namespace std::chrono_literals;
 void RootScreen::startUp() {
     backNumber = 0;
     confirmQuit_mc = rt::Clip::create("confirmQuit_mc", &p.library.get("confirmQuit"), &p.library);
-    const bool gamesClient = services.games.isSupported();
-    if (gamesClient) services.games.create();
-    signInNUMBER = 1;
-    if (gamesClient) {
-        services.games.onSignedIn = [this] { onSignedIn(); };
-        services.games.onSignInFailed = [this] { onSignInFailed(); };
-        services.games.onSignedOut = [this] { onSignedOut(); };
-    }
+    gameServices.start();
     advertising.PUBLISHER_ID = p.settings.PUBLISHER_ID;
     advertising.adScaleFactor = p.screen.dpi / 160.0;
-    armExitOnDeactivation();
-    p.lifecycle.activate.attach("activare", [this](LifecycleEvent& e) { activare(e); });
+    exitOnDeactivation.arm();
+    exitOnDeactivation.armOnActivation();
     p.stage.scaleMode = "exactFit";
     advertising.start();
     p.lifecycle.setIdleMode(IdleMode::KeepAwake);
-    loadSoundSettings();
+    soundSettings.loadSoundSettings();
     root_->gotoAndStop(1);
 }
 
@@ -37,16 +29,13 @@ void RootScreen::titleSetup() {
     // are never Back.
     p.lifecycle.playKey.attach("keyboardPlay", [this](KeyEvent& e) { keyboard().onKey(e); });
     resetToDefaults();
-    game_buttons = Sound(&p.sound, "gamebuttons");
-    wronganswer = Sound(&p.sound, "aaawrong");
-    correctanswer = Sound(&p.sound, "aaacorrect");
-    camera = Sound(&p.sound, "shutter");
+    cues.load();
     // The sounds taps play, readied ahead so that the first of each costs a tap no more
     // than the others (the music and the wind start with their screens).
     for (const char* cue : {"gamebuttons", "titlescreennext", "timersound", "aaacorrect", "aaawrong", "stickersound",
                             "great", "fivestars", "onestar", "shutter"})
         p.sound.prepareLater(cue);
-    cookie = p.stores.open("tobrenna-");
+    progress.open();
     loadStore();
     root_->off(rt::ev::EnterFrame, "star");
     root_->off(rt::ev::EnterFrame, "star_highscore");
@@ -58,7 +47,7 @@ void RootScreen::titleSetup() {
     titlescreen_next = Sound(&p.sound, "titlescreennext");
     onTap(play, "titlescreen_next_sound", &RootScreen::titlescreen_next_sound);
     showTitleProgress();
-    wireSoundButton(play ? Titlescreen()->child("sound_btn") : nullptr);
+    soundSettings.wireSoundButton(play ? Titlescreen()->child("sound_btn") : nullptr);
 }
 
 void RootScreen::showTitleProgress() {
@@ -81,13 +70,13 @@ void RootScreen::preloaderSetup() {
     if (!pre) return;
     rt::Clip* close = pre->child("closeAd");
     onTap(close, "gotogame", &RootScreen::gotogame);
-    onTap(close, "gameclickbutton", &RootScreen::gameclickbutton);
+    cues.clickOn(close);
     attach(close, rt::ev::MouseOut, "gotogame_out", &RootScreen::gotogame_out);
     attach(close, rt::ev::MouseOver, "gotogame_over", &RootScreen::gotogame_over);
     rt::Clip* promo = pre->child("addsPre");
     if (promo) promo->buttonMode = true;
-    onTap(promo, "gotocapitalPre", &RootScreen::gotocapitalPre);
-    onTap(promo, "gameclickbutton", &RootScreen::gameclickbutton);
+    attachHandler(promo, rt::ev::Click, "gotocapitalPre", &sharing, &Sharing::gotocapitalPre);
+    cues.clickOn(promo);
 }
 
 void RootScreen::playgame(rt::Event&) {
@@ -103,16 +92,9 @@ void RootScreen::handleKeyDown(KeyEvent& e) {
     if (e.key != Key::Back) return;
     // The sound settings panel and the credits lie on top of what the screen shows: Back
     // closes them, as their own Back buttons do.
-    if (closeSoundSettingsIfOpen()) return;
-    if (closeOpeningIfShown()) return;
-    if (backNumber == 1) {
-        rt::Clip* help = game("info_help");
-        rt::Clip* credits = game("info_help.credits_view");
-        if (help && help->visible() && credits && credits->visible()) {
-            credits->setVisible(false);
-            return;
-        }
-    }
+    if (soundSettings.closeSoundSettingsIfOpen()) return;
+    if (gameServices.closeOpeningIfShown()) return;
+    if (backNumber == 1 && credits.closeIfShown()) return;
     if (backNumber == 1) {
         advertising.showAdBackbutton();
         p.lifecycle.keyDown.detach("handleKeyDown");
@@ -141,21 +123,6 @@ void RootScreen::noTapped(rt::Event*) {
     if (confirmQuit_mc->parent()) confirmQuit_mc->parent()->removeChild(confirmQuit_mc.get());
 }
 
-void RootScreen::armExitOnDeactivation() {
-    p.lifecycle.deactivate.attach("deactivare", [this](LifecycleEvent& e) { deactivare(e); });
-}
-
-void RootScreen::disarmExitOnDeactivation() { p.lifecycle.deactivate.detach("deactivare"); }
-
-bool RootScreen::exitArmed() const { return p.lifecycle.deactivate.has("deactivare"); }
-
-void RootScreen::deactivare(LifecycleEvent&) {
-    p.lifecycle.setIdleMode(IdleMode::Normal);
-    later(1500ms, [this] { p.lifecycle.exitApp(); });
-}
-
-void RootScreen::activare(LifecycleEvent&) { armExitOnDeactivation(); }
-
-void RootScreen::activatedez() { armExitOnDeactivation(); }
+void RootScreen::activatedez() { exitOnDeactivation.arm(); }
 
 }  // namespace tob

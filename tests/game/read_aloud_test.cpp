@@ -41,7 +41,7 @@ TEST_F(Level1, AHoldReadsTheNameAndDoesNotAnswer) {
     const double level = g.num("gamelevel"), total = g.num("totalScore");
     g.mark();
     g.w().stage.pointerDown(p);
-    g.advance(tob::RootScreen::kHoldToRead);
+    g.advance(tob::ReadAloud::kHoldToRead);
     EXPECT_EQ(spokenSince(g), (std::vector<std::string>{nameOf("varianta_gresita2", "varianta2")}));
     g.w().stage.pointerUp(p);
     g.world->afterEvent();
@@ -70,7 +70,7 @@ TEST_F(Level1, ATapAndAShortPressAnswerAndReadNothing) {
     g.w().stage.pointerDown(p);
     g.w().stage.pointerUp(p);
     g.w().stage.pointerDown(p);
-    g.advance(tob::RootScreen::kHoldToRead - 100ms);
+    g.advance(tob::ReadAloud::kHoldToRead - 100ms);
     g.w().stage.pointerUp(p);
     g.advance(600ms);
     EXPECT_TRUE(spokenSince(g).empty());
@@ -100,7 +100,7 @@ TEST_F(Level1, TheResultPanelReadsTheAnimalsName) {
 }
 
 TEST_F(Level1, SwitchedOffNothingIsReadAndAHoldIsATapAgain) {
-    g.root().readAloudOn = false;
+    g.root().soundSettings.readAloudOn = false;
     const rt::Point p = centreOf(g, "GAME.variante.varianta_gresita1");
     g.mark();
     g.w().stage.pointerDown(p);

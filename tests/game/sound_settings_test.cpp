@@ -132,13 +132,13 @@ TEST(SoundSettings, TheSwitchesAreKeptAcrossARelaunchInTheirOwnStore) {
         g.tap("Titlescreen.sound_btn");
         g.tap("soundSettings_mc.music");
         g.tap("soundSettings_mc.readAloud");
-        EXPECT_FALSE(g.root().musicOn);
-        EXPECT_FALSE(g.root().readAloudOn);
+        EXPECT_FALSE(g.root().soundSettings.musicOn);
+        EXPECT_FALSE(g.root().soundSettings.readAloudOn);
     }
     Game again(dir);
-    EXPECT_TRUE(again.root().soundCuesOn);
-    EXPECT_FALSE(again.root().musicOn);
-    EXPECT_FALSE(again.root().readAloudOn);
+    EXPECT_TRUE(again.root().soundSettings.soundCuesOn);
+    EXPECT_FALSE(again.root().soundSettings.musicOn);
+    EXPECT_FALSE(again.root().soundSettings.readAloudOn);
     again.mark();
     again.toTitle();  // the music player starts its track, unheard
     EXPECT_EQ(mutedSince(again, true), (std::vector<std::string>{"music"}));
@@ -155,9 +155,9 @@ TEST(SoundSettings, ADamagedOrStrangeSettingLeavesTheSwitchOn) {
     std::filesystem::create_directories(dir);
     std::ofstream(std::filesystem::path(dir) / "tobrenna-settings.store") << "soundCues = 7\nmusic = [0]\n";
     Game g(dir);
-    EXPECT_TRUE(g.root().soundCuesOn);
-    EXPECT_TRUE(g.root().musicOn);
-    EXPECT_TRUE(g.root().readAloudOn);
+    EXPECT_TRUE(g.root().soundSettings.soundCuesOn);
+    EXPECT_TRUE(g.root().soundSettings.musicOn);
+    EXPECT_TRUE(g.root().soundSettings.readAloudOn);
 }
 
 TEST(SoundSettings, TheDriverMarksUnheardSounds) {

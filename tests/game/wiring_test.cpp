@@ -42,9 +42,9 @@ TEST(Wiring, EachControlsHandlersActInTheirOrder) {
     const std::string store = s.MAKER_STORE_URL;
     const Case cases[] = {
         // The click is heard before the share opens.
-        {"GAME.extra.tweeter_button", {"sound gamebuttons", "link " + g.root().shareLinkTwitter()}},
-        {"GAME.extra.facebook_button", {"sound gamebuttons", "link " + g.root().shareLinkFacebook()}},
-        {"GAME.extra.google_button", {"sound gamebuttons", "link " + g.root().shareLinkGoogle()}},
+        {"GAME.extra.tweeter_button", {"sound gamebuttons", "link " + g.root().sharing.shareLinkTwitter()}},
+        {"GAME.extra.facebook_button", {"sound gamebuttons", "link " + g.root().sharing.shareLinkFacebook()}},
+        {"GAME.extra.google_button", {"sound gamebuttons", "link " + g.root().sharing.shareLinkGoogle()}},
         // The promotions open their page first, then click.
         {"GAME.adds.moxel", {"link " + store, "sound gamebuttons"}},
         // The flag lies on the promotion: its own handlers, then the promotion's.
@@ -116,7 +116,7 @@ TEST(Wiring, EachEntryRebuildsTheScreenWithOneCopyOfEachHandler) {
     EXPECT_NE(g.at("GAME"), first);
     EXPECT_FALSE(g.shown("GAME.TUTORIAL"));
     EXPECT_EQ(tapDoes(g, "GAME.extra.tweeter_button"),
-              (Names{"sound gamebuttons", "link " + g.root().shareLinkTwitter()}));
+              (Names{"sound gamebuttons", "link " + g.root().sharing.shareLinkTwitter()}));
     EXPECT_EQ(tapDoes(g, "GAME.moregames"), (Names{"link " + settingsOf(g).MAKER_STORE_URL, "sound gamebuttons"}));
     EXPECT_EQ(tapDoes(g, "GAME.stichere.sticker5"), (Names{"sound stickersound"}));
     // The first question of this visit: the answer, the animal's achievement and the streak, then the click.

@@ -1,9 +1,4 @@
-// Names read aloud, for players who cannot read them yet: a finger (or the pointer)
-// held on an answer for half a second reads its name, and the result panel reads the
-// animal's. A hold that read never counts as a tap. The sound settings switch it off.
-#include "shell/root_screen.h"
-
-#include "platform/speech.h"
+#include "screen/read_aloud.h"
 
 namespace tob {
 
@@ -30,26 +25,26 @@ std::string nameOn(const rt::Clip& button) {
 
 }  // namespace
 
-void RootScreen::readAloud(const std::string& text) {
-    if (!readAloudOn || !p.speech || text.empty()) return;
-    p.speech->say(text);
+void ReadAloud::readAloud(const std::string& text) {
+    if (!on_ || !speech_ || text.empty()) return;
+    speech_->say(text);
 }
 
-void RootScreen::wireHoldToRead() {
-    attach(game("variante"), rt::ev::MouseDown, "holdToRead", &RootScreen::holdToRead);
+void ReadAloud::wireHoldToRead() {
+    attachHandler(screen_.game("variante"), rt::ev::MouseDown, "holdToRead", this, &ReadAloud::holdToRead);
 }
 
-void RootScreen::holdToRead(rt::Event& e) {
-    if (!readAloudOn) return;
-    rt::Clip* button = answerUnder(game("variante"), e.target.get());
+void ReadAloud::holdToRead(rt::Event& e) {
+    if (!on_) return;
+    rt::Clip* button = answerUnder(screen_.game("variante"), e.target.get());
     if (!button) return;
     std::weak_ptr<rt::Clip> held = button->shared_from_this();
-    const std::uint64_t press = ++holdPresses;
-    laterInThisVisit(kHoldToRead, [this, held, press] {
+    const std::uint64_t press = ++holdPresses_;
+    screen_.laterInThisVisit(kHoldToRead, [this, held, press] {
         // Still held: this press, the finger down on this button the whole time.
         rt::ClipPtr b = held.lock();
-        if (!b || press != holdPresses || p.stage.pressedControl() != b || !readAloudOn) return;
-        p.stage.cancelTap();
+        if (!b || press != holdPresses_ || stage_.pressedControl() != b || !on_) return;
+        stage_.cancelTap();
         readAloud(nameOn(*b));
     });
 }
