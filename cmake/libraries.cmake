@@ -106,6 +106,8 @@ add_library(tob_game STATIC
   src/shell/game_setup.cpp
   src/shell/keyboard_play.cpp
   src/shell/sound_settings.cpp
+  src/shell/back_key.cpp
+  src/shell/title_sounds.cpp
   src/questions/question_view.cpp
   src/questions/deck.cpp
   src/questions/level_setup.cpp

@@ -37,13 +37,13 @@ void RootScreen::tryyes(rt::Event&) {
     p.lifecycle.keyDown.detach("handleKeyDown");
     root_->off(rt::ev::EnterFrame, "star");
     root_->off(rt::ev::EnterFrame, "star_highscore");
-    backNumber = 0;
+    backKey.backNumber = 0;
     screen_.endVisit();  // what the old game still had pending does nothing to the new one
     root_->gotoAndStop(2);
     scoring.REALscore = 0;
     gamelevel = 1;
     p.sound.stopAll();
-    stop_wind = wind.play();
+    titleSounds.windAgain();
     deck.dealNewGame();
     showTitleProgress();
     services.games.newGame();

@@ -18,7 +18,7 @@ bool RootScreen::storedGameIsOver() const {
 
 void RootScreen::gotogame(rt::Event&) {
     services.games.requestSignIn();
-    backNumber = 1;
+    backKey.backNumber = 1;
     disarmExitOnDeactivation();
     advertising.showINJOC();
     root_->gotoAndStop("GAME");

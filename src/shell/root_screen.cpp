@@ -23,7 +23,6 @@ RootScreen::RootScreen(PlatformBundle platform, ServiceClients clients)
 RootScreen::~RootScreen() {
     // What the platform could still call on a root that is gone is let go; its timeouts are
     // guarded by screen_.
-    p.lifecycle.keyDown.detach("handleKeyDown");
     p.lifecycle.playKey.detach("keyboardPlay");
     services.ads.onFailedToReceive = nullptr;
     services.ads.onScreenDismissed = nullptr;
@@ -39,6 +38,12 @@ void RootScreen::launch() {
     startUp();
 }
 
+bool RootScreen::closeOverlay() {
+    if (soundSettings.closeSoundSettingsIfOpen()) return true;
+    if (gameServices.closeOpeningIfShown()) return true;
+    return backKey.backNumber == 1 && credits.closeIfShown();
+}
+
 void RootScreen::splashFinished() { root_->gotoAndStop("Titlescreen"); }
 
 rt::ClipPtr RootScreen::GAME() const { return root_ ? root_->childPtr("GAME") : nullptr; }
@@ -47,7 +52,7 @@ rt::ClipPtr RootScreen::Titlescreen() const { return root_ ? root_->childPtr("Ti
 rt::ClipPtr RootScreen::PRELOADER() const { return root_ ? root_->childPtr("PRELOADER") : nullptr; }
 
 rt::ClipPtr RootScreen::rootObject(const std::string& name) const {
-    if (name == "confirmQuit_mc") return confirmQuit_mc;
+    if (name == "confirmQuit_mc") return backKey.confirmQuit_mc;
     if (name == "soundSettings_mc") return soundSettings.soundSettings_mc;
     return root_ ? root_->childPtr(name) : nullptr;
 }
@@ -91,8 +96,8 @@ const std::vector<Field>& fields() {
         {"Preloader", [](const R& r) { return asJson(r.Preloader()); }},
         {"Titlescreen", [](const R& r) { return asJson(r.Titlescreen()); }},
         {"PRELOADER", [](const R& r) { return asJson(r.PRELOADER()); }},
-        field("backNumber", &R::backNumber),
-        field("confirmQuit_mc", &R::confirmQuit_mc),
+        field("backNumber", &R::backKey, &BackKey::backNumber),
+        field("confirmQuit_mc", &R::backKey, &BackKey::confirmQuit_mc),
         field("signInNUMBER", &R::gameServices, &GameServices::signInNUMBER),
         field("PUBLISHER_ID", &R::advertising, &Advertising::PUBLISHER_ID),
         field("adScaleFactor", &R::advertising, &Advertising::adScaleFactor),
@@ -126,9 +131,13 @@ const std::vector<Field>& fields() {
         field("correctanswer", &R::cues, &SoundCues::correctanswer),
         field("camera", &R::cues, &SoundCues::camera),
         {"cookie", [](const R& r) { return r.progress.cookie ? json(SavedProgress::kStoreName) : json(nullptr); }},
-        field("wind", &R::wind),
-        {"stop_wind", [](const R& r) { return r.stop_wind ? json(r.wind.asset()) : json(nullptr); }},
-        field("titlescreen_next", &R::titlescreen_next),
+        field("wind", &R::titleSounds, &TitleSounds::wind),
+        {"stop_wind",
+         [](const R& r) {
+             const TitleSounds& t = r.titleSounds;
+             return t.stop_wind ? json(t.wind.asset()) : json(nullptr);
+         }},
+        field("titlescreen_next", &R::titleSounds, &TitleSounds::titlescreen_next),
         {"_timer",
          [](const R& r) {
              const auto& timer = r.countdown._timer;

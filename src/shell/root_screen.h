@@ -45,7 +45,9 @@
 #include "services/game_services.h"
 #include "services/review_prompt.h"
 #include "services/sharing.h"
+#include "shell/back_key.h"
 #include "shell/sound_settings.h"
+#include "shell/title_sounds.h"
 #include "tutorial/tutorial.h"
 
 namespace tob {
@@ -75,12 +77,7 @@ public:
     rt::ClipPtr Preloader() const;
     rt::ClipPtr Titlescreen() const;
     rt::ClipPtr PRELOADER() const;
-    double backNumber = kEmptyNumber;
-    rt::ClipPtr confirmQuit_mc;
     double gamelevel = kEmptyNumber;
-    Sound wind;
-    std::shared_ptr<SoundChannel> stop_wind;
-    Sound titlescreen_next;
 
     // ---- Screens and start-up ----
     void startUp();
@@ -88,12 +85,8 @@ public:
     void preloaderSetup();
     void gameSetup();
     void splashFinished();
-    void handleKeyDown(KeyEvent& e);
-    void yesTapped(rt::Event& e);
-    void noTapped(rt::Event* e);
     void activatedez();
     void playgame(rt::Event& e);
-    void titlescreen_next_sound(rt::Event& e);
     void armExitOnDeactivation() { exitOnDeactivation.arm(); }
     void disarmExitOnDeactivation() { exitOnDeactivation.disarm(); }
     bool exitArmed() const { return exitOnDeactivation.armed(); }
@@ -182,6 +175,9 @@ private:
     void wireControl(rt::Clip* c, const ControlWiring& wiring, const std::map<std::string, Handler>& handlers);
     // The game screen's handlers by the names the wiring gives them.
     std::map<std::string, Handler> gameHandlers();
+    // What lies on top of a screen, closed by Back before anything else: the sound settings,
+    // the best scores' card, the credits over the help panel.
+    bool closeOverlay();
 
     rt::ClipPtr root_;
     std::unique_ptr<KeyboardPlay> keyboard_;
@@ -198,11 +194,13 @@ public:
     Scoring scoring{screen_, p.sound};
     HintAndStickers hints{screen_, p.sound, scoring, gamelevel};
     Advertising advertising{services.ads, p.settings, p.log, p.screen, countdown};
+    BackKey backKey{p.lifecycle, p.library, screen_, advertising, [this] { return closeOverlay(); }};
+    TitleSounds titleSounds{p.sound};
     Deck deck{screen_, p.random, progress.cookie};
     QuestionView questionView{screen_, p.catalogue, deck};
     Tutorial tutorial{screen_, countdown, scoring, reader, progress};
     GameServices gameServices{services.games, p.log, p.settings, p.catalogue, screen_, exitOnDeactivation,
-                              confirmQuit_mc};
+                              backKey.confirmQuit_mc};
     Sharing sharing{screen_, p.links, p.settings, scoring, exitOnDeactivation};
     ReviewPrompt review{screen_, p.links, p.settings, countdown, exitOnDeactivation, progress};
     Credits credits{screen_, p.credits, cues};

@@ -1,4 +1,4 @@
-// The four screens' set-ups and the Back key with the quit dialog.
+// The four screens' set-ups.
 #include "shell/root_screen.h"
 
 #include "shell/keyboard_play.h"
@@ -8,8 +8,7 @@ namespace tob {
 using namespace std::chrono_literals;
 
 void RootScreen::startUp() {
-    backNumber = 0;
-    confirmQuit_mc = rt::Clip::create("confirmQuit_mc", &p.library.get("confirmQuit"), &p.library);
+    backKey.makeDialog();
     gameServices.start();
     advertising.PUBLISHER_ID = p.settings.PUBLISHER_ID;
     advertising.adScaleFactor = p.screen.dpi / 160.0;
@@ -24,7 +23,7 @@ void RootScreen::startUp() {
 
 void RootScreen::titleSetup() {
     root_->gotoAndStop(2);
-    p.lifecycle.keyDown.attach("handleKeyDown", [this](KeyEvent& e) { handleKeyDown(e); });
+    backKey.listen();
     // Keyboard play stays attached from here on, the quit dialog's time included: its keys
     // are never Back.
     p.lifecycle.playKey.attach("keyboardPlay", [this](KeyEvent& e) { keyboard().onKey(e); });
@@ -42,10 +41,8 @@ void RootScreen::titleSetup() {
     rt::Clip* play = Titlescreen() ? Titlescreen()->child("play_btn") : nullptr;
     if (play) play->buttonMode = true;
     onTap(play, "playgame", &RootScreen::playgame);
-    wind = Sound(&p.sound, "winds");
-    stop_wind = wind.play();
-    titlescreen_next = Sound(&p.sound, "titlescreennext");
-    onTap(play, "titlescreen_next_sound", &RootScreen::titlescreen_next_sound);
+    titleSounds.startWind();
+    attachHandler(play, rt::ev::Click, "titlescreen_next_sound", &titleSounds, &TitleSounds::titlescreen_next_sound);
     showTitleProgress();
     soundSettings.wireSoundButton(play ? Titlescreen()->child("sound_btn") : nullptr);
 }
@@ -82,45 +79,7 @@ void RootScreen::preloaderSetup() {
 void RootScreen::playgame(rt::Event&) {
     root_->gotoAndStop("PRELOADER");
     advertising.showAdPre();
-    if (stop_wind) stop_wind->stop();
-}
-
-void RootScreen::titlescreen_next_sound(rt::Event&) { titlescreen_next.play(); }
-
-void RootScreen::handleKeyDown(KeyEvent& e) {
-    e.preventDefault();
-    if (e.key != Key::Back) return;
-    // The sound settings panel and the credits lie on top of what the screen shows: Back
-    // closes them, as their own Back buttons do.
-    if (soundSettings.closeSoundSettingsIfOpen()) return;
-    if (gameServices.closeOpeningIfShown()) return;
-    if (backNumber == 1 && credits.closeIfShown()) return;
-    if (backNumber == 1) {
-        advertising.showAdBackbutton();
-        p.lifecycle.keyDown.detach("handleKeyDown");
-        if (!confirmQuit_mc->parent()) {
-            root_->addChild(confirmQuit_mc);  // on top of everything the root shows
-            onTap(confirmQuit_mc->child("yesBtn_mc"), "yesTapped", &RootScreen::yesTapped);
-            onTap(confirmQuit_mc->child("noBtn_mc"), "noTapped", &RootScreen::noTapped);
-        } else {
-            noTapped(nullptr);
-        }
-    } else {
-        advertising.destroyAd();
-        root_->gotoAndStop("Titlescreen");
-    }
-}
-
-void RootScreen::yesTapped(rt::Event&) {
-    p.lifecycle.setIdleMode(IdleMode::Normal);
-    p.lifecycle.exitApp();
-}
-
-void RootScreen::noTapped(rt::Event*) {
-    advertising.destroyAd();
-    p.lifecycle.keyDown.attach("handleKeyDown", [this](KeyEvent& e) { handleKeyDown(e); });
-    advertising.showINJOC();
-    if (confirmQuit_mc->parent()) confirmQuit_mc->parent()->removeChild(confirmQuit_mc.get());
+    titleSounds.stopWind();
 }
 
 void RootScreen::activatedez() { exitOnDeactivation.arm(); }

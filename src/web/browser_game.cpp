@@ -104,7 +104,7 @@ std::string screenInWords(RootScreen& root, const rt::Stage& stage) {
         text += root.gamelevel == 0 ? ", the tutorial's question: " : ", question " + root.textOf("game_level") + ": ";
         for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + std::to_string(i + 1) + " " + names[i];
     }
-    if (root.confirmQuit_mc && shownOnStage(stage, *root.confirmQuit_mc))
+    if (root.backKey.confirmQuit_mc && shownOnStage(stage, *root.backKey.confirmQuit_mc))
         text += ". The quit dialog asks whether to leave";
     return text;
 }

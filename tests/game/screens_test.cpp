@@ -30,7 +30,7 @@ TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
     EXPECT_EQ(g.logsSince(), (std::vector<std::string>{"Showing ad normal."}));
     EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"show-banner"}));
     EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"titlescreennext"}));
-    EXPECT_FALSE(g.root().stop_wind->playing());
+    EXPECT_FALSE(g.root().titleSounds.stop_wind->playing());
 
     EXPECT_FALSE(g.tappable("PRELOADER.closeAd"));
     g.advance(rt::Duration(216 * 1000.0 / 60 - 10));
@@ -88,7 +88,7 @@ TEST(Screens, BackOnTheGameOpensTheQuitDialogAndNoBringsTheGameBack) {
     g.mark();
     g.key();
     EXPECT_TRUE(g.shown("confirmQuit_mc"));
-    EXPECT_EQ(g.root().clip().children().back(), g.root().confirmQuit_mc);  // on top of everything
+    EXPECT_EQ(g.root().clip().children().back(), g.root().backKey.confirmQuit_mc);  // on top of everything
     EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"select-unit", "show-banner"}));
     EXPECT_EQ(g.since("ad")[1].args[0], "IAB_MRECT");
 
