@@ -42,7 +42,7 @@
 //   leaves: its greys made neutral, and no pixel greener than its red or blue)
 //   smoothEdge: N to round off a ragged cut-out edge over N pixels of the tile
 //   flatLook: false to keep a raster or gradient-shaded picture's own shading, or
-//   { colours, most, smoothing } to tune the flat look of raster art (see
+//   { colours, most, smoothing, texture, blur, tones, marks, spots } to tune the flat look of raster art (see
 //   flat-look.mjs), or { sheens: true } to keep a gradient-shaded drawing's soft
 //   lights and shadows as crisp see-through tones (see flat-vector.mjs)
 //   gradientColours: { "<gradient id>": "#rrggbb" } the colour a gradient of a
@@ -136,7 +136,8 @@ export function pictureList(catalogue, overrides = {}, smaller = {}) {
     if (p.flatLook !== undefined && p.flatLook !== false && !(drawing ? validFlatDrawing(p.flatLook) : validFlatLook(p.flatLook)))
       throw new PictureError(`${item.label}: picture "flatLook" must be false or ` + (drawing
         ? '{ "sheens": true } (a drawing: its soft lights and shadows kept as crisp see-through tones)'
-        : '{ "colours": 2 to 32, "most": colours to 32, "smoothing": 0.5 to 4 } (each optional)'));
+        : '{ "colours": 2 to 32, "most": colours to 32, "smoothing": 0.5 to 4, "texture": 1 to 8, "blur": 1 to 12, "tones": 1 to 40, ' +
+          '"marks": 10 to 60, "spots": 5 to 60 } (each optional)'));
     if (p.gradientColours !== undefined && !(p.gradientColours && typeof p.gradientColours === 'object' && !Array.isArray(p.gradientColours) &&
         Object.keys(p.gradientColours).length > 0 && Object.values(p.gradientColours).every(c => /^#[0-9a-f]{6}$/i.test(String(c))) && drawing))
       throw new PictureError(`${item.label}: picture "gradientColours" must be { "<gradient id>": "#rrggbb", ... } on a drawing shaded with gradients`);
@@ -162,9 +163,11 @@ function validPaintOver(p) {
 
 function validFlatLook(f) {
   const whole = (v, lo, hi) => Number.isInteger(v) && v >= lo && v <= hi;
-  return Boolean(f) && typeof f === 'object' && Object.keys(f).every(k => ['colours', 'most', 'smoothing'].includes(k)) &&
+  const number = (v, lo, hi) => v === undefined || (typeof v === 'number' && v >= lo && v <= hi);
+  return Boolean(f) && typeof f === 'object' && Object.keys(f).every(k => ['colours', 'most', 'smoothing', 'texture', 'blur', 'tones', 'marks', 'spots'].includes(k)) &&
          (f.colours === undefined || whole(f.colours, 2, 32)) && (f.most === undefined || whole(f.most, f.colours ?? 2, 32)) &&
-         (f.smoothing === undefined || (typeof f.smoothing === 'number' && f.smoothing >= 0.5 && f.smoothing <= 4));
+         number(f.smoothing, 0.5, 4) && (f.texture === undefined || whole(f.texture, 1, 8)) && (f.blur === undefined || whole(f.blur, 1, 12)) &&
+         number(f.tones, 1, 40) && number(f.marks, 10, 60) && number(f.spots, 5, 60);
 }
 
 function validFlatDrawing(f) {
@@ -404,7 +407,12 @@ export async function makeTile(src, options, outDir, label) {
   if (options.fillPockets) fillPockets(tile);
   if (src.flattened) notes.push('its shading painted in flat colours');
   if (!src.vector && options.flatLook !== false) {
-    tile = flatLook(tile, options.flatLook || {});
+    const done = {};
+    tile = flatLook(tile, options.flatLook || {}, done);
+    // Tone merging or marks that change nothing are a mistyped setting.
+    if (options.flatLook?.tones && !done.tonesMerged) throw new PictureError(`${label}: "flatLook" merges tones, but no two colours lie that close`);
+    if (options.flatLook?.marks && !done.marksKept) throw new PictureError(`${label}: "flatLook" keeps marks, but no mark is that far from the colour around it`);
+    if (options.flatLook?.spots && !done.spotsDrawn) throw new PictureError(`${label}: "flatLook" draws spots, but no spot is that much lighter than the pixels around it`);
     notes.push('given the flat look');
   }
   return { png: writePng(stickerLook(tile, LOOK)), notes, enlargement, fill };

@@ -133,6 +133,73 @@ export function palette(img, count, most = count, { far = 16, share = 0.002 } = 
   return groups.map(g => ({ lab: g.lab, rgb: g.rgb, count: g.count }));
 }
 
+// Evens out fine texture (fur, feathers, an airbrush's grain) into areas of
+// one colour while keeping the edges between them (a Kuwahara filter): each
+// pixel takes the mean colour of whichever of the four squares of side
+// radius + 1 meeting at it varies least in lightness, so a square reaching
+// over an edge is never the one chosen. Only opaque pixels count.
+function evenTexture(img, radius) {
+  const { width: w, height: h, data: d } = img;
+  const W = w + 1;
+  // Sums over the opaque pixels above and left of each corner: count, r, g, b, lightness, its square.
+  const sums = Array.from({ length: 6 }, () => new Float64Array(W * (h + 1)));
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4, c = (y + 1) * W + x + 1;
+      const on = d[i + 3] >= 128 ? 1 : 0;
+      const l = 0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2];
+      const values = [on, on * d[i], on * d[i + 1], on * d[i + 2], on * l, on * l * l];
+      for (let k = 0; k < 6; k++) sums[k][c] = values[k] + sums[k][c - 1] + sums[k][c - W] - sums[k][c - W - 1];
+    }
+  const box = (k, x0, y0, x1, y1) => sums[k][(y1 + 1) * W + x1 + 1] - sums[k][y0 * W + x1 + 1] - sums[k][(y1 + 1) * W + x0] + sums[k][y0 * W + x0];
+  const out = new Uint8Array(d);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4;
+      if (d[i + 3] < 128) continue;
+      let best = Infinity, bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+      for (const [sx, sy] of [[-1, -1], [1, -1], [-1, 1], [1, 1]]) {
+        const x0 = Math.max(0, Math.min(x, x + sx * radius)), x1 = Math.min(w - 1, Math.max(x, x + sx * radius));
+        const y0 = Math.max(0, Math.min(y, y + sy * radius)), y1 = Math.min(h - 1, Math.max(y, y + sy * radius));
+        const n = box(0, x0, y0, x1, y1);
+        const mean = box(4, x0, y0, x1, y1) / n;
+        const spread = box(5, x0, y0, x1, y1) / n - mean * mean;
+        if (spread < best) { best = spread; bx0 = x0; by0 = y0; bx1 = x1; by1 = y1; }
+      }
+      const n = box(0, bx0, by0, bx1, by1);
+      for (let k = 0; k < 3; k++) out[i + k] = Math.round(box(k + 1, bx0, by0, bx1, by1) / n);
+    }
+  return { width: w, height: h, data: out };
+}
+
+// Merges the palette's shades of one colour: those that lie closer than
+// `within` to one another, in L*a*b* with a difference in hue or colourfulness
+// counting twice, so that light and shade merge but a grey never takes a tan.
+// The nearest pair goes first, each pair into the colour of the one that has
+// more pixels: the shades of one coat or one pale body become one or two
+// tones, and a white body stays white. A colour of under 3 % of the pixels is
+// a mark of its own (a pale ear, a stripe) and keeps its colour.
+function mergeTones(colourSet, within) {
+  const set = colourSet.map((c, k) => ({ lab: c.lab, rgb: c.rgb, count: c.count, members: [k] }));
+  const gap = (a, b) => Math.hypot(a.lab[0] - b.lab[0], 2 * (a.lab[1] - b.lab[1]), 2 * (a.lab[2] - b.lab[2]));
+  const least = 0.03 * colourSet.reduce((t, c) => t + c.count, 0);
+  for (;;) {
+    let pair = null, nearest = within;
+    for (let a = 0; a < set.length; a++)
+      for (let b = a + 1; b < set.length; b++)
+        if (set[a].count >= least && set[b].count >= least && gap(set[a], set[b]) < nearest) { nearest = gap(set[a], set[b]); pair = [a, b]; }
+    if (!pair) break;
+    const [a, b] = pair.map(k => set[k]);
+    const kept = a.count >= b.count ? a : b;
+    set.splice(pair[1], 1);
+    set[pair[0]] = { lab: kept.lab, rgb: kept.rgb, count: a.count + b.count, members: a.members.concat(b.members) };
+  }
+  // Which merged colour each of the palette's colours went into.
+  const into = new Uint8Array(colourSet.length);
+  set.forEach((c, k) => { for (const m of c.members) into[m] = k; });
+  return { merged: set.map(({ lab, rgb, count }) => ({ lab, rgb, count })), into };
+}
+
 // Box blur of one channel, three passes each way (close to a Gaussian).
 function blurChannel(values, w, h, radius) {
   let a = values, b = new Float32Array(w * h);
@@ -157,23 +224,33 @@ function blurChannel(values, w, h, radius) {
   return a;
 }
 
-// The flat look: `colours` colours at most; `smoothing` how far (in tile
-// pixels) the outline of a patch is evened out, so specks and ragged edges
-// smaller than that go. Works at twice the size and comes back down, for
-// anti-aliased edges. Returns the new picture, the same size.
-export function flatLook(img, { colours = 8, most = 16, smoothing = 1 } = {}) {
-  const { width: w, height: h } = img;
-  const smooth = smoothKeepingEdges(img);
-  const colourSet = palette(smooth, colours, most);
-  if (!colourSet.length) return img;
-  const W = w * 2, H = h * 2, N = W * H;
-  const big = enlarge(smooth, W, H);
-  // Each pixel's nearest palette colour; the see-through part is one more patch.
-  const clear = colourSet.length;
+// Blurs the opaque pixels' colours over `radius` pixels, each weighed by how
+// opaque it is, so the see-through ground never greys the rim: what is left
+// is the picture's large areas of light and shade, without its fine detail.
+function blurInside(img, radius) {
+  const { width: w, height: h, data: d } = img;
+  const n = w * h, weight = new Float32Array(n);
+  for (let p = 0; p < n; p++) weight[p] = d[p * 4 + 3] >= 128 ? 1 : 0;
+  const spread = blurChannel(weight, w, h, radius);
+  const out = new Uint8Array(d);
+  const channel = new Float32Array(n);
+  for (let k = 0; k < 3; k++) {
+    for (let p = 0; p < n; p++) channel[p] = d[p * 4 + k] * weight[p];
+    const blurred = blurChannel(channel, w, h, radius);
+    for (let p = 0; p < n; p++) if (weight[p]) out[p * 4 + k] = Math.round(blurred[p] / spread[p]);
+  }
+  return { width: w, height: h, data: out };
+}
+
+const labGap = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+
+// Each pixel's nearest colour among the first `count` of the set, or `clear`
+// where it is see-through.
+function nearestColours(img, colourSet, count, clear) {
+  const N = img.width * img.height, d = img.data;
   const label = new Uint8Array(N);
   // The nearest palette colour of each colour met, looked up by its top 6 bits a channel.
   const nearestOf = new Int16Array(1 << 18).fill(-1);
-  const d = big.data;
   for (let p = 0; p < N; p++) {
     const i = p * 4;
     if (d[i + 3] < 128) { label[p] = clear; continue; }
@@ -181,13 +258,108 @@ export function flatLook(img, { colours = 8, most = 16, smoothing = 1 } = {}) {
     if (nearestOf[key] < 0) {
       const lab = toLab(d[i] | 2, d[i + 1] | 2, d[i + 2] | 2);
       let best = 0, bestD = Infinity;
-      colourSet.forEach((c, k) => {
-        const v = (lab[0] - c.lab[0]) ** 2 + (lab[1] - c.lab[1]) ** 2 + (lab[2] - c.lab[2]) ** 2;
+      for (let k = 0; k < count; k++) {
+        const v = labGap(lab, colourSet[k].lab);
         if (v < bestD) { bestD = v; best = k; }
-      });
+      }
       nearestOf[key] = best;
     }
     label[p] = nearestOf[key];
+  }
+  return label;
+}
+
+// Small light spots (a guineafowl's white dots), too small to outlast the
+// patches' evening out: each pixel lighter by more than `above` (in L*) than
+// the mean of the pixels around it, and the lightest among its neighbours,
+// well inside the animal. Returns their places and their colour: the mean of
+// the lightest quarter of them, as a soft photo dims the smaller ones.
+function findSpots(img, above) {
+  const { width: w, height: h, data: d } = img;
+  const n = w * h, light = new Float32Array(n), weight = new Float32Array(n);
+  for (let p = 0; p < n; p++)
+    if (d[p * 4 + 3] >= 128) { weight[p] = 1; light[p] = toLab(d[p * 4], d[p * 4 + 1], d[p * 4 + 2])[0]; }
+  const around = blurChannel(light.map((v, p) => v * weight[p]), w, h, 3), inside = blurChannel(weight, w, h, 3);
+  const places = [], peaks = [];
+  for (let y = 1; y < h - 1; y++)
+    for (let x = 1; x < w - 1; x++) {
+      const p = y * w + x;
+      if (inside[p] < 0.95 || light[p] - around[p] / inside[p] <= above) continue;
+      let peak = true;
+      for (let dy = -1; dy <= 1 && peak; dy++)
+        for (let dx = -1; dx <= 1; dx++) if ((dx || dy) && light[p + dy * w + dx] > light[p]) { peak = false; break; }
+      if (!peak) continue;
+      places.push([x, y]);
+      peaks.push(p);
+    }
+  const lightest = peaks.sort((a, b) => light[b] - light[a]).slice(0, Math.max(1, Math.ceil(peaks.length / 4)));
+  const colour = [0, 1, 2].map(k => Math.round(lightest.reduce((t, p) => t + d[p * 4 + k], 0) / lightest.length));
+  return { places, colour };
+}
+
+// Draws each spot as a round, anti-aliased dot of `radius` pixels on the
+// opaque part of the picture.
+function drawSpots(img, { places, colour }, radius) {
+  const { width: w, height: h, data: d } = img;
+  const reach = Math.ceil(radius + 1);
+  for (const [cx, cy] of places)
+    for (let y = Math.max(0, cy - reach); y <= Math.min(h - 1, cy + reach); y++)
+      for (let x = Math.max(0, cx - reach); x <= Math.min(w - 1, cx + reach); x++) {
+        const i = (y * w + x) * 4;
+        const cover = Math.min(1, Math.max(0, radius + 0.5 - Math.hypot(x - cx, y - cy)));
+        if (!cover || d[i + 3] < 255) continue;
+        for (let k = 0; k < 3; k++) d[i + k] = Math.round(d[i + k] * (1 - cover) + colour[k] * cover);
+      }
+}
+
+// The flat look: `colours` colours to start from and `most` at most;
+// `smoothing` how far (in tile pixels) the outline of a patch is evened out,
+// so specks and ragged edges smaller than that go. For a coat whose fur, or
+// a drawing whose airbrush, would break into blotches: `texture` evens out
+// fine texture over that many pixels and `blur` softens the light and shade
+// over that many more before the colours are chosen, so they follow the
+// picture's large areas; `tones` merges colours closer than that (in L*a*b*)
+// into one; `marks` gives the pixels whose own colour lies further than that
+// from their area's colour (an eye, a nose, white spots, ink lines) the
+// nearest colour of the picture's detail instead; `spots` draws the small
+// spots lighter than that (in L*) than the pixels around them as round dots
+// of their own colour. `done` is told how many colours were merged
+// (tonesMerged), pixels kept as marks (marksKept) and spots drawn (spotsDrawn).
+// Works at twice the size and comes back down, for anti-aliased edges.
+// Returns the new picture, the same size.
+export function flatLook(img, { colours = 8, most = 16, smoothing = 1, texture = 0, blur = 0, tones = 0, marks = 0, spots = 0 } = {}, done = {}) {
+  const { width: w, height: h } = img;
+  const detail = smoothKeepingEdges(img);
+  let areas = detail;
+  if (texture) areas = smoothKeepingEdges(evenTexture(evenTexture(img, texture), texture));
+  if (blur) areas = blurInside(areas, blur);
+  let colourSet = palette(areas, colours, most);
+  if (!colourSet.length) return img;
+  // The areas' pixels are matched to the palette as it was chosen and then
+  // take the tone their colour was merged into (a shade nearer to another
+  // merged colour than to its own still goes with its own).
+  const chosen = colourSet;
+  let into = chosen.map((_, k) => k);
+  if (tones) {
+    ({ merged: colourSet, into } = mergeTones(chosen, tones));
+    done.tonesMerged = chosen.length - colourSet.length;
+  }
+  const areaColours = colourSet.length;
+  // Small marks of a colour far from every colour of the areas (an eye, a
+  // nose, white spots) get colours of their own, from the picture's detail.
+  if (marks) colourSet = colourSet.concat(palette(detail, colours, most).filter(c => colourSet.every(k => labGap(c.lab, k.lab) > marks / 2)));
+  const W = w * 2, H = h * 2, N = W * H;
+  // Each pixel's nearest palette colour; the see-through part is one more patch.
+  const clear = colourSet.length;
+  const label = nearestColours(enlarge(areas, W, H), chosen, chosen.length, 255).map(k => (k === 255 ? clear : into[k]));
+  if (marks) {
+    const own = nearestColours(enlarge(detail, W, H), colourSet, clear, clear);
+    const big = enlarge(detail, W, H).data;
+    for (let p = 0; p < N; p++) {
+      if (label[p] === clear || own[p] === label[p]) continue;
+      const lab = toLab(big[p * 4], big[p * 4 + 1], big[p * 4 + 2]);
+      if (labGap(lab, colourSet[label[p]].lab) > marks) { label[p] = own[p]; done.marksKept = (done.marksKept || 0) + 1; }
+    }
   }
   // Every pixel goes to the patch that holds most of its neighbourhood: outlines even out.
   const radius = Math.max(1, Math.round(smoothing));
@@ -231,5 +403,10 @@ export function flatLook(img, { colours = 8, most = 16, smoothing = 1 } = {}) {
       out.data[o] = Math.round(r / a); out.data[o + 1] = Math.round(g / a); out.data[o + 2] = Math.round(b / a);
       out.data[o + 3] = Math.round(a * 255 / 4);
     }
+  if (spots) {
+    const found = findSpots(img, spots);
+    drawSpots(out, found, 1.3);
+    done.spotsDrawn = found.places.length;
+  }
   return out;
 }

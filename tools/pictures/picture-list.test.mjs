@@ -22,7 +22,8 @@ test('a replacement takes the place of the catalogue source of its picture only'
   assert.deepEqual(painted[1].picture.tint, [{ colour: '#ff0000', within: [0.5, 0, 1, 0.2], from: ['#000000'] }]);
   // the flat look's settings differ for raster art and for drawings
   const photo = { package: 'deb:tuxpaint-stamps-default', path: 'usr/share/frog.png' }, drawing = { package: 'deb:openclipart-svg', path: 'usr/share/frog.svg' };
-  for (const [art, flatLook] of [[photo, false], [photo, { colours: 6, most: 12, smoothing: 1.5 }], [drawing, false], [drawing, { sheens: true }]])
+  for (const [art, flatLook] of [[photo, false], [photo, { colours: 6, most: 12, smoothing: 1.5 }], [drawing, false], [drawing, { sheens: true }],
+                                 [photo, { colours: 4, texture: 3, blur: 6, tones: 16, marks: 25, spots: 12 }]])
     assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...art, flatLook } })[1].picture.flatLook, flatLook);
   const eye = { radialGradient8: '#202020' };
   assert.deepEqual(pictureList(catalogue, { 2: { animal: 'Frog', ...drawing, gradientColours: eye } })[1].picture.gradientColours, eye);
@@ -53,6 +54,8 @@ test('mistakes in pictures.json are refused, naming the picture', () => {
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 1 } } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colours: 12, most: 8 } } }, /question 2: picture "flatLook" must be false or/],
     [{ 3: { animal: 'Dromedary', ...source('camel'), flatLook: { colour: 8 } } }, /question 2: picture "flatLook" must be false or/],
+    ...[{ texture: 0 }, { texture: 2.5 }, { blur: 13 }, { tones: 0 }, { tones: '16' }, { marks: 5 }, { spots: 61 }, { spot: 12 }]
+      .map(flatLook => [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.png', flatLook } }, /question 2: picture "flatLook" must be false or \{ "colours".*"spots": 5 to 60/]),
     [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.png', flatLook: { sheens: true } } }, /question 2: picture "flatLook" must be false or \{ "colours"/],
     [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.svg', flatLook: { colours: 6 } } }, /question 2: picture "flatLook" must be false or \{ "sheens": true \}/],
     [{ 3: { animal: 'Dromedary', package: 'deb:art', path: 'camel.svg', gradientColours: { g: 'tan' } } }, /question 2: picture "gradientColours" must be/],

@@ -313,18 +313,22 @@ export function tint(img, rgb, [x0, y0, x1, y1], { from, tolerance = 40, gapsOnl
     return painted;
   }
   const gap = Math.max(2, Math.round(Math.max(w, h) / 50));
-  const n = w * h, g2 = gap * gap;
+  const g2 = gap * gap;
   // The outside, as reached from the edge around the art thickened by `gap`, then widened back by as much;
   // a stroke an eighth opaque counts as art, so a thin smoothed line still closes the part it outlines.
-  const art = new Uint8Array(n);
-  for (let p = 0; p < n; p++) art[p] = d[p * 4 + 3] >= 32 ? 1 : 0;
-  const near = distanceSquared(art, w, h);
-  const outside = distanceSquared(reachedFromEdge(w, h, p => near[p] > g2), w, h);
+  // The art is looked at with a clear margin around it, so where it comes near the picture's edge (a
+  // crest's tip) the sliver between them is outside too.
+  const pad = gap + 2, pw = w + 2 * pad, ph = h + 2 * pad;
+  const art = new Uint8Array(pw * ph);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) art[(y + pad) * pw + x + pad] = d[(y * w + x) * 4 + 3] >= 32 ? 1 : 0;
+  const near = distanceSquared(art, pw, ph);
+  const outside = distanceSquared(reachedFromEdge(pw, ph, p => near[p] > g2), pw, ph);
   let painted = 0;
   for (let y = Math.max(0, y0); y < Math.min(h, y1); y++)
     for (let x = Math.max(0, x0); x < Math.min(w, x1); x++) {
-      const p = y * w + x, i = p * 4;
-      const enclosed = !art[p] && outside[p] > (gap + 1) * (gap + 1);
+      const i = (y * w + x) * 4, q = (y + pad) * pw + x + pad;
+      const enclosed = !art[q] && outside[q] > (gap + 1) * (gap + 1);
       if ((gapsOnly || d[i + 3] === 0) && !enclosed) continue;
       d.set(rgb, i);
       if (enclosed) d[i + 3] = 255;

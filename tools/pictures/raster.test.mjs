@@ -176,21 +176,24 @@ test('a part drawn as an outline is painted solid, a gap in its outline bridged;
 });
 
 test('a tint of gaps only fills the inside of an outlined part down to the art below it, and paints no art', () => {
-  // A black head with a wavy top and, above it, a crest drawn as an outline whose inside reaches down to the head.
-  const img = makeImage(200, 200);
-  const headTop = x => 120 + Math.round(6 * Math.sin(x / 9));
-  paint(img, (x, y) => x >= 20 && x < 180 && y >= headTop(x) && y < 190, [0, 0, 0, 255]);
-  paint(img, (x, y) => y < headTop(x) && (Math.abs(x - 60) < 3 || Math.abs(x - 140) < 3 || Math.abs(y - 30) < 3) && x > 57 && x < 143 && y > 27,
-        [0, 0, 0, 255]);
-  // a stroke thinner than half opaque along part of the crest's top still closes it
-  paint(img, (x, y) => Math.abs(y - 30) < 3 && x > 90 && x < 100, [0, 0, 0, 60]);
-  tint(img, [215, 38, 61], [0, 0, 200, 200], { gapsOnly: true });
-  for (const x of [70, 100, 130]) {
-    assert.deepEqual(rgbAt(img, x, headTop(x) - 1), [215, 38, 61], `the inside is filled down to the head at x ${x}`);
-    assert.deepEqual(rgbAt(img, x, headTop(x)), [0, 0, 0], `the head's own top stays black at x ${x}`);
+  // A black head with a wavy top and, above it, a crest drawn as an outline whose inside reaches down to the
+  // head; its top far from the picture's edge, or just below it (where the clear sliver above is no gap).
+  for (const top of [30, 6]) {
+    const img = makeImage(200, 200);
+    const headTop = x => 120 + Math.round(6 * Math.sin(x / 9));
+    paint(img, (x, y) => x >= 20 && x < 180 && y >= headTop(x) && y < 190, [0, 0, 0, 255]);
+    paint(img, (x, y) => y < headTop(x) && (Math.abs(x - 60) < 3 || Math.abs(x - 140) < 3 || Math.abs(y - top) < 3) && x > 57 && x < 143 && y > top - 3,
+          [0, 0, 0, 255]);
+    // a stroke thinner than half opaque along part of the crest's top still closes it
+    paint(img, (x, y) => Math.abs(y - top) < 3 && x > 90 && x < 100, [0, 0, 0, 60]);
+    tint(img, [215, 38, 61], [0, 0, 200, 200], { gapsOnly: true });
+    for (const x of [70, 100, 130]) {
+      assert.deepEqual(rgbAt(img, x, headTop(x) - 1), [215, 38, 61], `the inside is filled down to the head at x ${x}, top ${top}`);
+      assert.deepEqual(rgbAt(img, x, headTop(x)), [0, 0, 0], `the head's own top stays black at x ${x}, top ${top}`);
+    }
+    assert.deepEqual(rgbAt(img, 60, 60), [0, 0, 0], 'the outline keeps its colour');
+    for (const y of [0, top - 4]) assert.equal(alphaAt(img, 100, y), 0, `above the crest stays clear at y ${y}, top ${top}`);
   }
-  assert.deepEqual(rgbAt(img, 60, 60), [0, 0, 0], 'the outline keeps its colour');
-  assert.equal(alphaAt(img, 100, 10), 0, 'above the crest stays clear');
 });
 
 test('a green cast goes: greys turn neutral, browns warm, no pixel stays greener than its red or blue', () => {
