@@ -646,15 +646,25 @@ function readJson(file, what) {
 // The pictures are shared among a few worker threads, since most of the work is
 // pixel work in JavaScript; each thread keeps two pictures going so that its
 // rsvg-convert runs overlap with it. The results come back in the set's order.
+// A picture that fails stops the others, and no work file of theirs is left
+// among the pictures.
 async function buildAll(list, outDir) {
   const threads = Math.max(1, Math.min(4, os.cpus().length - 1));
   const shares = Array.from({ length: threads }, (_, t) => list.filter((_, i) => i % threads === t));
-  const results = await Promise.all(shares.map(items => new Promise((resolve, reject) => {
-    const worker = new Worker(fileURLToPath(import.meta.url), { workerData: { items, outDir } });
-    worker.once('message', m => (m.error ? reject(new PictureError(m.error)) : resolve(m.entries)));
-    worker.once('error', reject);
-    worker.once('exit', code => reject(new PictureError(`a picture worker stopped (exit code ${code}) before it answered`)));
-  })));
+  const workers = [];
+  let results;
+  try {
+    results = await Promise.all(shares.map(items => new Promise((resolve, reject) => {
+      const worker = new Worker(fileURLToPath(import.meta.url), { workerData: { items, outDir } });
+      workers.push(worker);
+      worker.once('message', m => (m.error ? reject(new PictureError(m.error)) : resolve(m.entries)));
+      worker.once('error', reject);
+      worker.once('exit', code => reject(new PictureError(`a picture worker stopped (exit code ${code}) before it answered`)));
+    })));
+  } finally {
+    await Promise.all(workers.map(w => w.terminate()));
+    for (const file of fs.readdirSync(outDir)) if (file.startsWith('.work-')) fs.rmSync(path.join(outDir, file), { force: true });
+  }
   // The packages' own credits, gathered here in the order of the set.
   for (const item of list) {
     const colon = item.picture.package.indexOf(':');

@@ -211,3 +211,25 @@ test('texture and blur bring a mottled coat to a few large areas; marks keep an 
     assert.ok(at(dotted, x + 4, y + 4)[0] < 60, `dark between the dots at ${x + 4},${y + 4}`);
   }
 });
+
+test('a build that fails on one picture stops and leaves none of its work files among the pictures', async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'failed-build-'));
+  const dir = path.join(root, 'usr/share/test-art');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'photo.png'), writePng(grainyAnimal(300)));
+  process.env.TOBRENNA_DEB_ROOT = root;
+  const { buildPictures } = await import('./build-pictures.mjs');
+  const picture = { package: 'deb:tobrenna-test-art', path: 'usr/share/test-art/photo.png' };
+  const catalogue = { tutorial: { correctName: 'Otter', picture },
+                      questions: Array.from({ length: 40 }, (_, k) => ({ questionNumber: k + 1, correctName: 'Otter', picture })) };
+  const overrides = { pictures: { 2: { animal: 'Otter', ...picture, flatLook: { tones: 1 } } } };
+  fs.writeFileSync(path.join(root, 'catalogue.json'), JSON.stringify(catalogue));
+  fs.writeFileSync(path.join(root, 'pictures.json'), JSON.stringify(overrides));
+  try {
+    await assert.rejects(buildPictures(path.join(root, 'catalogue.json'), path.join(root, 'out'), path.join(root, 'pictures.json')),
+                         /question 1: "flatLook" merges tones, but no two colours lie that close/);
+    assert.deepEqual(fs.readdirSync(path.join(root, 'out/pictures')).filter(f => f.startsWith('.work-')), []);
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
