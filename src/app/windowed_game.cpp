@@ -61,6 +61,7 @@ int runWindowedGame(const CommandLine& cl, const Settings& settings) {
     options.frames = game.frames.get();
     // The cue sounds are readied while nothing moves, so that no tap waits for its sound.
     options.restingWork = [&sound] { sound->readyOne(); };
+    options.soundNeedsLooking = [&sound] { return sound->needsLooking(); };
     // The house ads follow the window's size, in density-independent pixels.
     options.onResize = [&game, &screen](int w, int h) {
         const double perPoint = 160.0 / (screen.dpi > 0 ? screen.dpi : 160);

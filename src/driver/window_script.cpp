@@ -45,6 +45,9 @@ int play(const CommandLine& cl, const Settings& settings, std::istream& script, 
     if (!window) return 1;
     WindowAppOptions options;
     options.fullRedraw = cl.fullRedraw;
+    // As in the game's own window: cue sounds readied while nothing moves, and a quiet game sleeps.
+    options.restingWork = [&sound] { sound->readyOne(); };
+    options.soundNeedsLooking = [&sound] { return sound->needsLooking(); };
     WindowLoop turns(
         *window, options, world.loop, world.stage, world.lifecycle, [&world] { world.afterEvent(); },
         [&sound] { sound->pump(); });

@@ -187,16 +187,23 @@ MixerSoundSystem::MixerSoundSystem(const rt::ContentPaths& paths, DebugLog& log,
         return;
     }
     audioSubsystem_ = true;
+    // Without a device the audio subsystem goes too: kept, it would go on looking for
+    // devices in a thread of its own for as long as the game runs, for nothing.
+    const auto silently = [this](const std::string& why) {
+        log_.write(why + "; sounds play silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioSubsystem_ = false;
+    };
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log_.write(std::string("sound: no sound device (") + Mix_GetError() + "); sounds play silently");
+        silently(std::string("sound: no sound device (") + Mix_GetError() + ")");
         return;
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) == 0) {
-        log_.write(std::string("sound: the sound device gives no format (") + Mix_GetError() +
-                   "); sounds play silently");
+        const std::string why = std::string("sound: the sound device gives no format (") + Mix_GetError() + ")";
         Mix_CloseAudio();
+        silently(why);
         return;
     }
     deviceRate_ = freq;
@@ -360,6 +367,7 @@ std::shared_ptr<SoundChannel> MixerSoundSystem::play(const std::string& name, rt
     const double fromMs = std::isfinite(from.count()) && from.count() >= 0 ? from.count() : 0;
     if (a.stream) decodeTo(a, size_t((fromMs + kStartLead.count()) * a.clip->sampleRate / 1000.0));
     const std::uint64_t id = nextId_++;
+    releasedSinceLastPlay_ = false;
     int mix = -1;
     const size_t pcmBytes = a.pcmBytes();
     if (device_ && pcmBytes > 0) {
@@ -436,7 +444,15 @@ void MixerSoundSystem::pump() {
             ++it;
     }
     if (device_) freeFinishedChunks();
-    releasePlayed();
+    if (!live_.empty()) {
+        releasePlayed();
+    } else if (!releasedSinceLastPlay_) {
+        // Once nothing plays, one pass at once hands back all the last plays kept, and
+        // none is needed until the next play.
+        lastRelease_ = -1e300;
+        releasePlayed();
+        releasedSinceLastPlay_ = true;
+    }
     decodeAhead();
     for (auto& c : completed)
         if (c->onComplete) {
@@ -525,6 +541,15 @@ size_t MixerSoundSystem::heldSoundBytes() const {
         bytes += a.converted.size();
     }
     return bytes;
+}
+
+bool MixerSoundSystem::needsLooking() const {
+    if (!live_.empty() || !toReady_.empty() || !releasedSinceLastPlay_) return true;
+    for (const auto& [name, a] : assets_)
+        if (a.stream) return true;
+    for (const Slot& s : slots_)
+        if (s.chunk) return true;
+    return false;
 }
 
 size_t MixerSoundSystem::playingCount() const {

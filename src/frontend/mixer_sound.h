@@ -59,6 +59,11 @@ public:
     // turn of the window's loop in which nothing moves.
     void readyOne();
 
+    // Whether the loop must still turn between events for the sound: something plays (its
+    // end is looked for), a stream is being decoded, a sound waits to be readied, or what the
+    // last plays held in memory is not handed back yet. A quiet game's loop can sleep.
+    bool needsLooking() const;
+
     bool hasDevice() const { return device_; }
     // Bytes of sound samples in memory: those of sounds held whole, converted copies, and
     // of sounds played from their files the part in memory now (peak indexes aside).
@@ -117,6 +122,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Channel>> live_;
     rt::OwnerToken owner_;  // what the channels handed out learn the system is gone by
     double lastRelease_ = -1e300;
+    bool releasedSinceLastPlay_ = true;  // the pass after the last channel ended has handed all back
 };
 
 }  // namespace tob

@@ -27,6 +27,9 @@ struct WindowAppOptions {
     // Work put off until nothing moves (sounds readied ahead of their first play): one
     // piece at each turn in which the frames rest and nothing is drawn.
     std::function<void()> restingWork;
+    // Whether the sound still needs the loop's turns between events (see
+    // MixerSoundSystem::needsLooking); when not given, it is looked at as if it did.
+    std::function<bool()> soundNeedsLooking;
 };
 
 // Opens the window (GameWindow) and turns its loop (WindowLoop) until the app ends

@@ -6,6 +6,13 @@
 namespace tob {
 
 namespace {
+using namespace std::chrono_literals;
+
+// At rest: how often a sound that plays is looked at (its end, its stream), and the longest
+// sleep of all, should anything not wake the loop by itself.
+constexpr rt::Duration kSoundLookEvery = 100ms;
+constexpr rt::Duration kLongestSleep = 1000ms;
+
 void applyIdle(IdleMode mode) {
     if (mode == IdleMode::KeepAwake)
         SDL_DisableScreenSaver();
@@ -166,8 +173,11 @@ double WindowLoop::waitMs() const {
     if (!screenshotDone_) wait = std::min(wait, options_.screenshotAfter->count() - now);
     if (options_.quitAfter) wait = std::min(wait, options_.quitAfter->count() - now);
     if (resting) wait = std::min(wait, wakeFramesAt_ - loop_.now());
-    // With frames resting, timers alone wake the loop; sound is still looked at a few times a second.
-    return std::clamp(wait, 0.0, resting ? 100.0 : 17.0);
+    // With frames resting, timers alone wake the loop, and the sound a few times a second
+    // while it needs looking at; a quiet game sleeps to its next timer (a turn a second at least).
+    if (!resting) return std::clamp(wait, 0.0, 17.0);
+    const bool soundBusy = !options_.soundNeedsLooking || options_.soundNeedsLooking();
+    return std::clamp(wait, 0.0, soundBusy ? kSoundLookEvery.count() : kLongestSleep.count());
 }
 
 void WindowLoop::waitForNextTurn(rt::Duration atMost) const {

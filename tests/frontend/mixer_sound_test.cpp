@@ -199,6 +199,24 @@ TEST_P(MixerSoundTest, CompletesThroughPumpOnTheMainThread) {
     EXPECT_EQ(sys.playingCount(), 0u);
 }
 
+// The loop may sleep between events only while the sound has nothing to look at.
+TEST_P(MixerSoundTest, TheSoundNeedsTheLoopOnlyWhileSomethingPlaysOrWaits) {
+    tob::MixerSoundSystem sys(paths, log, GetParam());
+    EXPECT_FALSE(sys.needsLooking()) << "nothing played yet";
+    sys.prepareLater("tone");
+    EXPECT_TRUE(sys.needsLooking()) << "a sound waits to be readied";
+    sys.readyOne();
+    EXPECT_FALSE(sys.needsLooking());
+    bool done = false;
+    auto ch = sys.play("blip", {});
+    ch->onComplete = [&] { done = true; };
+    EXPECT_TRUE(sys.needsLooking()) << "its end is looked for";
+    ASSERT_TRUE(pumpUntil(sys, 3000, [&] { return done; }));
+    EXPECT_TRUE(pumpUntil(sys, 500, [&] { return !sys.needsLooking(); })) << "quiet again once it has ended";
+    sys.play("long", {})->stop();
+    EXPECT_TRUE(pumpUntil(sys, 500, [&] { return !sys.needsLooking(); })) << "a stopped sound needs nothing either";
+}
+
 TEST_P(MixerSoundTest, StartOffsetShortensThePlayback) {
     tob::MixerSoundSystem sys(paths, log, GetParam());
     bool done = false;

@@ -314,6 +314,30 @@ TEST(WindowAppTest, AStillStageRestsItsFramesUntilSomethingComes) {
     EXPECT_GT(frames, framesAtRest) << "frames go on after the touch";
 }
 
+// At rest the loop looks at a playing sound a few times a second; with the sound quiet
+// too it sleeps until its next timer.
+TEST(WindowAppTest, AtRestTheLoopSleepsToItsNextTimerOnceTheSoundIsQuiet) {
+    struct Case {
+        bool soundBusy;
+        double atLeast, atMost;
+    };
+    for (const Case& c : {Case{true, 1, 100}, Case{false, 500, 600}}) {
+        App app;
+        rt::FrameClock clock(app.loop, 60, [&] { app.stage.frame(); });
+        auto window = tob::GameWindow::open("quiet", 640, 400, rt::ContentPaths{{TOBRENNA_TEST_CONTENT_DIR}});
+        ASSERT_NE(window, nullptr);
+        tob::WindowAppOptions options;
+        options.soundNeedsLooking = [&c] { return c.soundBusy; };
+        tob::WindowLoop turns(*window, options, app.loop, app.stage, app.lifecycle, {}, {});
+        turns.restFramesWhenStill(&clock);
+        app.loop.setTimeout(600ms, [] {});
+        EXPECT_TRUE(turns.step());
+        ASSERT_TRUE(clock.resting());
+        EXPECT_GE(turns.waitMs(), c.atLeast) << "sound busy: " << c.soundBusy;
+        EXPECT_LE(turns.waitMs(), c.atMost) << "sound busy: " << c.soundBusy;
+    }
+}
+
 // A motion slower than a pixel a frame rests the frames between its pixels: the loop
 // sleeps until the next pixel is due, then a frame runs and draws the clip where it is.
 TEST(WindowAppTest, ASlowMotionWakesTheFramesForItsNextPixelOnly) {
