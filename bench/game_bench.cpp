@@ -138,7 +138,7 @@ BENCHMARK(BM_CorrectAnswerOnAFullDeck)->Unit(benchmark::kMicrosecond);
 void BM_LevelTally(benchmark::State& state) {
     Playing p(scratch("tally"));
     for (auto _ : state) {
-        p.world.root->delaycorrect();
+        p.world.root->tally.delaycorrect();
         p.world.afterEvent();
     }
 }

@@ -111,7 +111,7 @@ add_library(tob_game STATIC
   src/questions/question_view.cpp
   src/questions/deck.cpp
   src/questions/level_setup.cpp
-  src/play/score.cpp
+  src/play/tally.cpp
   src/play/answering.cpp
   src/play/countdown.cpp
   src/play/scoring.cpp

@@ -13,22 +13,28 @@ void QuestionView::writeNames(const QuestionRecord& q) {
     }
 }
 
+// The result panel's name and fact, and the fact box's.
+void QuestionView::writePanel(const QuestionRecord& q) {
+    if (rt::Clip* label = screen_.game("greatJob.ANIMALname_greatJob")) {
+        label->setText(q.correctName);
+        panelName_ = q.correctName;
+    }
+    screen_.setText("greatJob.panou_hinturi.hinturi_GreatJob", q.fact);
+    screen_.setText("hinturi", q.fact);
+}
+
 void QuestionView::showQuestion(int n) {
     const QuestionRecord* q = catalogue_.find(n);
     if (!q) return;
     writeNames(*q);
     deck_.placeAnswers();
-    screen_.setText("greatJob.ANIMALname_greatJob", q->correctName);
-    screen_.setText("greatJob.panou_hinturi.hinturi_GreatJob", q->fact);
-    screen_.setText("hinturi", q->fact);
+    writePanel(*q);
 }
 
 void QuestionView::writeTutorialQuestion() {
     const QuestionRecord& q = catalogue_.tutorial;
     writeNames(q);
-    screen_.setText("greatJob.ANIMALname_greatJob", q.correctName);
-    screen_.setText("greatJob.panou_hinturi.hinturi_GreatJob", q.fact);
-    screen_.setText("hinturi", q.fact);
+    writePanel(q);
 }
 
 void QuestionView::movePictures(int picture) {

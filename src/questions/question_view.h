@@ -22,15 +22,22 @@ public:
     void movePictures(int picture);
     // The name the correct answer's button shows (empty on a screen built since).
     const std::string& correctName() const { return correctName_; }
-    void newScreen() { correctName_.clear(); }
+    // The animal the result panel names (empty on a screen built since).
+    const std::string& panelName() const { return panelName_; }
+    void newScreen() {
+        correctName_.clear();
+        panelName_.clear();
+    }
 
 private:
     void writeNames(const QuestionRecord& q);
+    void writePanel(const QuestionRecord& q);
 
     GameScreen& screen_;
     const Catalogue& catalogue_;
     Deck& deck_;
     std::string correctName_;
+    std::string panelName_;
 };
 
 }  // namespace tob

@@ -97,17 +97,15 @@ void RootScreen::gameSetup() {
 }
 
 std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
-    using Method = void (RootScreen::*)(rt::Event&);
-    auto of = [this](Method fn) -> Handler { return [this, fn](rt::Event& e) { (this->*fn)(e); }; };
     auto part = [](auto& owner, auto fn) -> Handler { return [&owner, fn](rt::Event& e) { (owner.*fn)(e); }; };
     return {
         {"dispare", part(hints, &HintAndStickers::dispare)},
-        {"mouse_over_variante", of(&RootScreen::mouse_over_variante)},
-        {"mouse_out_variante", of(&RootScreen::mouse_out_variante)},
-        {"variante", of(&RootScreen::variante)},
-        {"variante_gresiteunu", of(&RootScreen::variante_gresiteunu)},
-        {"variante_gresitedoi", of(&RootScreen::variante_gresitedoi)},
-        {"variante_gresitetrei", of(&RootScreen::variante_gresitetrei)},
+        {"mouse_over_variante", part(answering, &Answering::mouse_over_variante)},
+        {"mouse_out_variante", part(answering, &Answering::mouse_out_variante)},
+        {"variante", part(answering, &Answering::variante)},
+        {"variante_gresiteunu", part(answering, &Answering::variante_gresiteunu)},
+        {"variante_gresitedoi", part(answering, &Answering::variante_gresitedoi)},
+        {"variante_gresitetrei", part(answering, &Answering::variante_gresitetrei)},
         {"gamecorrectbutton", part(cues, &SoundCues::gamecorrectbutton)},
         {"gamewrongbutton", part(cues, &SoundCues::gamewrongbutton)},
         {"gameclickbutton", part(cues, &SoundCues::gameclickbutton)},
@@ -117,18 +115,18 @@ std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
         {"arata_hintul", part(hints, &HintAndStickers::arata_hintul)},
         {"in_idea_hint", part(hints, &HintAndStickers::in_idea_hint)},
         {"out_idea_hint", part(hints, &HintAndStickers::out_idea_hint)},
-        {"go_to_first_frame", of(&RootScreen::go_to_first_frame)},
-        {"OVER_go_to_first_frame", of(&RootScreen::OVER_go_to_first_frame)},
-        {"OUT_go_to_first_frame", of(&RootScreen::OUT_go_to_first_frame)},
-        {"tryyes", of(&RootScreen::tryyes)},
-        {"tryno", of(&RootScreen::tryno)},
+        {"go_to_first_frame", part(restart, &Restart::go_to_first_frame)},
+        {"OVER_go_to_first_frame", part(restart, &Restart::OVER_go_to_first_frame)},
+        {"OUT_go_to_first_frame", part(restart, &Restart::OUT_go_to_first_frame)},
+        {"tryyes", part(restart, &Restart::tryyes)},
+        {"tryno", part(restart, &Restart::tryno)},
         {"click_close_tutorial1", part(tutorial, &Tutorial::click_close_tutorial1)},
         {"click_close_tutorial2", part(tutorial, &Tutorial::click_close_tutorial2)},
         {"click_close_tutorial3", part(tutorial, &Tutorial::click_close_tutorial3)},
         {"click_close_tutorial5", part(tutorial, &Tutorial::click_close_tutorial5)},
-        {"nextF", of(&RootScreen::nextF)},
-        {"nextF_over", of(&RootScreen::nextF_over)},
-        {"nextF_out", of(&RootScreen::nextF_out)},
+        {"nextF", part(levelSetup, &LevelSetup::nextF)},
+        {"nextF_over", part(levelSetup, &LevelSetup::nextF_over)},
+        {"nextF_out", part(levelSetup, &LevelSetup::nextF_out)},
         {"ratenow", part(review, &ReviewPrompt::ratenow)},
         {"ratelater", part(review, &ReviewPrompt::ratelater)},
         {"likefbpage", part(sharing, &Sharing::likefbpage)},
@@ -148,7 +146,7 @@ std::map<std::string, RootScreen::Handler> RootScreen::gameHandlers() {
 void RootScreen::wireControl(rt::Clip* c, const ControlWiring& w, const std::map<std::string, Handler>& handlers) {
     if (!c) return;
     if (w.button) c->buttonMode = true;
-    const bool inTutorial = gamelevel == 0;
+    const bool inTutorial = levelSetup.gamelevel == 0;
     for (const TapStep& step : w.taps)
         if (inTutorial || !step.tutorialOnly) c->on(rt::ev::Click, step.name, handlers.at(step.name));
     if (!w.over) return;
@@ -186,7 +184,7 @@ void RootScreen::wireGameScreen() {
                              "TUTORIAL.tut4.hint11",
                              "greatJob.next_photo"})
         hide(path);
-    if (gamelevel == 0)
+    if (levelSetup.gamelevel == 0)
         tutorial.armTutorial();
     else
         hide("TUTORIAL");
@@ -214,7 +212,7 @@ void RootScreen::wireGameScreen() {
 
     deck.setUpLayouts();
 
-    if (gamelevel == 0) questionView.writeTutorialQuestion();
+    if (levelSetup.gamelevel == 0) questionView.writeTutorialQuestion();
 
     credits.wireCredits();
     soundSettings.wireSoundButton(game("info_help.sound_btn"));

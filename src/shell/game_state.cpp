@@ -9,7 +9,7 @@
 namespace tob {
 
 void RootScreen::resetToDefaults() {
-    gamelevel = 0;
+    levelSetup.gamelevel = 0;
     deck.myArray.clear();
     for (int i = 1; i <= 200; ++i) deck.myArray.push_back(i);
     scoring.resetToDefaults();
@@ -62,7 +62,8 @@ void RootScreen::loadStore() {
          [this] { return StoreValue(deck.myArray); }},
         {"storedLevel",
          wholeNumber([](double d) { return d < 0 || d > 1e9 ? "holds the level " + numberText(d) : std::string(); }),
-         [this](const StoreValue& v) { gamelevel = std::get<double>(v); }, [this] { return StoreValue(gamelevel); }},
+         [this](const StoreValue& v) { levelSetup.gamelevel = std::get<double>(v); },
+         [this] { return StoreValue(levelSetup.gamelevel); }},
         {"storedREALscore", wholeNumber([](double d) {
              return d < -2147483648.0 || d > 2147483647.0 ? std::string("is out of range") : std::string();
          }),
@@ -105,15 +106,16 @@ void RootScreen::loadStore() {
 // The keys that place the player in the game are checked together: one bad key must not
 // leave a game nobody played (a level 0 with a deck of 194, say).
 void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
-    SavedPosition pos{deck.myArray, double(deck.randomGen.value()), gamelevel, double(scoring.REALscore.value())};
+    SavedPosition pos{deck.myArray, double(deck.randomGen.value()), levelSetup.gamelevel,
+                      double(scoring.REALscore.value())};
     const bool placedByTheStore =
         !badKeys.count("storedmyArray") && !badKeys.count("storedrandomGen") && !badKeys.count("storedLevel");
     const bool atLaunch = std::exchange(launchLoad_, false);
     if (atLaunch && placedByTheStore && completeLevelAdvance(pos)) {
         // Left in the second between a correct answer and its level's advance: the advance is made
         // now. (Only at launch: later in a run that advance may still be on its way, as after a restart.)
-        gamelevel = pos.level;
-        progress.cookie->set("storedLevel", gamelevel);
+        levelSetup.gamelevel = pos.level;
+        progress.cookie->set("storedLevel", levelSetup.gamelevel);
         progress.cookie->commit();
         return;
     }
@@ -122,13 +124,13 @@ void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
     const std::string copy = progress.cookie->keepCopy();
     deck.myArray = pos.deck;
     deck.randomGen = pos.drawn;
-    gamelevel = pos.level;
+    levelSetup.gamelevel = pos.level;
     scoring.REALscore = pos.total;
     p.log.write("kept from the saved game what agrees: " + changed +
                 (copy.empty() ? std::string() : "; the file as it was is kept as " + copy));
     progress.cookie->set("storedmyArray", deck.myArray);
     progress.cookie->set("storedrandomGen", double(deck.randomGen.value()));
-    progress.cookie->set("storedLevel", gamelevel);
+    progress.cookie->set("storedLevel", levelSetup.gamelevel);
     progress.cookie->set("storedREALscore", double(scoring.REALscore.value()));
     progress.cookie->commit();
 }

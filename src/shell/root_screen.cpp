@@ -44,6 +44,35 @@ bool RootScreen::closeOverlay() {
     return backKey.backNumber == 1 && credits.closeIfShown();
 }
 
+LevelSetup::Around RootScreen::levelSetupAround() {
+    return {[this] {
+                backKey.backNumber = 1;
+                disarmExitOnDeactivation();
+                advertising.showINJOC();
+            },
+            [this] {
+                disarmExitOnDeactivation();
+                advertising.preloadInterstitialAd();
+            }};
+}
+
+Tally::Around RootScreen::tallyAround() {
+    return {[this] { return questionView.panelName(); }};
+}
+
+Answering::Around RootScreen::answeringAround() {
+    return {[this] { gameServices.unlockAchievementOf(questionView.correctName()); }};
+}
+
+Restart::Around RootScreen::restartAround() {
+    return {[this] { advertising.showAdInterfaces(); },
+            [this] {
+                p.lifecycle.keyDown.detach("handleKeyDown");
+                backKey.backNumber = 0;
+            },
+            [this] { titleSounds.windAgain(); }, [this] { deck.dealNewGame(); }, [this] { showTitleProgress(); }};
+}
+
 void RootScreen::splashFinished() { root_->gotoAndStop("Titlescreen"); }
 
 rt::ClipPtr RootScreen::GAME() const { return root_ ? root_->childPtr("GAME") : nullptr; }
@@ -102,7 +131,7 @@ const std::vector<Field>& fields() {
         field("PUBLISHER_ID", &R::advertising, &Advertising::PUBLISHER_ID),
         field("adScaleFactor", &R::advertising, &Advertising::adScaleFactor),
         field("Interstitial_variabila", &R::advertising, &Advertising::Interstitial_variabila),
-        field("gamelevel", &R::gamelevel),
+        field("gamelevel", &R::levelSetup, &LevelSetup::gamelevel),
         field("myArray", &R::deck, &Deck::myArray),
         field("randomGen", &R::deck, &Deck::randomGen),
         field("ghiciteConsecutiv", &R::scoring, &Scoring::ghiciteConsecutiv),

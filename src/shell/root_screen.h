@@ -1,11 +1,12 @@
 #pragma once
 // RootScreen: the one object that lives for the whole run. It composes the game's parts
 // (the saved progress, the exit on deactivation, the sound cues and settings, names read
-// aloud, the countdown, the score, the hint and leaves, the deck and the question view,
-// the tutorial, the ads, the game services, sharing, the review prompt and the credits),
-// each owning its fields, and keeps the fields and handlers not yet moved into a part of
-// their own; its timeline's four frames are the four screens (splash, title, preloader,
-// game). Its name table maps each field's name to the part that owns it.
+// aloud, the countdown, the score, the hint and leaves, the answers, the tally, the
+// restart, the deck, the question view and the level's set-up, the tutorial, the ads, the
+// game services, sharing, the review prompt and the credits), each owning its fields and
+// reaching the rest of the game through what it is given, and keeps the fields and handlers not yet moved into a part
+// of their own; its timeline's four frames are the four screens (splash, title, preloader, game). Its name table maps
+// each field's name to the part that owns it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,10 +27,14 @@
 #include "platform/settings.h"
 #include "platform/sound.h"
 #include "platform/store.h"
+#include "play/answering.h"
 #include "play/countdown.h"
 #include "play/hint_stickers.h"
+#include "play/restart.h"
 #include "play/scoring.h"
+#include "play/tally.h"
 #include "questions/deck.h"
+#include "questions/level_setup.h"
 #include "questions/question_view.h"
 #include "runtime/clip.h"
 #include "runtime/event_loop.h"
@@ -77,7 +82,6 @@ public:
     rt::ClipPtr Preloader() const;
     rt::ClipPtr Titlescreen() const;
     rt::ClipPtr PRELOADER() const;
-    double gamelevel = kEmptyNumber;
 
     // ---- Screens and start-up ----
     void startUp();
@@ -100,34 +104,6 @@ public:
 
     void readAloud(const std::string& text) { reader.readAloud(text); }
 
-    // ---- Questions ----
-    void gotogame(rt::Event& e);
-    void gotogame_over(rt::Event& e);
-    void gotogame_out(rt::Event& e);
-    void nextF(rt::Event& e);
-    void nextF_over(rt::Event& e);
-    void nextF_out(rt::Event& e);
-
-    // ---- Play ----
-    void delaycorrect();
-    void showFinishedBoard();
-    void variante(rt::Event& e);
-    void variante_gresiteunu(rt::Event& e);
-    void variante_gresitedoi(rt::Event& e);
-    void variante_gresitetrei(rt::Event& e);
-    void wrongAnswer(double& flag, rt::Clip* button);
-    // The marks on tried answers go at every level's set-up.
-    void clearAnswerMarks();
-    void mouse_over_variante(rt::Event& e);
-    void mouse_out_variante(rt::Event& e);
-    void delay_Gamelevel();
-    void go_to_first_frame(rt::Event& e);
-    void OVER_go_to_first_frame(rt::Event& e);
-    void OUT_go_to_first_frame(rt::Event& e);
-    void tryyes(rt::Event& e);
-    void tryno(rt::Event& e);
-    void endOfGame();
-    bool storedGameIsOver() const;
     // The title screen's line on the saved game: the level to continue from, or that it is finished.
     void showTitleProgress();
 
@@ -179,6 +155,12 @@ private:
     // the best scores' card, the credits over the help panel.
     bool closeOverlay();
 
+    // What the parts ask of the game around them, answered here.
+    LevelSetup::Around levelSetupAround();
+    Tally::Around tallyAround();
+    Answering::Around answeringAround();
+    Restart::Around restartAround();
+
     rt::ClipPtr root_;
     std::unique_ptr<KeyboardPlay> keyboard_;
     GameScreen screen_;  // guards every timeout the root sets
@@ -192,7 +174,6 @@ public:
     ReadAloud reader{p.speech, p.stage, screen_, soundSettings.readAloudOn};
     Countdown countdown{screen_, p.loop, p.stage, p.sound};
     Scoring scoring{screen_, p.sound};
-    HintAndStickers hints{screen_, p.sound, scoring, gamelevel};
     Advertising advertising{services.ads, p.settings, p.log, p.screen, countdown};
     BackKey backKey{p.lifecycle, p.library, screen_, advertising, [this] { return closeOverlay(); }};
     TitleSounds titleSounds{p.sound};
@@ -204,6 +185,32 @@ public:
     Sharing sharing{screen_, p.links, p.settings, scoring, exitOnDeactivation};
     ReviewPrompt review{screen_, p.links, p.settings, countdown, exitOnDeactivation, progress};
     Credits credits{screen_, p.credits, cues};
+    // The level's set-up owns the level, which the parts after it follow, and is given the
+    // parts it sets up.
+    LevelSetup levelSetup{screen_,
+                          p.stage,
+                          services.games,
+                          review.rategamenow,
+                          {countdown, scoring, hints, answering, restart, deck, questionView},
+                          levelSetupAround()};
+    HintAndStickers hints{screen_, p.sound, scoring, levelSetup.gamelevel};
+    Tally tally{screen_, scoring, reader, progress, services.games, p.settings, p.log, tallyAround()};
+    Answering answering{
+        screen_,
+        p.stage,
+        countdown,
+        scoring,
+        tally,
+        exitOnDeactivation,
+        progress,
+        services.games,
+        p.settings,
+        levelSetup.gamelevel,
+        answeringAround(),
+    };
+    Restart restart{
+        screen_, countdown, scoring, p.sound, services.games, progress, levelSetup.gamelevel, restartAround(),
+    };
 };
 
 template <class Arg>

@@ -50,15 +50,16 @@ void RootScreen::titleSetup() {
 void RootScreen::showTitleProgress() {
     rt::Clip* line = Titlescreen() ? Titlescreen()->child("progress") : nullptr;
     if (!line) return;
-    if (!(gamelevel > 0))
+    if (!(levelSetup.gamelevel > 0))
         line->setText("");  // a first game: the tutorial comes first
-    else if (storedGameIsOver())
+    else if (levelSetup.storedGameIsOver())
         // Short enough to keep clear of the music player beside it.
         line->setText("Game finished with " + numberText(scoring.REALscore) + " points.\nPlay shows your trophy.");
-    else if (gamelevel == 1 && scoring.REALscore == 0)
+    else if (levelSetup.gamelevel == 1 && scoring.REALscore == 0)
         line->setText("A new game starts at level 1");
     else
-        line->setText("Continue at level " + numberText(gamelevel) + " with " + numberText(scoring.REALscore) + " points");
+        line->setText("Continue at level " + numberText(levelSetup.gamelevel) + " with " +
+                      numberText(scoring.REALscore) + " points");
 }
 
 void RootScreen::preloaderSetup() {
@@ -66,10 +67,10 @@ void RootScreen::preloaderSetup() {
     rt::ClipPtr pre = PRELOADER();
     if (!pre) return;
     rt::Clip* close = pre->child("closeAd");
-    onTap(close, "gotogame", &RootScreen::gotogame);
+    attachHandler(close, rt::ev::Click, "gotogame", &levelSetup, &LevelSetup::gotogame);
     cues.clickOn(close);
-    attach(close, rt::ev::MouseOut, "gotogame_out", &RootScreen::gotogame_out);
-    attach(close, rt::ev::MouseOver, "gotogame_over", &RootScreen::gotogame_over);
+    attachHandler(close, rt::ev::MouseOut, "gotogame_out", &levelSetup, &LevelSetup::gotogame_out);
+    attachHandler(close, rt::ev::MouseOver, "gotogame_over", &levelSetup, &LevelSetup::gotogame_over);
     rt::Clip* promo = pre->child("addsPre");
     if (promo) promo->buttonMode = true;
     attachHandler(promo, rt::ev::Click, "gotocapitalPre", &sharing, &Sharing::gotocapitalPre);

@@ -101,7 +101,8 @@ std::string screenInWords(RootScreen& root, const rt::Stage& stage) {
     if (result && shownOnStage(stage, *result)) {
         text += ", the result panel";
     } else if (names.size() == 4 && right && right->hasListener(rt::ev::Click, "variante")) {
-        text += root.gamelevel == 0 ? ", the tutorial's question: " : ", question " + root.textOf("game_level") + ": ";
+        text += root.levelSetup.gamelevel == 0 ? ", the tutorial's question: "
+                                               : ", question " + root.textOf("game_level") + ": ";
         for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + std::to_string(i + 1) + " " + names[i];
     }
     if (root.backKey.confirmQuit_mc && shownOnStage(stage, *root.backKey.confirmQuit_mc))

@@ -99,6 +99,16 @@ TEST_F(Level1, TheResultPanelReadsTheAnimalsName) {
     EXPECT_EQ(g.text("GAME.greatJob.ANIMALname_greatJob"), name);
 }
 
+// The name read is the question's own, whatever the panel's label holds by then.
+TEST_F(Level1, TheResultPanelReadsTheNameOfTheQuestionAnswered) {
+    const std::string name = g.w().catalogue->find(int(g.num("randomGen")))->correctName;
+    g.at("GAME.greatJob.ANIMALname_greatJob")->setText("Not an animal");
+    g.mark();
+    g.tap("GAME.variante.varianta_corecta");
+    g.advance(700ms);
+    EXPECT_EQ(spokenSince(g), (std::vector<std::string>{name}));
+}
+
 TEST_F(Level1, SwitchedOffNothingIsReadAndAHoldIsATapAgain) {
     g.root().soundSettings.readAloudOn = false;
     const rt::Point p = centreOf(g, "GAME.variante.varianta_gresita1");

@@ -72,7 +72,7 @@ TEST(Screens, BackOnThePreloaderReloadsTheStoreAndStartsTheTitleSound) {
     g.toPreloader();
     g.root().scoring.ghiciteConsecutiv = 4;
     g.root().scoring.score_stickere = 100;
-    g.root().gamelevel = 33;  // not stored: the reload brings back the stored 0
+    g.root().levelSetup.gamelevel = 33;  // not stored: the reload brings back the stored 0
     g.mark();
     g.key();
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
