@@ -3,7 +3,9 @@
 #   tob_runtime, tob_platform        the display runtime; what the game asks of the machine
 #   tob_catalogue, tob_frontend      the question catalogue; SDL drawing, window and sound
 #   tob_screen                       the game screen as the game's parts reach it
-#   tob_game, tob_standins           the game's subsystems; the stand-ins for the outside services
+#   tob_play, tob_questions          the play of a level; the questions and the level's set-up
+#   tob_widgets                      the music player and the volume slider
+#   tob_game, tob_standins           the game's other subsystems; the stand-ins for the outside services
 #   tob_app, tob_driver              the game assembled; the scripted driver
 # The desktop build and the browser build are made of these same libraries. Each brings
 # PkgConfig::SDL2 (SDL2 with its image, font and mixer libraries) and
@@ -97,7 +99,31 @@ add_library(tob_screen STATIC
   src/screen/read_aloud.cpp)
 target_link_libraries(tob_screen PUBLIC tob_platform)
 
-# The game's subsystems.
+# The play of a level: the countdown, the score, the hint and leaves, the answers, the
+# tally and the restart.
+add_library(tob_play STATIC
+  src/play/countdown.cpp
+  src/play/scoring.cpp
+  src/play/hint_stickers.cpp
+  src/play/answering.cpp
+  src/play/tally.cpp
+  src/play/restart.cpp)
+target_link_libraries(tob_play PUBLIC tob_screen)
+
+# The questions on the screen: the deck, the question view and the level's set-up.
+add_library(tob_questions STATIC
+  src/questions/deck.cpp
+  src/questions/question_view.cpp
+  src/questions/level_setup.cpp)
+target_link_libraries(tob_questions PUBLIC tob_play tob_catalogue)
+
+# The widgets: the music player and the volume slider.
+add_library(tob_widgets STATIC
+  src/widgets/music_player.cpp
+  src/widgets/volume_slider.cpp)
+target_link_libraries(tob_widgets PUBLIC tob_platform)
+
+# The game's other subsystems.
 add_library(tob_game STATIC
   src/shell/root_screen.cpp
   src/shell/screens.cpp
@@ -108,24 +134,13 @@ add_library(tob_game STATIC
   src/shell/sound_settings.cpp
   src/shell/back_key.cpp
   src/shell/title_sounds.cpp
-  src/questions/question_view.cpp
-  src/questions/deck.cpp
-  src/questions/level_setup.cpp
-  src/play/tally.cpp
-  src/play/answering.cpp
-  src/play/countdown.cpp
-  src/play/scoring.cpp
-  src/play/hint_stickers.cpp
-  src/play/restart.cpp
   src/tutorial/tutorial.cpp
   src/services/advertising.cpp
   src/services/game_services.cpp
   src/services/sharing.cpp
   src/services/credits.cpp
-  src/services/review_prompt.cpp
-  src/widgets/music_player.cpp
-  src/widgets/volume_slider.cpp)
-target_link_libraries(tob_game PUBLIC tob_screen tob_catalogue)
+  src/services/review_prompt.cpp)
+target_link_libraries(tob_game PUBLIC tob_questions)
 
 # The local stand-ins for the outside services (used only by the app).
 add_library(tob_standins STATIC
@@ -143,7 +158,7 @@ add_library(tob_app STATIC
   src/app/headless_world.cpp
   src/app/saving_notice.cpp
   ${TOBRENNA_VERSION_SOURCE})
-target_link_libraries(tob_app PUBLIC tob_game tob_standins tob_frontend)
+target_link_libraries(tob_app PUBLIC tob_game tob_widgets tob_standins tob_frontend)
 add_dependencies(tob_app build-version)
 if(NOT EMSCRIPTEN)
   target_sources(tob_app PRIVATE src/app/windowed_game.cpp)
