@@ -4,8 +4,9 @@
 #   tob_catalogue, tob_frontend      the question catalogue; SDL drawing, window and sound
 #   tob_screen                       the game screen as the game's parts reach it
 #   tob_play, tob_questions          the play of a level; the questions and the level's set-up
+#   tob_tutorial, tob_services       the tutorial; the ads, game services, sharing, review and credits
 #   tob_widgets                      the music player and the volume slider
-#   tob_game, tob_standins           the game's other subsystems; the stand-ins for the outside services
+#   tob_shell, tob_standins          the root object composing the parts; the stand-ins for the outside services
 #   tob_app, tob_driver              the game assembled; the scripted driver
 # The desktop build and the browser build are made of these same libraries. Each brings
 # PkgConfig::SDL2 (SDL2 with its image, font and mixer libraries) and
@@ -123,8 +124,24 @@ add_library(tob_widgets STATIC
   src/widgets/volume_slider.cpp)
 target_link_libraries(tob_widgets PUBLIC tob_platform)
 
-# The game's other subsystems.
-add_library(tob_game STATIC
+# The tutorial's panels.
+add_library(tob_tutorial STATIC src/tutorial/tutorial.cpp)
+target_link_libraries(tob_tutorial PUBLIC tob_play)
+
+# The services: the ad placements, sign-in, best scores and achievements, sharing and the
+# help panel, the review prompt and the credits.
+add_library(tob_services STATIC
+  src/services/advertising.cpp
+  src/services/game_services.cpp
+  src/services/sharing.cpp
+  src/services/credits.cpp
+  src/services/review_prompt.cpp)
+target_link_libraries(tob_services PUBLIC tob_play tob_catalogue)
+
+# The shell: the root object composing the parts, its four screens, the saved progress
+# read back, the sound settings, keyboard play, the Back key, the title's sounds and the
+# game screen's wiring.
+add_library(tob_shell STATIC
   src/shell/root_screen.cpp
   src/shell/screens.cpp
   src/shell/game_state.cpp
@@ -133,14 +150,8 @@ add_library(tob_game STATIC
   src/shell/keyboard_play.cpp
   src/shell/sound_settings.cpp
   src/shell/back_key.cpp
-  src/shell/title_sounds.cpp
-  src/tutorial/tutorial.cpp
-  src/services/advertising.cpp
-  src/services/game_services.cpp
-  src/services/sharing.cpp
-  src/services/credits.cpp
-  src/services/review_prompt.cpp)
-target_link_libraries(tob_game PUBLIC tob_questions)
+  src/shell/title_sounds.cpp)
+target_link_libraries(tob_shell PUBLIC tob_questions tob_tutorial tob_services)
 
 # The local stand-ins for the outside services (used only by the app).
 add_library(tob_standins STATIC
@@ -158,7 +169,7 @@ add_library(tob_app STATIC
   src/app/headless_world.cpp
   src/app/saving_notice.cpp
   ${TOBRENNA_VERSION_SOURCE})
-target_link_libraries(tob_app PUBLIC tob_game tob_widgets tob_standins tob_frontend)
+target_link_libraries(tob_app PUBLIC tob_shell tob_widgets tob_standins tob_frontend)
 add_dependencies(tob_app build-version)
 if(NOT EMSCRIPTEN)
   target_sources(tob_app PRIVATE src/app/windowed_game.cpp)
