@@ -4,9 +4,10 @@
 // aloud, the countdown, the score, the hint and leaves, the answers, the tally, the
 // restart, the deck, the question view and the level's set-up, the tutorial, the ads, the
 // game services, sharing, the review prompt and the credits), each owning its fields and
-// reaching the rest of the game through what it is given, and keeps the fields and handlers not yet moved into a part
-// of their own; its timeline's four frames are the four screens (splash, title, preloader, game). Its name table maps
-// each field's name to the part that owns it.
+// reaching the rest of the game through what it is given, and keeps the fields and
+// handlers not yet moved into a part of their own; its timeline's four frames are the four
+// screens (splash, title, preloader, game). Its name table maps each field's name to the
+// part that owns it.
 #include <functional>
 #include <map>
 #include <memory>
