@@ -13,3 +13,8 @@ add_executable(runtime_tests
   tests/platform/links_test.cpp)
 target_link_libraries(runtime_tests PRIVATE tob_platform GTest::gtest_main)
 gtest_discover_tests(runtime_tests)
+
+# Every include of the game's code points down its layers (the folders of src/).
+find_program(TOBRENNA_BASH bash REQUIRED)
+add_test(NAME include_layers COMMAND ${TOBRENNA_BASH} ${PROJECT_SOURCE_DIR}/tests/layers/include_layers.sh
+                                     ${PROJECT_SOURCE_DIR}/src)

@@ -126,7 +126,7 @@ target_link_libraries(tob_widgets PUBLIC tob_platform)
 
 # The tutorial's panels.
 add_library(tob_tutorial STATIC src/tutorial/tutorial.cpp)
-target_link_libraries(tob_tutorial PUBLIC tob_play)
+target_link_libraries(tob_tutorial PUBLIC tob_questions)
 
 # The services: the ad placements, sign-in, best scores and achievements, sharing and the
 # help panel, the review prompt and the credits.

@@ -47,11 +47,11 @@ bool RootScreen::closeOverlay() {
 LevelSetup::Around RootScreen::levelSetupAround() {
     return {[this] {
                 backKey.backNumber = 1;
-                disarmExitOnDeactivation();
+                exitOnDeactivation.disarm();
                 advertising.showINJOC();
             },
             [this] {
-                disarmExitOnDeactivation();
+                exitOnDeactivation.disarm();
                 advertising.preloadInterstitialAd();
             }};
 }

@@ -92,9 +92,6 @@ public:
     void splashFinished();
     void activatedez();
     void playgame(rt::Event& e);
-    void armExitOnDeactivation() { exitOnDeactivation.arm(); }
-    void disarmExitOnDeactivation() { exitOnDeactivation.disarm(); }
-    bool exitArmed() const { return exitOnDeactivation.armed(); }
 
     // ---- Game state and saved progress ----
     void resetToDefaults();
@@ -180,7 +177,7 @@ public:
     TitleSounds titleSounds{p.sound};
     Deck deck{screen_, p.random, progress.cookie};
     QuestionView questionView{screen_, p.catalogue, deck};
-    Tutorial tutorial{screen_, countdown, scoring, reader, progress};
+    Tutorial tutorial{screen_, countdown, scoring, questionView, reader, progress};
     GameServices gameServices{services.games, p.log, p.settings, p.catalogue, screen_, exitOnDeactivation,
                               backKey.confirmQuit_mc};
     Sharing sharing{screen_, p.links, p.settings, scoring, exitOnDeactivation};

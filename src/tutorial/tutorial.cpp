@@ -62,7 +62,7 @@ void Tutorial::click_close_tutorial3(rt::Event&) {
 void Tutorial::click_close_tutorial5(rt::Event&) {
     screen_.hide("TUTORIAL.tut5");
     screen_.show("greatJob");
-    reader_.readAloud(screen_.textOf("greatJob.ANIMALname_greatJob"));
+    reader_.readAloud(view_.panelName());
     if (rt::Clip* s = screen_.game("greatJob.stars")) s->gotoAndPlay(1);
     screen_.laterInThisVisit(3500ms, [this] { screen_.show("greatJob.next_photo"); });
     scoring_.REALscore += double(scoring_.totalScore);

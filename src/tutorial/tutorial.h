@@ -4,6 +4,7 @@
 // sums added to the total.
 #include "play/countdown.h"
 #include "play/scoring.h"
+#include "questions/question_view.h"
 #include "screen/game_screen.h"
 #include "screen/read_aloud.h"
 #include "screen/saved_progress.h"
@@ -12,8 +13,10 @@ namespace tob {
 
 class Tutorial {
 public:
-    Tutorial(GameScreen& screen, Countdown& countdown, Scoring& scoring, ReadAloud& reader, SavedProgress& progress)
-        : screen_(screen), countdown_(countdown), scoring_(scoring), reader_(reader), progress_(progress) {}
+    // view: the tutorial's question as written, its animal named on the result panel.
+    Tutorial(GameScreen& screen, Countdown& countdown, Scoring& scoring, const QuestionView& view, ReadAloud& reader,
+             SavedProgress& progress)
+        : screen_(screen), countdown_(countdown), scoring_(scoring), view_(view), reader_(reader), progress_(progress) {}
 
     // At the game screen's set-up of level 0: the first callout on its way, the close
     // buttons' hover looks (their taps are wired with the game screen's controls).
@@ -28,6 +31,7 @@ private:
     GameScreen& screen_;
     Countdown& countdown_;
     Scoring& scoring_;
+    const QuestionView& view_;
     ReadAloud& reader_;
     SavedProgress& progress_;
 };

@@ -17,7 +17,7 @@ TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
     EXPECT_EQ(g.opsSince("games"), (std::vector<std::string>{"create"}));
     EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"init"}));
     EXPECT_EQ(g.w().lifecycle.idleMode(), tob::IdleMode::KeepAwake);
-    EXPECT_TRUE(g.root().exitArmed());
+    EXPECT_TRUE(g.root().exitOnDeactivation.armed());
 
     g.advance(540ms);  // the splash's 33rd frame
     EXPECT_EQ(g.root().clip().currentLabel(), "Titlescreen");
@@ -43,7 +43,7 @@ TEST(Screens, TransitionsFromLaunchToTheGameRunTheirStepsInOrder) {
     g.tap("PRELOADER.closeAd");
     EXPECT_EQ(g.root().clip().currentLabel(), "GAME");
     EXPECT_EQ(g.num("backNumber"), 1);
-    EXPECT_FALSE(g.root().exitArmed());
+    EXPECT_FALSE(g.root().exitOnDeactivation.armed());
     EXPECT_EQ(g.opsSince("games"), (std::vector<std::string>{"sign-in"}));
     EXPECT_EQ(g.opsSince("ad"), (std::vector<std::string>{"select-unit", "show-banner"}));
     EXPECT_EQ(g.soundsSince(), (std::vector<std::string>{"gamebuttons"}));
@@ -221,7 +221,7 @@ TEST(Screens, ADisarmedDepartureIsReArmedByTheReturn) {
     g.advance(2000ms);
     EXPECT_FALSE(g.w().lifecycle.ended());
     g.w().lifecycle.sendActivate();
-    EXPECT_TRUE(g.root().exitArmed());
+    EXPECT_TRUE(g.root().exitOnDeactivation.armed());
 }
 
 }  // namespace

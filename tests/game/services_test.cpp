@@ -110,7 +110,7 @@ TEST(Advertising, InterstitialsComeOnEveryEighthLevelAndFailureResumesTheCountdo
     EXPECT_EQ(requested, (std::vector<int>{8, 16}));
     EXPECT_EQ(g.logsSince(), (Strings{"Preoading interstitial..", "Waiting for interstitial to preload."}));
     EXPECT_FALSE(g.root().countdown._timer->running());
-    EXPECT_FALSE(g.root().exitArmed());
+    EXPECT_FALSE(g.root().exitOnDeactivation.armed());
     g.w().ads.onFailedToReceive("timeout");
     EXPECT_TRUE(g.root().countdown._timer->running());
     EXPECT_EQ(g.num("Interstitial_variabila"), 2);
@@ -151,7 +151,7 @@ TEST(GameServices, TheTwoButtonsSignInOnlyWhileSignedOutAndShowTheirViews) {
     EXPECT_TRUE(g.opsSince("games").empty());
     g.advance(2ms);
     EXPECT_EQ(g.opsSince("games"), (Strings{"show-leaderboards"}));
-    EXPECT_FALSE(g.root().exitArmed());
+    EXPECT_FALSE(g.root().exitOnDeactivation.armed());
     g.mark();
     g.advance(5000ms);  // re-armed 5000 ms after the entry...
     g.tap("GAME.FIRST_FRAME");
@@ -203,7 +203,7 @@ TEST(Sharing, EachShareButtonPaysOncePerLevelAndOpensItsPageEveryTime) {
     EXPECT_EQ(g.num("totalScore"), 150);
     EXPECT_EQ(g.text("GAME.text1"), "150");
     EXPECT_EQ(g.frame("GAME.extra.tweeter_button"), 3);
-    EXPECT_FALSE(g.root().exitArmed());
+    EXPECT_FALSE(g.root().exitOnDeactivation.armed());
     Strings urls;
     for (auto& h : g.since("link")) {
         urls.push_back(h.args[0]);
@@ -236,13 +236,13 @@ TEST(Links, EachLinkOpensItsPageAndOnlySomeDisarmTheExit) {
         Game g(freshDir(std::to_string(&c - cases)));
         g.enterGame();
         g.advance(5001ms);
-        ASSERT_TRUE(g.root().exitArmed());
+        ASSERT_TRUE(g.root().exitOnDeactivation.armed());
         g.mark();
         g.tap(c.tap);
         Strings urls;
         for (auto& h : g.since("link")) urls.push_back(h.args[0]);
         EXPECT_EQ(urls, c.urls) << c.tap;
-        EXPECT_EQ(g.root().exitArmed(), !c.disarms) << c.tap;
+        EXPECT_EQ(g.root().exitOnDeactivation.armed(), !c.disarms) << c.tap;
     }
 }
 
