@@ -1,20 +1,25 @@
-// The game state's defaults and the saved progress store "tobrenna-".
+#include "shell/game_state.h"
+
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 #include <utility>
+#include <variant>
+#include <vector>
 
-#include "shell/root_screen.h"
+#include "platform/number_text.h"
 #include "shell/saved_game_check.h"
 
 namespace tob {
 
-void RootScreen::resetToDefaults() {
-    levelSetup.gamelevel = 0;
-    deck.myArray.clear();
-    for (int i = 1; i <= 200; ++i) deck.myArray.push_back(i);
-    scoring.resetToDefaults();
-    review.rategamenow = 1;
-    deck.randomNum = 0;
+void GameStateLoad::resetToDefaults() {
+    level_ = 0;
+    deck_.myArray.clear();
+    for (int i = 1; i <= 200; ++i) deck_.myArray.push_back(i);
+    scoring_.resetToDefaults();
+    review_.rategamenow = 1;
+    deck_.randomNum = 0;
 }
 
 namespace {
@@ -49,7 +54,7 @@ Check wholeNumber(std::function<std::string(double)> rule = {}) {
 
 }  // namespace
 
-void RootScreen::loadStore() {
+void GameStateLoad::loadStore() {
     struct StoredKey {
         const char* name;
         Check problemWith;  // anything it finds makes the key count as absent
@@ -58,33 +63,33 @@ void RootScreen::loadStore() {
     };
     const StoredKey keys[] = {
         {"storedmyArray", questionList(),
-         [this](const StoreValue& v) { deck.myArray = std::get<std::vector<double>>(v); },
-         [this] { return StoreValue(deck.myArray); }},
+         [this](const StoreValue& v) { deck_.myArray = std::get<std::vector<double>>(v); },
+         [this] { return StoreValue(deck_.myArray); }},
         {"storedLevel",
          wholeNumber([](double d) { return d < 0 || d > 1e9 ? "holds the level " + numberText(d) : std::string(); }),
-         [this](const StoreValue& v) { levelSetup.gamelevel = std::get<double>(v); },
-         [this] { return StoreValue(levelSetup.gamelevel); }},
+         [this](const StoreValue& v) { level_ = std::get<double>(v); },
+         [this] { return StoreValue(level_); }},
         {"storedREALscore", wholeNumber([](double d) {
              return d < -2147483648.0 || d > 2147483647.0 ? std::string("is out of range") : std::string();
          }),
-         [this](const StoreValue& v) { scoring.REALscore = std::get<double>(v); },
-         [this] { return StoreValue(double(scoring.REALscore)); }},
-        {"storedfinal_score", wholeNumber(), [this](const StoreValue& v) { scoring.final_score = std::get<double>(v); },
-         [this] { return StoreValue(scoring.final_score); }},
+         [this](const StoreValue& v) { scoring_.REALscore = std::get<double>(v); },
+         [this] { return StoreValue(double(scoring_.REALscore)); }},
+        {"storedfinal_score", wholeNumber(), [this](const StoreValue& v) { scoring_.final_score = std::get<double>(v); },
+         [this] { return StoreValue(scoring_.final_score); }},
         {"storedrategamenow",
          wholeNumber([](double d) { return d != 1 && d != 2 ? std::string("must be 1 or 2") : std::string(); }),
-         [this](const StoreValue& v) { review.rategamenow = std::get<double>(v); },
-         [this] { return StoreValue(review.rategamenow); }},
+         [this](const StoreValue& v) { review_.rategamenow = std::get<double>(v); },
+         [this] { return StoreValue(review_.rategamenow); }},
         {"storedrandomGen", wholeNumber([](double d) {
              return d < 0 || d > 200 ? "holds " + numberText(d) + ", not 0 to 200" : std::string();
          }),
-         [this](const StoreValue& v) { deck.randomGen = std::get<double>(v); },
-         [this] { return StoreValue(double(deck.randomGen)); }},
+         [this](const StoreValue& v) { deck_.randomGen = std::get<double>(v); },
+         [this] { return StoreValue(double(deck_.randomGen)); }},
     };
     std::set<std::string> badKeys;
-    const bool storeHeldKeys = !progress.cookie->all().empty();
+    const bool storeHeldKeys = !progress_.cookie->all().empty();
     for (const StoredKey& k : keys) {
-        std::optional<StoreValue> v = progress.cookie->get(k.name);
+        std::optional<StoreValue> v = progress_.cookie->get(k.name);
         if (v) {
             std::string problem = k.problemWith(*v);
             if (problem.empty()) {
@@ -92,47 +97,47 @@ void RootScreen::loadStore() {
                 continue;
             }
             badKeys.insert(k.name);
-            p.log.write(std::string("saved ") + k.name + " " + problem + "; using the default instead");
+            log_.write(std::string("saved ") + k.name + " " + problem + "; using the default instead");
         } else if (storeHeldKeys) {
             // Lost from a store that holds other keys: as untrustworthy as a damaged value.
             badKeys.insert(k.name);
         }
-        progress.cookie->set(k.name, k.current());
-        progress.cookie->commit();
+        progress_.cookie->set(k.name, k.current());
+        progress_.cookie->commit();
     }
     checkSavedPosition(badKeys);
 }
 
 // The keys that place the player in the game are checked together: one bad key must not
 // leave a game nobody played (a level 0 with a deck of 194, say).
-void RootScreen::checkSavedPosition(const std::set<std::string>& badKeys) {
-    SavedPosition pos{deck.myArray, double(deck.randomGen.value()), levelSetup.gamelevel,
-                      double(scoring.REALscore.value())};
+void GameStateLoad::checkSavedPosition(const std::set<std::string>& badKeys) {
+    SavedPosition pos{deck_.myArray, double(deck_.randomGen.value()), level_,
+                      double(scoring_.REALscore.value())};
     const bool placedByTheStore =
         !badKeys.count("storedmyArray") && !badKeys.count("storedrandomGen") && !badKeys.count("storedLevel");
     const bool atLaunch = std::exchange(launchLoad_, false);
     if (atLaunch && placedByTheStore && completeLevelAdvance(pos)) {
         // Left in the second between a correct answer and its level's advance: the advance is made
         // now. (Only at launch: later in a run that advance may still be on its way, as after a restart.)
-        levelSetup.gamelevel = pos.level;
-        progress.cookie->set("storedLevel", levelSetup.gamelevel);
-        progress.cookie->commit();
+        level_ = pos.level;
+        progress_.cookie->set("storedLevel", level_);
+        progress_.cookie->commit();
         return;
     }
-    const std::string changed = makeConsistent(pos, badKeys, p.random);
+    const std::string changed = makeConsistent(pos, badKeys, random_);
     if (changed.empty()) return;
-    const std::string copy = progress.cookie->keepCopy();
-    deck.myArray = pos.deck;
-    deck.randomGen = pos.drawn;
-    levelSetup.gamelevel = pos.level;
-    scoring.REALscore = pos.total;
-    p.log.write("kept from the saved game what agrees: " + changed +
+    const std::string copy = progress_.cookie->keepCopy();
+    deck_.myArray = pos.deck;
+    deck_.randomGen = pos.drawn;
+    level_ = pos.level;
+    scoring_.REALscore = pos.total;
+    log_.write("kept from the saved game what agrees: " + changed +
                 (copy.empty() ? std::string() : "; the file as it was is kept as " + copy));
-    progress.cookie->set("storedmyArray", deck.myArray);
-    progress.cookie->set("storedrandomGen", double(deck.randomGen.value()));
-    progress.cookie->set("storedLevel", levelSetup.gamelevel);
-    progress.cookie->set("storedREALscore", double(scoring.REALscore.value()));
-    progress.cookie->commit();
+    progress_.cookie->set("storedmyArray", deck_.myArray);
+    progress_.cookie->set("storedrandomGen", double(deck_.randomGen.value()));
+    progress_.cookie->set("storedLevel", level_);
+    progress_.cookie->set("storedREALscore", double(scoring_.REALscore.value()));
+    progress_.cookie->commit();
 }
 
 }  // namespace tob

@@ -1,18 +1,18 @@
 #pragma once
 // RootScreen: the one object that lives for the whole run. It composes the game's parts
-// (the saved progress, the exit on deactivation, the sound cues and settings, names read
-// aloud, the countdown, the score, the hint and leaves, the answers, the tally, the
-// restart, the deck, the question view and the level's set-up, the tutorial, the ads, the
-// game services, sharing, the review prompt and the credits), each owning its fields and
-// reaching the rest of the game through what it is given, and keeps the fields and
-// handlers not yet moved into a part of their own; its timeline's four frames are the four
+// (the saved progress and the game state read back from it, the exit on deactivation, the
+// Back key, the sound cues and settings, the title's sounds, names read aloud, the
+// countdown, the score, the hint and leaves, the answers, the tally, the restart, the
+// deck, the question view and the level's set-up, the tutorial, the ads, the game
+// services, sharing, the review prompt and the credits), each owning its fields and
+// reaching the rest of the game through what it is given. Itself it keeps the four
+// screens' set-ups and the game screen's wiring: its timeline's four frames are the four
 // screens (splash, title, preloader, game). Its name table maps each field's name to the
 // part that owns it.
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -52,6 +52,7 @@
 #include "services/review_prompt.h"
 #include "services/sharing.h"
 #include "shell/back_key.h"
+#include "shell/game_state.h"
 #include "shell/sound_settings.h"
 #include "shell/title_sounds.h"
 #include "tutorial/tutorial.h"
@@ -92,20 +93,8 @@ public:
     void splashFinished();
     void activatedez();
     void playgame(rt::Event& e);
-
-    // ---- Game state and saved progress ----
-    void resetToDefaults();
-    void loadStore();
-    void checkSavedPosition(const std::set<std::string>& badKeys);
-    bool launchLoad_ = true;  // the store has not been read yet in this run
-    void storeNumber(const std::string& key, double value) { progress.storeNumber(key, value); }
-
-    void readAloud(const std::string& text) { reader.readAloud(text); }
-
     // The title screen's line on the saved game: the level to continue from, or that it is finished.
     void showTitleProgress();
-
-    void unlockAchievementOf(const std::string& correctName) { gameServices.unlockAchievementOf(correctName); }
 
     // ---- Attaching handlers, the one way: under the handler's own name, so attaching it again
     // has no effect and detaching names it; nothing happens when the object is absent ----
@@ -209,6 +198,7 @@ public:
     Restart restart{
         screen_, countdown, scoring, p.sound, services.games, progress, levelSetup.gamelevel, restartAround(),
     };
+    GameStateLoad gameState{progress, deck, scoring, levelSetup.gamelevel, review, p.random, p.log};
 };
 
 template <class Arg>

@@ -27,7 +27,7 @@ void RootScreen::titleSetup() {
     // Keyboard play stays attached from here on, the quit dialog's time included: its keys
     // are never Back.
     p.lifecycle.playKey.attach("keyboardPlay", [this](KeyEvent& e) { keyboard().onKey(e); });
-    resetToDefaults();
+    gameState.resetToDefaults();
     cues.load();
     // The sounds taps play, readied ahead so that the first of each costs a tap no more
     // than the others (the music and the wind start with their screens).
@@ -35,7 +35,7 @@ void RootScreen::titleSetup() {
                             "great", "fivestars", "onestar", "shutter"})
         p.sound.prepareLater(cue);
     progress.open();
-    loadStore();
+    gameState.loadStore();
     root_->off(rt::ev::EnterFrame, "star");
     root_->off(rt::ev::EnterFrame, "star_highscore");
     rt::Clip* play = Titlescreen() ? Titlescreen()->child("play_btn") : nullptr;
