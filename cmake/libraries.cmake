@@ -21,7 +21,7 @@ add_library(tob_numbers STATIC src/runtime/read_number.cpp)
 target_include_directories(tob_numbers PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 # The game's own files are read and written one way (content, sounds and stores alike).
-add_library(tob_files STATIC src/platform/safe_file.cpp)
+add_library(tob_files STATIC src/files/safe_file.cpp)
 target_include_directories(tob_files PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 # The sound files: WAV and Ogg Vorbis, and their peaks.

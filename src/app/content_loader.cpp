@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/content_location.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace tob {
 

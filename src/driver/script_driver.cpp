@@ -8,7 +8,7 @@
 
 #include "platform/file_store.h"
 #include "platform/number_text.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "runtime/read_number.h"
 #include "shell/keyboard_play.h"
 

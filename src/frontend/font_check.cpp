@@ -2,7 +2,7 @@
 
 #include <SDL_ttf.h>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace tob {
 

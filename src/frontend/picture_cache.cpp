@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "frontend/picture_header.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace tob {
 

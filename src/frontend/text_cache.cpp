@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace tob {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/number_text.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "platform/utf8.h"
 #include "runtime/read_number.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "runtime/duration.h"
 #include "store.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/links.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "platform/utf8.h"
 
 namespace tob {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "platform/stb_vorbis_names.h"
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>

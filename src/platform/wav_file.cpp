@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/mapped_file.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace tob {
 

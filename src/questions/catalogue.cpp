@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_depth.h"
-#include "platform/safe_file.h"
+#include "files/json_depth.h"
+#include "files/safe_file.h"
 
 namespace tob {
 

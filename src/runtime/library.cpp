@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "clip.h"
-#include "platform/json_depth.h"
-#include "platform/safe_file.h"
+#include "files/json_depth.h"
+#include "files/safe_file.h"
 #include "read_number.h"
 
 namespace rt {

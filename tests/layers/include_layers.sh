@@ -7,6 +7,7 @@ src=${1:?usage: include_layers.sh SRC_DIR}
 
 # The layers, lowest first; folders on one line are neighbours of one layer.
 layers=(
+  "files"
   "runtime"
   "platform"
   "frontend"
@@ -20,10 +21,6 @@ layers=(
   "driver"
   "web"
 )
-# The game's own way of reading its files lies below the runtime though its files sit in
-# platform/ (the library tob_files): anyone may include it.
-below_everything=("platform/safe_file.h" "platform/json_depth.h")
-
 declare -A rank
 for i in "${!layers[@]}"; do
   for folder in ${layers[$i]}; do rank[$folder]=$i; done
@@ -42,7 +39,6 @@ for dir in "$src"/*/; do
     [[ $target == */* ]] || continue  # a file of its own folder
     to=${target%%/*}
     [[ $to == "$folder" ]] && continue
-    for low in "${below_everything[@]}"; do [[ $target == "$low" ]] && continue 2; done
     if [[ -z ${rank[$to]+set} ]]; then
       echo "${file#"$src"/}:$line includes $target, of no layer"
     elif (( rank[$to] >= rank[$folder] )); then
