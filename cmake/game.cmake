@@ -12,6 +12,7 @@ add_executable(runtime_tests
   tests/runtime/read_number_test.cpp
   tests/platform/links_test.cpp)
 target_link_libraries(runtime_tests PRIVATE tob_platform GTest::gtest_main)
+tobrenna_test_reads_content(runtime_tests)
 gtest_discover_tests(runtime_tests)
 
 # Every include of the game's code points down its layers (the folders of src/).

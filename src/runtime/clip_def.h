@@ -27,6 +27,7 @@ struct GraphicShape {
     double radius = 0;          // rounded corners of a rect
     double alpha = 1;           // extra opacity of this graphic
     double rotation = 0;        // degrees, about the box centre
+    bool operator==(const GraphicShape&) const = default;
 };
 
 struct Graphic {
@@ -44,6 +45,7 @@ struct Graphic {
 
     bool showsOn(int frame) const { return frame >= firstFrame && frame <= lastFrame; }
     GraphicShape shapeAt(int frame) const;
+    bool operator==(const Graphic&) const = default;
 };
 
 enum class Align { Left, Center, Right };
@@ -64,6 +66,7 @@ struct TextStyle {
 struct ScriptCommand {
     std::string op;   // stop, play, gotoAndStop, gotoAndPlay, hide, show, call
     std::string arg;  // frame number or label, child name, or action name
+    bool operator==(const ScriptCommand&) const = default;
 };
 
 struct ChildSpec {
@@ -79,6 +82,7 @@ struct ChildSpec {
     std::optional<bool> mouseChildren;
     std::optional<int> startFrame;  // the frame the child starts on (default 1)
     std::optional<bool> stopped;    // start without playing
+    bool operator==(const ChildSpec&) const = default;
 };
 
 struct ClipDef {
@@ -92,6 +96,8 @@ struct ClipDef {
     std::optional<Rect> hitArea;         // explicit tap area, else the drawn bounds
     std::optional<TextStyle> textStyle;  // a definition may itself be a text field
     std::optional<std::string> text;
+
+    bool operator==(const ClipDef&) const = default;
 
     int frameOf(const std::string& label) const {
         auto it = labels.find(label);

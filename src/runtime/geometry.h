@@ -7,10 +7,12 @@ namespace rt {
 
 struct Point {
     double x = 0, y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
     bool empty() const { return w <= 0 && h <= 0; }
     bool contains(Point p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     Rect united(const Rect& o) const {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "clip.h"
 #include "files/json_depth.h"
+#include "files/json_split.h"
 #include "files/safe_file.h"
 #include "read_number.h"
 
@@ -345,6 +348,89 @@ void Library::loadText(const std::string& text, const std::string& sourceName) {
     } catch (const json::exception& e) {
         throw ContentError(sourceName + ": wrong type of value: " + e.what());
     }
+}
+
+std::function<bool()> Library::loadFileInSteps(const std::string& path, std::size_t bytesPerStep) {
+    tob::FileRead file = tob::readSmallFile(path, kMaxFileBytes);
+    if (file.outcome == tob::FileRead::Outcome::Missing) throw ContentError(path + ": cannot be read: it is missing");
+    if (file.outcome == tob::FileRead::Outcome::Refused) throw ContentError(path + ": cannot be read: " + file.why);
+    struct Pending {
+        std::string text, source;
+        std::optional<std::vector<tob::JsonMember>> members;
+        // By key, as the whole file's object holds them: in key order, the last of a
+        // key that comes twice.
+        std::map<std::string, const tob::JsonMember*> byKey;
+        std::map<std::string, const tob::JsonMember*>::const_iterator next;
+        Reader reader;
+        bool started = false;
+    };
+    auto p = std::make_shared<Pending>();
+    p->text = std::move(file.text);
+    p->source = path;
+    p->reader.source = path;
+    if (!tob::nestsDeeperThan(p->text, kMaxJsonDepth)) p->members = tob::jsonObjectMembers(p->text, {0, p->text.size()});
+    return [this, p, bytesPerStep]() -> bool {
+        if (!p->members) {
+            loadText(p->text, p->source);
+            return true;
+        }
+        // A member whose text does not read: the whole file read as it always was,
+        // which says what is wrong with it.
+        auto value = [&p, this](const tob::JsonSpan& m) {
+            try {
+                return json::parse(p->text.begin() + std::ptrdiff_t(m.from), p->text.begin() + std::ptrdiff_t(m.to),
+                                   nullptr, true, /*ignore_comments=*/true);
+            } catch (const json::parse_error&) {
+                loadText(p->text, p->source);
+                throw ContentError(p->source + ": not valid JSON");  // (loadText has thrown already)
+            }
+        };
+        try {
+            if (!p->started) {
+                // The first step finds the definitions; the reading starts at the next.
+                p->started = true;
+                for (const tob::JsonMember& m : *p->members) {
+                    std::string key;
+                    try {
+                        key = json::parse(m.key).get<std::string>();
+                    } catch (const json::exception&) {
+                        loadText(p->text, p->source);
+                        throw ContentError(p->source + ": not valid JSON");
+                    }
+                    p->byKey[key] = &m;
+                }
+                // What the steps never read must still be JSON, as the whole file's reading would insist.
+                for (const tob::JsonMember& m : *p->members) {
+                    const auto chosen = p->byKey.find(json::parse(m.key).get<std::string>());
+                    if (chosen->second == &m && chosen->first != "@comment") continue;
+                    if (!json::accept(p->text.begin() + std::ptrdiff_t(m.value.from),
+                                      p->text.begin() + std::ptrdiff_t(m.value.to), true)) {
+                        loadText(p->text, p->source);
+                        throw ContentError(p->source + ": not valid JSON");
+                    }
+                }
+                p->next = p->byKey.begin();
+                if (auto s = p->byKey.find("@styles"); s != p->byKey.end()) {
+                    json styles = value(s->second->value);
+                    for (auto& [k, v] : styles.items()) p->reader.styles[k] = p->reader.style(v, "@styles." + k);
+                }
+                return p->next == p->byKey.end();
+            }
+            std::size_t read = 0;
+            while (p->next != p->byKey.end() && read < bytesPerStep) {
+                const auto& [name, m] = *p->next++;
+                if (name == "@styles" || name == "@comment") continue;
+                json j = value(m->value);
+                read += m->value.to - m->value.from;
+                ClipDef d = p->reader.def(name, j);
+                d.source = p->source;
+                add(std::move(d));
+            }
+        } catch (const json::exception& e) {
+            throw ContentError(p->source + ": wrong type of value: " + e.what());
+        }
+        return p->next == p->byKey.end();
+    };
 }
 
 void Library::add(ClipDef def) {

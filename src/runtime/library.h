@@ -26,6 +26,13 @@ public:
     // (a FIFO or a device there is refused) and only up to kMaxFileBytes.
     void loadFile(const std::string& path);
     void loadText(const std::string& text, const std::string& sourceName);
+    // loadFile a little at a time, for a caller that must not hold its thread for long:
+    // the file is read at once, the step returned finds its definitions at its first
+    // call and reads the next of them, some bytesPerStep of the file's text, at each
+    // call after; it returns true once all are in.
+    // The same definitions as loadFile, and the same errors (a file it cannot split by
+    // its definitions is read whole, at the first step).
+    std::function<bool()> loadFileInSteps(const std::string& path, std::size_t bytesPerStep);
     void add(ClipDef def);
     // Throws ContentError when a child names an unknown clip, a clip contains itself,
     // directly or through others (naming the files and the clips), or a clip's frame scripts

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "../test_folders.h"
+
 #include "fixtures.h"
 
 using namespace rt;
@@ -133,6 +142,143 @@ TEST(LibraryTest, FrameScriptsThatSendAClipRoundInALoopAreFoundBeforeAnyClipIsMa
                 << c.what << ": " << e.what();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every definition of a file read whole (loadFile) and a few at a time (loadFileInSteps,
+// bytesPerStep of text a step), by name; or the message the first throws.
+struct Loaded {
+    std::map<std::string, ClipDef> defs;
+    std::string error;
+    int steps = 0;
+};
+
+Loaded whole(const std::string& path, const std::vector<std::string>& names) {
+    Loaded out;
+    Library lib;
+    try {
+        lib.loadFile(path);
+    } catch (const ContentError& e) {
+        out.error = e.what();
+    }
+    for (const std::string& n : names)
+        if (const ClipDef* d = lib.find(n)) out.defs.emplace(n, *d);
+    return out;
+}
+
+Loaded inSteps(const std::string& path, const std::vector<std::string>& names, std::size_t bytesPerStep) {
+    Loaded out;
+    Library lib;
+    try {
+        const std::function<bool()> step = lib.loadFileInSteps(path, bytesPerStep);
+        for (bool done = false; !done; ++out.steps) done = step();
+    } catch (const ContentError& e) {
+        out.error = e.what();
+    }
+    if (!out.error.empty()) out.defs.clear();  // what a failed whole read would leave is not compared
+    for (const std::string& n : names)
+        if (const ClipDef* d = lib.find(n); d && out.error.empty()) out.defs.emplace(n, *d);
+    return out;
+}
+
+void expectSame(const Loaded& a, const Loaded& b, const std::string& what) {
+    EXPECT_EQ(a.error, b.error) << what;
+    if (!a.error.empty()) return;
+    ASSERT_EQ(a.defs.size(), b.defs.size()) << what;
+    for (const auto& [name, def] : a.defs) {
+        ASSERT_TRUE(b.defs.count(name)) << what << ": " << name;
+        EXPECT_TRUE(def == b.defs.at(name)) << what << ": " << name << " differs";
+    }
+}
+
+// The names a file may define: its top-level keys, found by a reader of its own.
+std::vector<std::string> keysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(text, nullptr, true, true);
+        if (j.is_object())
+            for (const auto& [k, v] : j.items()) keys.push_back(k);
+    } catch (const nlohmann::json::exception&) {
+    }
+    for (const char* extra : {"A", "B", "AB", "C"}) keys.push_back(extra);
+    return keys;
+}
+
+TEST(LibraryInStepsTest, TheGamesArtReadsTheSameInStepsAsWhole) {
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(TOBRENNA_TEST_CONTENT_DIR) / "screens")) {
+        if (e.path().extension() != ".json") continue;
+        ++files;
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::string> names = keysOf(text);
+        const Loaded reference = whole(e.path().string(), names);
+        ASSERT_EQ(reference.error, "") << e.path();
+        ASSERT_FALSE(reference.defs.empty()) << e.path();
+        for (std::size_t bytes : {std::size_t(1), std::size_t(4096), std::size_t(1) << 30}) {
+            const Loaded steps = inSteps(e.path().string(), names, bytes);
+            expectSame(reference, steps, e.path().string() + " at " + std::to_string(bytes) + " bytes a step");
+            // A step reads at least one definition and then stops once past its bytes.
+            if (bytes == 1) {
+                EXPECT_GE(steps.steps, int(reference.defs.size())) << e.path();
+            }
+        }
+    }
+    EXPECT_GE(files, 5);
+}
+
+TEST(LibraryInStepsTest, OddAndBrokenFilesReadAndFailAsWhole) {
+    const char* cases[] = {
+        // Plain, with styles and a note.
+        R"({"@comment": "x", "@styles": {"s": {"size": 30}}, "B": {"children": [{"name": "t", "text": "1", "style": "s"}]}, "A": {"frames": 2}})",
+        // A key twice: the last counts; keys in any order, escaped, and text with braces, commas and quotes.
+        R"({"B": {"frames": 3}, "A": {"frames": 2}, "B": {"frames": 4}})",
+        R"({"A\u0042": {"frames": 2}, "C": {"children": [{"name": "t", "text": "a}, \"b\" {[", "style": {"size": 9}}]}})",
+        // Comments, a list, empty, a value, spaces around everything.
+        "{\n  // a note\n  \"A\": {\"frames\": 2}\n}",
+        "{ /* a note */ \"A\": {\"frames\": 2} }",
+        "  {  \"A\" :  { \"frames\" : 2 }  ,  \"B\":{}  }  \n",
+        "{}",
+        "[]",
+        "5",
+        "",
+        // Broken: in a later definition, at the end, after the end, a key without a value, styles of the wrong kind.
+        R"({"A": {"frames": 2}, "B": {"frames": })",
+        R"({"@comment": tru, "A": {"frames": 2}})",
+        R"({"A": {"frames": x}, "A": {"frames": 2}})",
+        R"({"A": {"frames": 2}, "B": {"frames": 2})",
+        R"({"A": {"frames": 2}} x)",
+        R"({"A": {"frames": 2}}})",
+        R"({"A": {"frames": 2}, "B"})",
+        R"({"A": {"frames": 2},})",
+        R"({"@styles": [1, 2], "A": {"frames": 2}})",
+        R"({"@styles": {"s": 5}, "A": {"frames": 2}})",
+        R"({"A": {"frames": "two"}})",
+        R"({"A": {"wobble": 1}, "B": {"frames": 2}})",
+        R"({"A": {"frames": 2}, "B": {"graphics": [{"rect": [0, 0, 1]}]}})",
+        R"({"A": "not a definition"})",
+        R"({"A": {"frames": 2}, "B": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+        "{\"A\": {\"frames\": 2}, \"B\": {\"children\": [{\"name\": \"unterminated}]}}",
+    };
+    const fs::path dir = testfolders::fresh("tobrenna-library-steps");
+    fs::create_directories(dir);
+    int n = 0;
+    for (const char* text : cases) {
+        const fs::path file = dir / ("case" + std::to_string(n++) + ".json");
+        std::ofstream(file) << text;
+        const std::vector<std::string> names = keysOf(text);
+        const Loaded reference = whole(file.string(), names);
+        for (std::size_t bytes : {std::size_t(1), std::size_t(1) << 30})
+            expectSame(reference, inSteps(file.string(), names, bytes), std::string(text));
+    }
+    // A file that is not there says so at once, as loadFile does.
+    Library lib;
+    EXPECT_THROW(lib.loadFileInSteps((dir / "absent.json").string(), 1), ContentError);
 }
 
 }  // namespace
