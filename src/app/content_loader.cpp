@@ -82,4 +82,11 @@ Catalogue loadGameCatalogueRecords(const rt::ContentPaths& paths) {
     return loadCatalogueRecords(file);
 }
 
+std::function<bool()> loadGameCatalogueRecordsInSteps(const rt::ContentPaths& paths, Catalogue& into,
+                                                      std::size_t recordsPerStep) {
+    const std::string file = paths.find("catalogue.json");
+    if (file.empty()) throw CatalogueError("the content folder has no catalogue.json");
+    return loadCatalogueRecordsInSteps(file, into, recordsPerStep);
+}
+
 }  // namespace tob

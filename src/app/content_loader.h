@@ -1,6 +1,8 @@
 #pragma once
 // Reading the game's content at start: the screens' clip library and the question
 // catalogue. Any fault stops the game with a message naming the file and the place.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,8 @@ std::vector<CreditRow> loadCredits(const rt::ContentPaths& paths);
 Catalogue loadGameCatalogue(const rt::ContentPaths& paths);
 // Its first half, the records as read; checkCatalogue is the second.
 Catalogue loadGameCatalogueRecords(const rt::ContentPaths& paths);
+// The same a few records at a time (see loadCatalogueRecordsInSteps).
+std::function<bool()> loadGameCatalogueRecordsInSteps(const rt::ContentPaths& paths, Catalogue& into,
+                                                      std::size_t recordsPerStep);
 
 }  // namespace tob

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "files/json_depth.h"
+#include "files/json_split.h"
 #include "files/safe_file.h"
 
 namespace tob {
@@ -308,6 +310,69 @@ Catalogue loadCatalogueRecords(const std::string& path) {
     if (file.outcome == tob::FileRead::Outcome::Refused)
         throw CatalogueError("catalogue: cannot read " + path + ": " + file.why);
     return readCatalogueRecords(file.text);
+}
+
+std::function<bool()> loadCatalogueRecordsInSteps(const std::string& path, Catalogue& into,
+                                                  std::size_t recordsPerStep) {
+    tob::FileRead file = tob::readSmallFile(path, kMaxCatalogueBytes);
+    if (file.outcome == tob::FileRead::Outcome::Missing) throw CatalogueError("catalogue: cannot open " + path);
+    if (file.outcome == tob::FileRead::Outcome::Refused)
+        throw CatalogueError("catalogue: cannot read " + path + ": " + file.why);
+    struct Pending {
+        std::string text;
+        bool started = false;
+        std::vector<tob::JsonSpan> questions;
+        std::size_t next = 0;
+        Catalogue read;
+    };
+    auto p = std::make_shared<Pending>();
+    p->text = std::move(file.text);
+    return [p, &into, recordsPerStep]() -> bool {
+        // Anything amiss: the whole text read as it always was, which says what is wrong
+        // (or, should it read after all, gives the records).
+        auto whole = [&] {
+            into = readCatalogueRecords(p->text);
+            return true;
+        };
+        auto parse = [&p](const tob::JsonSpan& v) {
+            return json::parse(p->text.begin() + std::ptrdiff_t(v.from), p->text.begin() + std::ptrdiff_t(v.to));
+        };
+        try {
+            if (!p->started) {
+                p->started = true;
+                if (tob::nestsDeeperThan(p->text, kMaxCatalogueDepth)) return whole();
+                const auto members = tob::jsonObjectMembers(p->text, {0, p->text.size()});
+                if (!members) return whole();
+                // As the whole text's object holds them: the last of a key that comes twice.
+                std::map<std::string, const tob::JsonMember*> byKey;
+                for (const tob::JsonMember& m : *members) byKey[json::parse(m.key).get<std::string>()] = &m;
+                const auto tut = byKey.find("tutorial");
+                const auto qs = byKey.find("questions");
+                if (tut == byKey.end() || qs == byKey.end()) return whole();
+                // What is not read record by record must still be JSON, as the whole reading insists.
+                for (const tob::JsonMember& m : *members) {
+                    if (&m == tut->second || &m == qs->second) continue;
+                    if (!json::accept(p->text.begin() + std::ptrdiff_t(m.value.from),
+                                      p->text.begin() + std::ptrdiff_t(m.value.to)))
+                        return whole();
+                }
+                const auto list = tob::jsonArrayElements(p->text, qs->second->value);
+                if (!list) return whole();
+                p->questions = *list;
+                p->read.tutorial = readRecord(parse(tut->second->value), "tutorial", true);
+                p->read.questions.reserve(p->questions.size());
+            }
+            for (std::size_t n = 0; n < recordsPerStep && p->next < p->questions.size(); ++n, ++p->next) {
+                const std::string label = "question at position " + std::to_string(p->next + 1);
+                p->read.questions.push_back(readRecord(parse(p->questions[p->next]), label, false));
+            }
+        } catch (const std::exception&) {
+            return whole();
+        }
+        if (p->next < p->questions.size()) return false;
+        into = std::move(p->read);
+        return true;
+    };
 }
 
 }  // namespace tob

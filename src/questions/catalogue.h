@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@ namespace tob {
 struct PictureSource {
     std::string package;
     std::string path;
+    bool operator==(const PictureSource&) const = default;
 };
 
 struct QuestionRecord {
     int questionNumber = 0;  // 0 for the tutorial record
     std::string wrongName1, wrongName2, wrongName3, correctName, fact;
     PictureSource picture;
+    bool operator==(const QuestionRecord&) const = default;
 };
 
 struct Catalogue {
@@ -44,6 +47,13 @@ Catalogue parseCatalogue(const std::string& jsonText);
 Catalogue readCatalogueRecords(const std::string& jsonText);
 Catalogue loadCatalogueRecords(const std::string& path);
 void checkCatalogue(const Catalogue& catalogue);
+// loadCatalogueRecords a few records at a time, for a start that must not hold its
+// thread for long: the file is read at once (throwing as loadCatalogueRecords does when
+// it cannot be), and each call of the step returned reads the next recordsPerStep
+// records into `into`, true once all are in. The same records and the same errors (any
+// fault, and a text it cannot split by its records, is read whole).
+std::function<bool()> loadCatalogueRecordsInSteps(const std::string& path, Catalogue& into,
+                                                  std::size_t recordsPerStep);
 
 // All rule violations found, each message as above; empty when the catalogue is sound.
 std::vector<std::string> validateCatalogue(const Catalogue& catalogue);

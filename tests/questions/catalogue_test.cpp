@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -322,6 +323,85 @@ TEST(CatalogueReader, LoadReportsMissingFileAndReadsRealOne) {
     const auto cat = tob::loadCatalogue(file.string());
     EXPECT_EQ(cat.questions.size(), 200u);
     std::filesystem::remove(file);
+}
+
+// The records of a catalogue file read whole and a few at a time, or the message thrown.
+struct ReadRecords {
+    std::string error;
+    tob::Catalogue catalogue;
+    int steps = 0;
+};
+
+ReadRecords readWhole(const std::string& path) {
+    ReadRecords r;
+    try {
+        r.catalogue = tob::loadCatalogueRecords(path);
+    } catch (const tob::CatalogueError& e) {
+        r.error = e.what();
+    }
+    return r;
+}
+
+ReadRecords readInSteps(const std::string& path, std::size_t perStep) {
+    ReadRecords r;
+    try {
+        const std::function<bool()> step = tob::loadCatalogueRecordsInSteps(path, r.catalogue, perStep);
+        for (bool done = false; !done; ++r.steps) done = step();
+    } catch (const tob::CatalogueError& e) {
+        r.error = e.what();
+        r.catalogue = {};
+    }
+    return r;
+}
+
+TEST(CatalogueReader, ReadInStepsGivesTheRecordsAndErrorsOfAWholeRead) {
+    std::ifstream shippedFile(std::string(TOBRENNA_TEST_CONTENT_DIR) + "/catalogue.json");
+    const std::string shipped((std::istreambuf_iterator<char>(shippedFile)), std::istreambuf_iterator<char>());
+    json typo = soundCatalogue();
+    typo["questions"][149]["correctName"] = 5;
+    std::string typoAndBroken = typo.dump();
+    typoAndBroken.insert(typoAndBroken.find("\"Beast 200\"") + 11, " tru");
+    const std::string sound = soundCatalogue().dump();
+    const std::string texts[] = {
+        shipped,
+        soundCatalogue().dump(2),
+        sound,
+        // Another member beside the two, valid or not; the questions twice (the last counts).
+        "{\"note\": [1, {\"a\": \"}\"}], " + sound.substr(1),
+        "{\"note\": tru, " + sound.substr(1),
+        "{\"questions\": 7, " + sound.substr(1),
+        "{\"questions\": [{, " + sound.substr(1),
+        // A record of the wrong kind, and the same with a broken record after it.
+        typo.dump(),
+        typoAndBroken,
+        "{\"tutorial\": {}, \"questions\": 5}",
+        "{\"tutorial\": 3, \"questions\": []}",
+        "{\"questions\": []}",
+        "[1, 2]",
+        "{",
+        "",
+        sound + " x",
+    };
+    const auto dir = std::filesystem::temp_directory_path() / "tobrenna_catalogue_steps_test";
+    std::filesystem::create_directories(dir);
+    int n = 0;
+    for (const std::string& text : texts) {
+        const auto file = dir / ("case" + std::to_string(n++) + ".json");
+        std::ofstream(file) << text;
+        const ReadRecords whole = readWhole(file.string());
+        for (std::size_t perStep : {std::size_t(1), std::size_t(7), std::size_t(1000)}) {
+            const ReadRecords steps = readInSteps(file.string(), perStep);
+            EXPECT_EQ(steps.error, whole.error) << text.substr(0, 80);
+            EXPECT_TRUE(steps.catalogue.tutorial == whole.catalogue.tutorial) << text.substr(0, 80);
+            EXPECT_TRUE(steps.catalogue.questions == whole.catalogue.questions) << text.substr(0, 80);
+            if (whole.error.empty() && perStep == 1) {
+                EXPECT_GE(steps.steps, int(whole.catalogue.questions.size()));
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+    tob::Catalogue unused;
+    EXPECT_THROW(tob::loadCatalogueRecordsInSteps("/nonexistent/catalogue.json", unused, 1), tob::CatalogueError);
 }
 
 // ---- the catalogue the game ships -----------------------------------------
