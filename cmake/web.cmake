@@ -86,7 +86,9 @@ target_link_options(tobrenna_web PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
   -lidbfs.js -lnodefs.js
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/pixel_ratio.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--pre-js ${_web_data_loader}")
 add_dependencies(tobrenna_web web_data)
-set_property(TARGET tobrenna_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${_web_data_loader})
+set_property(TARGET tobrenna_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/pixel_ratio.js
+             ${_web_data_loader})

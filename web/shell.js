@@ -353,7 +353,7 @@
     titleShown: function () {
       if (page.titleShownAt === null) {
         page.titleShownAt = performance.now();
-        fetchLateFiles();
+        setTimeout(fetchLateFiles, 0);  // in a task of its own, not in the title's first frame
       }
     },
     failed: function (why) {
@@ -386,9 +386,13 @@
     // file's place is looked up once a sort, not at each comparison: sorting at each fetch,
     // with the places looked up at each comparison, cost a phone most of a second in all.)
     var lastOrder = null;  // the game's order the rest of the list is in already
+    var lastMark = null;   // and the game's mark of that order (asked for at every fetch, the order only when it moved)
     function reorder(from) {
       var rank = {}, order;
       try {
+        var mark = Module.ccall('tobrenna_fetch_order_mark', 'number', [], []);
+        if (mark === lastMark && mark !== -1) return;
+        lastMark = mark;
         order = Module.ccall('tobrenna_fetch_order', 'string', [], []);
         if (order === lastOrder) return;
         JSON.parse(order).forEach(function (s, i) { rank[s] = i; });

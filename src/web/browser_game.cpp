@@ -138,16 +138,23 @@ struct BrowserGame::World {
 
     // The start's pieces, in order. Each one is a task of the page's of its own, with the
     // browser free to draw and answer in between.
-    std::vector<std::function<void()>> pieces();
+    std::vector<std::function<bool()>> pieces();
     void openWindow();
     void putTogether();
     void launch();
 
     std::string dataDir;
     std::uint64_t seed;
-    rt::ContentPaths paths = defaultContentPaths();
+    rt::ContentPaths paths;
+    // A piece says whether it is done; one that is not runs again in the next task.
     std::size_t nextPiece = 0;
-    std::vector<std::function<void()>> toDo;
+    std::vector<std::function<bool()>> toDo;
+    std::vector<std::string> screenList;  // the screens' art files
+    std::size_t nextScreen = 0;
+    std::function<bool()> screenSteps;     // the file being read
+    std::function<bool()> catalogueSteps;  // the catalogue being read
+    static constexpr std::size_t kRecordsAPiece = 50;
+    static constexpr std::size_t kArtBytesAPiece = 8 * 1024;
     // Read before the game is put together, a piece at a time.
     Catalogue catalogue;
     std::optional<rt::Library> screens = rt::Library{};
@@ -176,23 +183,48 @@ struct BrowserGame::World {
         screenText = std::move(text);
         page::describeScreen(screenText);
     }
-    std::set<std::string> late = lateFiles(paths);  // on their way, by stem
-    const std::set<std::string> allLate = late;     // arrived or not
+    std::set<std::string> late;     // on their way, by stem
+    std::set<std::string> allLate;  // arrived or not
     std::string lastTap;
 };
 
-std::vector<std::function<void()>> BrowserGame::World::pieces() {
-    std::vector<std::function<void()>> list;
-    // The canvas's WebGL context first: the browser readies it while the rest is read.
-    list.push_back([this] { openWindow(); });
-    list.push_back([this] { catalogue = loadGameCatalogueRecords(paths); });
-    list.push_back([this] { checkCatalogue(catalogue); });
-    for (const std::string& file : screenFiles(paths)) list.push_back([this, file] { screens->loadFile(file); });
-    list.push_back([this] { screens->checkStructure(); });  // before any clip of it is created
-    list.push_back([this] { putTogether(); });
+std::vector<std::function<bool()>> BrowserGame::World::pieces() {
+    std::vector<std::function<bool()>> list;
+    auto once = [&list](std::function<void()> piece) {
+        list.push_back([piece = std::move(piece)] {
+            piece();
+            return true;
+        });
+    };
+    // Where the content is, and which files of it come later.
+    once([this] {
+        paths = defaultContentPaths();
+        late = allLate = lateFiles(paths);
+    });
+    // The canvas's WebGL context: the browser readies it while the rest is read.
+    once([this] { openWindow(); });
+    // The catalogue, some of its records a piece.
+    list.push_back([this] {
+        if (!catalogueSteps) catalogueSteps = loadGameCatalogueRecordsInSteps(paths, catalogue, kRecordsAPiece);
+        return catalogueSteps();
+    });
+    once([this] { checkCatalogue(catalogue); });
+    once([this] { screenList = screenFiles(paths); });
+    // The screens' art, a few of its definitions a piece (the game screen's file alone
+    // held a slow phone for a fifth of a second).
+    list.push_back([this] {
+        if (!screenSteps) {
+            if (nextScreen >= screenList.size()) return true;
+            screenSteps = screens->loadFileInSteps(screenList[nextScreen++], kArtBytesAPiece);
+        }
+        if (screenSteps()) screenSteps = nullptr;
+        return !screenSteps && nextScreen >= screenList.size();
+    });
+    once([this] { screens->checkStructure(); });  // before any clip of it is created
+    once([this] { putTogether(); });
     // The title's music and wind, which its set-up starts.
-    for (const char* name : {"music", "winds"}) list.push_back([this, name] { sound->prepare(name); });
-    list.push_back([this] { launch(); });
+    for (const char* name : {"music", "winds"}) once([this, name] { sound->prepare(name); });
+    once([this] { launch(); });
     return list;
 }
 
@@ -217,7 +249,9 @@ void BrowserGame::World::putTogether() {
     sound = std::make_unique<MixerSoundSystem>(game->paths, log, MixerSoundSystem::Output::Device,
                                                page::soundClockMs);
     links = std::make_unique<BrowserLinkOpener>(log);
-    game->assemble(PlatformParts{*sound, *links, &speech, queryScreenFacts()});
+    ScreenFacts screen = queryScreenFacts();
+    screen.dpi = page::screenDpi();
+    game->assemble(PlatformParts{*sound, *links, &speech, screen});
 }
 
 void BrowserGame::World::launch() {
@@ -259,7 +293,7 @@ BrowserGame::BrowserGame(const char* dataDir, std::uint64_t seed) : world_(std::
 
 bool BrowserGame::startSome() {
     World& w = *world_;
-    if (w.nextPiece < w.toDo.size()) w.toDo[w.nextPiece++]();
+    if (w.nextPiece < w.toDo.size() && w.toDo[w.nextPiece]()) ++w.nextPiece;
     if (w.nextPiece == w.toDo.size()) w.toDo.clear();
     return w.ready;
 }
@@ -343,6 +377,22 @@ std::string BrowserGame::fetchOrder() const {
     for (const std::string& name : w.allLate)
         if (listed.insert(name).second) order.push_back(name);
     return order.dump();
+}
+
+std::uint32_t BrowserGame::fetchOrderMark() const {
+    const RootScreen& root = world_->rootScreen();
+    // FNV-1a over the drawn question and the deck's numbers, in order.
+    std::uint32_t mark = 2166136261u;
+    auto mix = [&mark](std::int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            mark ^= std::uint32_t((std::uint64_t(v) >> (8 * i)) & 0xff);
+            mark *= 16777619u;
+        }
+    };
+    mix(root.deck.randomGen.value());
+    mix(std::int64_t(root.deck.myArray.size()));
+    for (double n : root.deck.myArray) mix(std::int64_t(n));
+    return mark;
 }
 
 void BrowserGame::fileArrived(const std::string& name) {

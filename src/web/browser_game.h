@@ -20,8 +20,8 @@ public:
     BrowserGame(const BrowserGame&) = delete;
     BrowserGame& operator=(const BrowserGame&) = delete;
 
-    // One piece of the start (the window, the catalogue, one file of the screens' art,
-    // the game put together, its launch): true once the game is ready for its turns, and
+    // One piece of the start (where the content is, the window, some records of the
+    // catalogue, some definitions of the screens' art, the game put together, its launch): true once the game is ready for its turns, and
     // none of the calls below but this one may come before. Throws what the game cannot
     // start with (broken content, no WebGL).
     bool startSome();
@@ -63,6 +63,11 @@ public:
     // among them, so that the order changes only when the deck does. Until one arrives,
     // its place shows the loading look.
     std::string fetchOrder() const;
+    // A number that changes whenever fetchOrder would (the drawn question or the deck
+    // changed), far cheaper to ask for: the page asks for the order only when it differs.
+    // (A hash: two orders share a mark about once in four billion, which would only keep
+    // the fetches in the order before.)
+    std::uint32_t fetchOrderMark() const;
     // The page wrote a late file (a content name, "pictures/037.webp") into the content
     // folder: what showed it waiting is drawn again.
     void fileArrived(const std::string& name);

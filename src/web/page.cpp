@@ -37,6 +37,13 @@ double soundClockMs() {
     });
 }
 
+double screenDpi() {
+    return EM_ASM_DOUBLE({
+        var ratio = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1.0;
+        return ratio * 96;
+    });
+}
+
 void openLink(const char* url) {
     EM_ASM(
         {

@@ -175,6 +175,7 @@ EMSCRIPTEN_KEEPALIVE const char* tobrenna_fetch_order() {
     answer = game ? game->fetchOrder() : std::string("[]");
     return answer.c_str();
 }
+EMSCRIPTEN_KEEPALIVE double tobrenna_fetch_order_mark() { return game ? double(game->fetchOrderMark()) : -1; }
 EMSCRIPTEN_KEEPALIVE void tobrenna_file_arrived(const char* name) {
     if (!game || !name || endShown) return;
     game->fileArrived(name);

@@ -468,7 +468,8 @@ try {
       // the sound settings turns once a touch: a touch also taken as a mouse click would
       // turn it twice, back to where it was.
       // The other phone has three device pixels to a CSS pixel, as many do: the canvas takes
-      // them all, so the game is drawn sharp, and the touches still land.
+      // two of them (the most the game draws at: as sharp to the eye at arm's length, and
+      // fewer than half the pixels for the browser to fill), and the touches still land.
       const small = {width: 740, height: 360};
       await heard.setViewport({...small, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3});
       await sleep(300);
@@ -485,7 +486,7 @@ try {
       await tapOn(heard, panelDone, small);
       await sleep(300);
       const panelAfter = await describe(heard, 'soundSettings_mc');
-      const sharp = backing === `${small.width * 3}x${small.height * 3}`;
+      const sharp = backing === `${small.width * 2}x${small.height * 2}`;
       check(switchFrames.join() === '2,1,2' && !panelAfter.shown && sharp,
             `at ${small.width}x${small.height} (canvas ${backing}) touches open the sound settings, turn a switch ` +
                 `once a touch (frames ${switchFrames.join(' -> ')}) and close them`);
