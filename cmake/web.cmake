@@ -85,6 +85,9 @@ target_link_options(tobrenna_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[ccall,FS,callMain]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  # Only the WebGL the game's renderer uses: turning on every extension the browser offers
+  # (as emscripten does unless told) held a phone at a 4x slower CPU for a tenth of a second.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -lidbfs.js -lnodefs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/pixel_ratio.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"

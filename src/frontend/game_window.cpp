@@ -26,6 +26,12 @@ bool hasGraphicsDevice() {
 
 std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width, int height,
                                              const rt::ContentPaths& paths) {
+    std::unique_ptr<GameWindow> w = openWithoutDrawing(title, width, height);
+    if (!w || !w->startDrawing(paths)) return nullptr;
+    return w;
+}
+
+std::unique_ptr<GameWindow> GameWindow::openWithoutDrawing(const std::string& title, int width, int height) {
     // Touches arrive as touches only, never also as a mouse; the screen saver is the
     // game's to allow or hold off.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -37,42 +43,51 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
     }
     std::unique_ptr<GameWindow> w(new GameWindow);
     w->videoUp_ = true;
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // A page draws with WebGL only: its canvas is made for it at once, rather than made
+    // again (and sized again) when the renderer comes.
+    flags |= SDL_WINDOW_OPENGL;
+#endif
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) {
         SDL_Log("the window cannot open: %s", SDL_GetError());
         return nullptr;
     }
+    return w;
+}
+
+bool GameWindow::startDrawing(const rt::ContentPaths& paths) {
     const bool software = !hasGraphicsDevice();
     // A software window surface is presented by the window system itself, not through OpenGL.
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    w->renderer_ =
-        software ? nullptr : SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        software ? nullptr : SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
 #ifdef __EMSCRIPTEN__
     // A page without WebGL cannot draw the game (the page says so).
-    if (!w->renderer_) {
+    if (!renderer_) {
         SDL_Log("no WebGL: %s", SDL_GetError());
-        return nullptr;
+        return false;
     }
 #endif
-    if (!w->renderer_) {
+    if (!renderer_) {
         if (!software) SDL_Log("no accelerated drawing (%s); drawing in software", SDL_GetError());
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!w->renderer_) {
+    if (!renderer_) {
         SDL_Log("the window cannot draw: %s", SDL_GetError());
-        return nullptr;
+        return false;
     }
     // Making the renderer may have hidden and shown the window again; those are not
     // the player's doing.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
     SDL_RendererInfo info{};
-    w->onWindowSurface_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    w->stageRenderer_ = std::make_unique<StageRenderer>(w->renderer_, paths);
-    w->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    w->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    return w;
+    onWindowSurface_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    stageRenderer_ = std::make_unique<StageRenderer>(renderer_, paths);
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    return true;
 }
 
 GameWindow::~GameWindow() {

@@ -17,6 +17,11 @@ public:
     // The window, or nullptr (with the reason logged) when none can be made.
     static std::unique_ptr<GameWindow> open(const std::string& title, int width, int height,
                                             const rt::ContentPaths& paths);
+    // open() in two halves, for a start made in pieces: the window alone (nullptr, with
+    // the reason logged, when none can be made), then what draws into it (false, with the
+    // reason logged, when that cannot be made; the window then draws nothing).
+    static std::unique_ptr<GameWindow> openWithoutDrawing(const std::string& title, int width, int height);
+    bool startDrawing(const rt::ContentPaths& paths);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

@@ -139,7 +139,6 @@ struct BrowserGame::World {
     // The start's pieces, in order. Each one is a task of the page's of its own, with the
     // browser free to draw and answer in between.
     std::vector<std::function<bool()>> pieces();
-    void openWindow();
     void putTogether();
     void launch();
 
@@ -155,6 +154,7 @@ struct BrowserGame::World {
     std::function<bool()> catalogueSteps;  // the catalogue being read
     static constexpr std::size_t kRecordsAPiece = 50;
     static constexpr std::size_t kArtBytesAPiece = 8 * 1024;
+    static constexpr const char* kNoWebGl = "it needs WebGL, which this browser does not give it.";
     // Read before the game is put together, a piece at a time.
     Catalogue catalogue;
     std::optional<rt::Library> screens = rt::Library{};
@@ -201,8 +201,17 @@ std::vector<std::function<bool()>> BrowserGame::World::pieces() {
         paths = defaultContentPaths();
         late = allLate = lateFiles(paths);
     });
-    // The canvas's WebGL context: the browser readies it while the rest is read.
-    once([this] { openWindow(); });
+    // The window, its canvas's WebGL context, and the renderer that draws into it: the
+    // three together held a phone at a 4x slower CPU for a third of a second.
+    once([this] {
+        const WindowAppOptions options;
+        window = GameWindow::openWithoutDrawing(options.title, options.width, options.height);
+        if (!window) throw std::runtime_error(kNoWebGl);
+    });
+    once([] { page::makeDrawingContext(); });
+    once([this] {
+        if (!window->startDrawing(paths)) throw std::runtime_error(kNoWebGl);
+    });
     // The catalogue, some of its records a piece.
     list.push_back([this] {
         if (!catalogueSteps) catalogueSteps = loadGameCatalogueRecordsInSteps(paths, catalogue, kRecordsAPiece);
@@ -226,12 +235,6 @@ std::vector<std::function<bool()>> BrowserGame::World::pieces() {
     for (const char* name : {"music", "winds"}) once([this, name] { sound->prepare(name); });
     once([this] { launch(); });
     return list;
-}
-
-void BrowserGame::World::openWindow() {
-    const WindowAppOptions options;
-    window = GameWindow::open(options.title, options.width, options.height, paths);
-    if (!window) throw std::runtime_error("it needs WebGL, which this browser does not give it.");
 }
 
 void BrowserGame::World::putTogether() {

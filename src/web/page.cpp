@@ -37,6 +37,17 @@ double soundClockMs() {
     });
 }
 
+void makeDrawingContext() {
+    EM_ASM({
+        // The attributes SDL's WebGL renderer asks for; the page adds the kept pixels.
+        try {
+            Module.canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
+        } catch (e) {
+            // the renderer's own request finds out
+        }
+    });
+}
+
 double screenDpi() {
     return EM_ASM_DOUBLE({
         var ratio = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1.0;

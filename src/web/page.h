@@ -20,6 +20,9 @@ void titleShown();
 // What shows, in words, for the page's live text (read by screen readers): the screen
 // and, on a question, its four names. Sent when it changes.
 void describeScreen(const std::string& text);
+// Makes the canvas's WebGL context as the game's renderer asks for it (see web/shell.js),
+// in a piece of the start of its own: the renderer made next then finds it made.
+void makeDrawingContext();
 // The screen's dots per inch as the browser tells them (96 a CSS pixel's worth, times the
 // device pixels a CSS pixel): the canvas may be drawn at fewer device pixels than the
 // screen has (web/pixel_ratio.js), the screen's size in inches is the same.
