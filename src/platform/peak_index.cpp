@@ -107,6 +107,12 @@ double PeakIndex::peak(int channel, rt::Duration from, rt::Duration window) cons
 
 std::size_t PeakIndex::bytes() const { return (blocks_.capacity() + runs_.capacity()) * sizeof(std::uint16_t); }
 
+std::array<double, 2> PeakMeter::readAhead(const PeakIndex& peaks, rt::Duration position, rt::Duration ahead,
+                                           rt::Duration end, double volume) const {
+    const rt::Duration at = std::min(end, position + std::max(rt::Duration{}, ahead));
+    return {read(peaks, at, 0, volume), read(peaks, at, 1, volume)};
+}
+
 double PeakMeter::read(const PeakIndex& peaks, rt::Duration position, int channel, double volume) const {
     if (position.count() != at_) {
         at_ = position.count();

@@ -61,6 +61,9 @@ class PeakMeter {
 public:
     static constexpr rt::Duration kWindow = std::chrono::milliseconds(50);
     double read(const PeakIndex& peaks, rt::Duration position, int channel, double volume) const;
+    // Both channels' peaks `ahead` of the position (never past the sound's end).
+    std::array<double, 2> readAhead(const PeakIndex& peaks, rt::Duration position, rt::Duration ahead,
+                                    rt::Duration end, double volume) const;
 
 private:
     // Left and right are asked one after the other, often at the same position: both are

@@ -54,8 +54,7 @@ public:
     double rightPeak() const override { return peakOf(1); }
     std::array<double, 2> peaksAhead(rt::Duration ahead) const override {
         if (!playing_ || !peaks_) return {0.0, 0.0};
-        const rt::Duration at = std::min(rt::Duration(duration_), position() + std::max(rt::Duration{}, ahead));
-        return {meter_.read(*peaks_, at, 0, volume_), meter_.read(*peaks_, at, 1, volume_)};
+        return meter_.readAhead(*peaks_, position(), ahead, rt::Duration(duration_), volume_);
     }
     rt::Duration remaining() const override {
         return playing_ ? std::max(rt::Duration{}, rt::Duration(duration_) - position()) : rt::Duration{};
